@@ -1,0 +1,303 @@
+#include "engine/assets/loader.h"
+
+#include <functional>
+#include <set>
+
+#include "engine/assets/resources.h"
+#include "engine/assets/template.h"
+#include "engine/core/field_codec.h"
+#include "engine/core/registry.h"
+#include "engine/core/world.h"
+
+namespace eng {
+namespace {
+
+std::string describe(const Json& j) {
+  switch (j.type()) {
+    case Json::value_t::null: return "null";
+    case Json::value_t::boolean: return j.get<bool>() ? "true" : "false";
+    case Json::value_t::string: return "the string " + j.dump();
+    case Json::value_t::array: return "a list of " + std::to_string(j.size());
+    case Json::value_t::object: return "an object";
+    default: return "the number " + j.dump();
+  }
+}
+
+class Builder final : public LoadContext {
+ public:
+  Builder(World& world, std::string file) : world_(world), file_(std::move(file)) {}
+
+  bool fail(std::string_view what) override {
+    if (error_.empty()) {
+      error_ = file_ + ": " + (path_.empty() ? std::string("/") : path_) + ": expected " + std::string(what);
+      if (current_) error_ += ", found " + describe(*current_);
+    }
+    return false;
+  }
+
+  bool failPlain(std::string_view text) {
+    if (error_.empty()) error_ = file_ + ": " + (path_.empty() ? std::string("/") : path_) + ": " + std::string(text);
+    return false;
+  }
+
+  void deferEntity(std::string path, std::string what, std::function<bool(Entity*)> apply) override {
+    deferred_.push_back({std::move(path), std::move(what), std::move(apply), path_});
+  }
+
+  Resources& resources() override { return world_.resources(); }
+
+  /// Builds each element of `list`; on failure discards everything built.
+  BuildResult buildAll(const Json& list, const std::string& jsonPath, Entity* parent) {
+    BuildResult result;
+    path_ = jsonPath;
+    if (!list.is_array()) {
+      current_ = &list;
+      fail("a list of entities");
+    } else {
+      for (std::size_t i = 0; i < list.size() && error_.empty(); ++i) {
+        Scope scope(*this, std::to_string(i), list[i]);
+        buildEntity(list[i], parent);
+      }
+    }
+    if (error_.empty()) resolveDeferred();
+    return finish(result);
+  }
+
+  BuildResult buildOne(const Json& root, Entity* parent) {
+    BuildResult result;
+    path_.clear();
+    current_ = &root;
+    buildEntity(root, parent);
+    if (error_.empty()) resolveDeferred();
+    return finish(result);
+  }
+
+  /// The path stack of JSON keys, kept in step with the value being read.
+  struct Scope {
+    Scope(Builder& b, const std::string& key, const Json& value) : b_(b), oldLen_(b.path_.size()), old_(b.current_) {
+      b.path_ += "/" + key;
+      b.current_ = &value;
+    }
+    ~Scope() {
+      b_.path_.resize(oldLen_);
+      b_.current_ = old_;
+    }
+    Builder& b_;
+    std::size_t oldLen_;
+    const Json* old_;
+  };
+
+ private:
+  struct Deferred {
+    std::string target;
+    std::string what;
+    std::function<bool(Entity*)> apply;
+    std::string jsonPath;
+  };
+
+  BuildResult& finish(BuildResult& result) {
+    if (!error_.empty()) {
+      for (Entity* r : roots_) world_.discard(*r);
+      result.roots.clear();
+      result.error = error_;
+    } else {
+      result.roots = roots_;
+    }
+    return result;
+  }
+
+  Entity* resolve(const std::string& target) const {
+    if (roots_.empty()) return nullptr;
+    if (target.empty() || target == ".") return roots_.front();
+    std::size_t slash = target.find('/');
+    std::string first = target.substr(0, slash);
+    for (Entity* r : roots_)
+      if (r->name() == first) {
+        if (slash == std::string::npos) return r;
+        if (Entity* e = r->find(std::string_view(target).substr(slash + 1))) return e;
+      }
+    return roots_.front()->find(target);
+  }
+
+  void resolveDeferred() {
+    for (auto& d : deferred_) {
+      Entity* e = resolve(d.target);
+      if (!e || !d.apply(e)) {
+        path_ = d.jsonPath;
+        current_ = nullptr;
+        if (!e) failPlain("names no entity of this file (\"" + d.target + "\"); expected " + d.what);
+        else failPlain("\"" + d.target + "\" is not " + d.what);
+        return;
+      }
+    }
+  }
+
+  bool readVec3(const Json& j, Vec3& out) {
+    float f[3] = {0, 0, 0};
+    if (!j.is_array() || (j.size() != 2 && j.size() != 3)) return fail("a list of two or three numbers");
+    for (std::size_t i = 0; i < j.size(); ++i) {
+      if (!j[i].is_number()) return fail("a list of two or three numbers");
+      f[i] = j[i].get<float>();
+    }
+    out = {f[0], f[1], f[2]};
+    return true;
+  }
+
+  bool applyTransformKeys(const Json& j, Entity& e) {
+    for (auto& [key, value] : j.items()) {
+      Scope scope(*this, key, value);
+      if (key == "name") {
+        if (!value.is_string()) return fail("a string");
+        e.setName(value.get<std::string>());
+      } else if (key == "tag") {
+        if (!value.is_string()) return fail("a string");
+        e.setTag(value.get<std::string>());
+      } else if (key == "layer") {
+        if (!value.is_number_integer() || value.get<int>() < 0 || value.get<int>() > 31)
+          return fail("a layer number from 0 to 31");
+        e.setLayer(value.get<int>());
+      } else if (key == "active") {
+        if (!value.is_boolean()) return fail("true or false");
+        // No lifecycle has run yet, so this only sets the flag.
+        e.setActive(value.get<bool>());
+      } else if (key == "position") {
+        Vec3 p;
+        if (!readVec3(value, p)) return false;
+        e.transform().setLocalPosition(p);
+      } else if (key == "rotation") {
+        if (!value.is_number()) return fail("a number of degrees");
+        e.transform().setLocalAngle(value.get<float>());
+      } else if (key == "scale") {
+        Vec3 s{1, 1, 1};
+        if (!readVec3(value, s)) return false;
+        if (value.size() == 2) s.z = 1.0f;
+        e.transform().setLocalScale(s);
+      }
+    }
+    return true;
+  }
+
+  bool buildEntity(const Json& j, Entity* parent) {
+    if (!j.is_object()) return fail("an entity object");
+    static const std::set<std::string> plainKeys = {"name", "tag", "layer", "active", "position",
+                                                    "rotation", "scale", "components", "children", "template"};
+    static const std::set<std::string> instanceKeys = {"name",     "tag",   "layer",   "active", "position",
+                                                       "rotation", "scale", "children", "template"};
+    bool instance = j.contains("template");
+    for (auto& [key, value] : j.items()) {
+      const auto& allowed = instance ? instanceKeys : plainKeys;
+      if (!allowed.count(key)) {
+        Scope scope(*this, key, value);
+        return failPlain(std::string("unknown key \"") + key + "\"; expected one of name, tag, layer, active, " +
+                         "position, rotation, scale, " + (instance ? "children, template" : "components, children, template"));
+      }
+    }
+
+    Entity* e = nullptr;
+    if (instance) {
+      Scope scope(*this, "template", j["template"]);
+      if (!j["template"].is_string()) return fail("a template resource path");
+      auto tpl = world_.resources().loadTemplate(j["template"].get<std::string>());
+      if (!tpl) return fail("a template that loads (see the line above)");
+      BuildResult inner = buildTemplate(world_, *tpl, parent);
+      if (!inner.ok()) return failPlain(inner.error);
+      e = inner.roots.front();
+    } else {
+      if (!j.contains("name") || !j["name"].is_string()) {
+        Scope scope(*this, "name", j.contains("name") ? j["name"] : j);
+        return fail("a \"name\" string");
+      }
+      e = &world_.create(j["name"].get<std::string>(), parent);
+    }
+    if (!parent) roots_.push_back(e);
+    if (!applyTransformKeys(j, *e)) return false;
+
+    if (j.contains("components")) {
+      const Json& list = j["components"];
+      Scope scope(*this, "components", list);
+      if (!list.is_array()) return fail("a list of components");
+      for (std::size_t i = 0; i < list.size(); ++i) {
+        Scope item(*this, std::to_string(i), list[i]);
+        if (!buildComponent(list[i], *e)) return false;
+      }
+    }
+    if (j.contains("children")) {
+      const Json& list = j["children"];
+      Scope scope(*this, "children", list);
+      if (!list.is_array()) return fail("a list of entities");
+      for (std::size_t i = 0; i < list.size(); ++i) {
+        Scope item(*this, std::to_string(i), list[i]);
+        if (!buildEntity(list[i], e)) return false;
+      }
+    }
+    return true;
+  }
+
+  bool buildComponent(const Json& j, Entity& e) {
+    if (!j.is_object()) return fail("a component object with a \"type\"");
+    if (!j.contains("type") || !j["type"].is_string()) {
+      Scope scope(*this, "type", j.contains("type") ? j["type"] : j);
+      return fail("a component \"type\" string");
+    }
+    std::string typeName = j["type"].get<std::string>();
+    const ComponentType* type = ComponentRegistry::global().find(typeName);
+    if (!type || !type->create) {
+      Scope scope(*this, "type", j["type"]);
+      return failPlain("unknown component \"" + typeName + "\"; expected a registered component type");
+    }
+    std::unique_ptr<Component> owned = type->create();
+    Component& c = *owned;
+    e.attach(std::move(owned), false);
+    for (auto& [key, value] : j.items()) {
+      if (key == "type") continue;
+      Scope scope(*this, key, value);
+      if (key == "enabled") {
+        if (!value.is_boolean()) return fail("true or false");
+        c.setEnabled(value.get<bool>());
+        continue;
+      }
+      const FieldInfo* field = type->field(key);
+      if (!field) {
+        std::string names;
+        for (auto& f : type->fields) names += (names.empty() ? "" : ", ") + f.name;
+        return failPlain("unknown field \"" + key + "\" of " + typeName + "; expected one of enabled" +
+                         (names.empty() ? "" : ", " + names));
+      }
+      if (!field->read(c, value, *this)) return false;
+    }
+    return true;
+  }
+
+  World& world_;
+  std::string file_;
+  std::string path_;
+  const Json* current_ = nullptr;
+  std::string error_;
+  std::vector<Entity*> roots_;
+  std::vector<Deferred> deferred_;
+
+  friend bool eng::readListElement(std::size_t, LoadContext&, const std::function<bool()>&);
+};
+
+}  // namespace
+
+bool readListElement(std::size_t index, LoadContext& ctx, const std::function<bool()>& read) {
+  auto* b = dynamic_cast<Builder*>(&ctx);
+  if (!b) return read();
+  static const Json none;
+  Builder::Scope scope(*b, std::to_string(index), b->current_ ? (*b->current_)[index] : none);
+  return read();
+}
+
+BuildResult buildEntities(World& world, const Json& entities, const std::string& file, const std::string& jsonPath,
+                          Entity* parent) {
+  Builder builder(world, file);
+  return builder.buildAll(entities, jsonPath, parent);
+}
+
+BuildResult buildTemplate(World& world, const Template& tpl, Entity* parent) {
+  Builder builder(world, tpl.file());
+  return builder.buildOne(tpl.root(), parent);
+}
+
+}  // namespace eng

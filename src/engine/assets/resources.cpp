@@ -1,0 +1,199 @@
+#include "engine/assets/resources.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "engine/assets/loader.h"
+#include "engine/assets/template.h"
+#if __has_include("engine/audio/audio_clip.h")
+#include "engine/audio/audio_clip.h"
+#define FLOPFIGHT_HAVE_AUDIO_CLIP 1
+#endif
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+
+namespace eng {
+namespace fs = std::filesystem;
+
+Resources::Resources(World& world, std::string assetsDir) : world_(world), assetsDir_(std::move(assetsDir)) {}
+Resources::~Resources() = default;
+
+std::optional<std::string> Resources::filePath(std::string_view folder, std::string_view path,
+                                               std::string_view ext) const {
+  // Resource paths come from data files: they must stay inside the assets folder.
+  if (path.empty() || path.front() == '/' || path.back() == '/') return std::nullopt;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t slash = path.find('/', start);
+    std::string_view part = path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+    if (part.empty() || part == "." || part == "..") return std::nullopt;
+    for (char c : part)
+      if (c == '\\' || c == ':' || static_cast<unsigned char>(c) < 0x20) return std::nullopt;
+    if (slash == std::string_view::npos) break;
+    start = slash + 1;
+  }
+  std::string file = assetsDir_ + "/" + std::string(folder) + "/" + std::string(path);
+  if (!ext.empty() && fs::path(file).extension().empty()) file += ext;
+  return file;
+}
+
+std::optional<nlohmann::json> Resources::readJson(const std::string& file, std::string& error) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    error = file + ": cannot be read";
+    return std::nullopt;
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  try {
+    return nlohmann::json::parse(text.str());
+  } catch (const nlohmann::json::parse_error& e) {
+    // The library's message carries the line and column.
+    error = file + ": not valid JSON: " + e.what();
+    return std::nullopt;
+  }
+}
+
+std::shared_ptr<const Template> Resources::loadTemplate(std::string_view path) {
+  std::string key(path);
+  if (auto it = templates_.find(key); it != templates_.end()) return it->second;
+  auto file = filePath("templates", path, ".json");
+  if (!file) {
+    log::error("template \"" + key + "\": not a valid resource path");
+    return nullptr;
+  }
+  std::string error;
+  auto json = readJson(*file, error);
+  if (!json) {
+    log::error("template \"" + key + "\": " + error);
+    return nullptr;
+  }
+  auto tpl = std::make_shared<const Template>(key, *file, std::move(*json));
+  // A trial build checks every component, field and reference now, so that a spawn later cannot fail
+  // half-way; the trial copy is discarded without any callback.
+  loading_.insert(key);
+  BuildResult trial = buildTemplate(world_, *tpl, nullptr);
+  loading_.erase(key);
+  if (!trial.ok()) {
+    log::error(trial.error);
+    return nullptr;
+  }
+  for (Entity* r : trial.roots) world_.discard(*r);
+  templates_[key] = tpl;
+  return tpl;
+}
+
+std::optional<std::string> Resources::loadText(std::string_view path) {
+  auto file = filePath("texts", path, ".txt");
+  if (!file) {
+    log::error("text \"" + std::string(path) + "\": not a valid resource path");
+    return std::nullopt;
+  }
+  std::ifstream in(*file, std::ios::binary);
+  if (!in) {
+    log::error("text \"" + std::string(path) + "\": " + *file + " cannot be read");
+    return std::nullopt;
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::shared_ptr<AudioClip> Resources::loadAudio(std::string_view path) {
+  std::string key(path);
+  if (auto it = clips_.find(key); it != clips_.end()) return it->second;
+  auto file = filePath("sounds", path, "");
+  if (!file) {
+    log::error("audio clip \"" + key + "\": not a valid resource path");
+    return nullptr;
+  }
+  if (fs::path(*file).extension().empty()) {
+    for (const char* ext : {".wav", ".ogg"})
+      if (fs::exists(*file + ext)) {
+        *file += ext;
+        break;
+      }
+  }
+#ifdef FLOPFIGHT_HAVE_AUDIO_CLIP
+  auto clip = AudioClip::load(*file);
+#else
+  std::shared_ptr<AudioClip> clip;
+#endif
+  if (clip) clips_[key] = clip;
+  return clip;
+}
+
+std::vector<std::shared_ptr<AudioClip>> Resources::loadAudioFolder(std::string_view folder) {
+  std::vector<std::shared_ptr<AudioClip>> out;
+  auto dir = filePath("sounds", folder, "");
+  std::error_code ec;
+  if (!dir || !fs::is_directory(*dir, ec)) {
+    log::warning("audio folder \"" + std::string(folder) + "\": no such folder under sounds/");
+    return out;
+  }
+  std::vector<std::string> names;
+  for (auto& entry : fs::directory_iterator(*dir, ec)) {
+    auto ext = entry.path().extension().string();
+    if (entry.is_regular_file() && (ext == ".wav" || ext == ".ogg")) names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  for (auto& n : names)
+    if (auto clip = loadAudio(std::string(folder) + "/" + n)) out.push_back(clip);
+  return out;
+}
+
+std::optional<SceneData> Resources::readScene(std::string_view name) {
+  auto file = filePath("scenes", name, ".json");
+  if (!file) {
+    log::error("scene \"" + std::string(name) + "\": not a valid scene name");
+    return std::nullopt;
+  }
+  std::string error;
+  auto json = readJson(*file, error);
+  if (!json) {
+    log::error("scene \"" + std::string(name) + "\": " + error);
+    return std::nullopt;
+  }
+  auto refuse = [&](const std::string& where, const std::string& what) {
+    log::error(*file + ": " + where + ": " + what);
+    return std::nullopt;
+  };
+  if (!json->is_object()) return refuse("/", "expected a scene object");
+  for (auto& [key, value] : json->items())
+    if (key != "name" && key != "settings" && key != "entities")
+      return refuse("/" + key, "unknown key; expected one of name, settings, entities");
+  SceneData scene;
+  scene.name = std::string(name);
+  scene.file = *file;
+  if (json->contains("settings")) {
+    if (!(*json)["settings"].is_object()) return refuse("/settings", "expected an object");
+    scene.settings = (*json)["settings"];
+  }
+  scene.entities = json->contains("entities") ? (*json)["entities"] : nlohmann::json::array();
+  if (!scene.entities.is_array()) return refuse("/entities", "expected a list of entities");
+  return scene;
+}
+
+std::vector<std::string> Resources::loadBuildList() {
+  std::string file = assetsDir_ + "/scenes/build.json";
+  if (!fs::exists(file)) return {};
+  std::string error;
+  auto json = readJson(file, error);
+  std::vector<std::string> names;
+  if (!json || !json->is_object() || !json->contains("scenes") || !(*json)["scenes"].is_array()) {
+    log::error(json ? file + ": /scenes: expected a list of scene names" : error);
+    return names;
+  }
+  for (auto& n : (*json)["scenes"]) {
+    if (!n.is_string()) {
+      log::error(file + ": /scenes: expected a list of scene names");
+      return {};
+    }
+    names.push_back(n.get<std::string>());
+  }
+  return names;
+}
+
+}  // namespace eng

@@ -1,0 +1,70 @@
+#pragma once
+// Loading by resource path: templates, texts, audio clips, scenes. Paths are relative to the assets
+// folder's subfolders and may not leave it.
+
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace eng {
+
+class World;
+class Template;
+class AudioClip;
+
+/// A scene file, parsed and checked at the top level (its entities are checked when built).
+struct SceneData {
+  std::string name;
+  std::string file;
+  nlohmann::json settings;  ///< null when absent
+  nlohmann::json entities;  ///< an array
+};
+
+class Resources {
+ public:
+  Resources(World& world, std::string assetsDir);
+  ~Resources();
+
+  const std::string& assetsDir() const { return assetsDir_; }
+
+  /// The file for `path` inside `folder` of the assets ("templates", "Fighter", ".json"), or nothing
+  /// when the path is absolute, has ".." or empty segments, or holds characters outside names.
+  std::optional<std::string> filePath(std::string_view folder, std::string_view path, std::string_view ext) const;
+
+  /// assets/templates/<path>.json, checked by a trial build; nullptr after logging one line on error.
+  /// Cached: later calls return the same template.
+  std::shared_ptr<const Template> loadTemplate(std::string_view path);
+  /// True while the template is being loaded (a template that names itself).
+  bool isLoading(std::string_view path) const { return loading_.count(std::string(path)) != 0; }
+
+  /// assets/texts/<path>.txt (or the exact file when it has an extension).
+  std::optional<std::string> loadText(std::string_view path);
+
+  /// assets/sounds/<path> with .wav or .ogg.
+  std::shared_ptr<AudioClip> loadAudio(std::string_view path);
+  /// Every .wav and .ogg clip of assets/sounds/<folder>, sorted by file name.
+  std::vector<std::shared_ptr<AudioClip>> loadAudioFolder(std::string_view folder);
+
+  /// assets/scenes/<name>.json; nothing after logging one line on error.
+  std::optional<SceneData> readScene(std::string_view name);
+  /// The names of assets/scenes/build.json ({"scenes": [...]}); empty when missing.
+  std::vector<std::string> loadBuildList();
+
+  /// Reads and parses a JSON file. On failure, nothing and `error` names the file and the position.
+  static std::optional<nlohmann::json> readJson(const std::string& file, std::string& error);
+
+ private:
+  World& world_;
+  std::string assetsDir_;
+  std::unordered_map<std::string, std::shared_ptr<const Template>> templates_;
+  std::unordered_map<std::string, std::shared_ptr<AudioClip>> clips_;
+  std::set<std::string> loading_;
+};
+
+}  // namespace eng

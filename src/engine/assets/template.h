@@ -1,0 +1,51 @@
+#pragma once
+// An object template: a validated JSON entity tree that the world can build copies of.
+
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace eng {
+
+class Template {
+ public:
+  Template(std::string path, std::string file, nlohmann::json root)
+      : path_(std::move(path)), file_(std::move(file)), root_(std::move(root)) {}
+
+  /// The resource path it was loaded by ("Quellforms/PlayerController").
+  const std::string& path() const { return path_; }
+  /// The file it came from, for messages.
+  const std::string& file() const { return file_; }
+  /// The root entity's JSON object.
+  const nlohmann::json& root() const { return root_; }
+
+ private:
+  std::string path_;
+  std::string file_;
+  nlohmann::json root_;
+};
+
+/// A field that names a template by resource path. Loaded (and validated) with the file that names it.
+struct TemplateRef {
+  std::string path;
+  std::shared_ptr<const Template> tpl;
+  explicit operator bool() const { return tpl != nullptr; }
+  const Template* operator->() const { return tpl.get(); }
+  const Template& operator*() const { return *tpl; }
+};
+
+}  // namespace eng
+
+#include "engine/core/field_codec.h"
+
+namespace eng {
+
+template <>
+struct FieldCodec<TemplateRef> {
+  static std::string expected() { return "a template resource path or null"; }
+  static bool read(TemplateRef& v, const Json& j, LoadContext& ctx);
+  static Json write(const TemplateRef& v) { return v.path.empty() ? Json(nullptr) : Json(v.path); }
+};
+
+}  // namespace eng

@@ -1,0 +1,101 @@
+#pragma once
+// The base of every behaviour attached to an entity, and its lifecycle.
+//
+// Lifecycle, in order, all on the main thread:
+//   awake        once, when the component first sits in an active hierarchy (at once on creation
+//                when it does; for a loaded tree, after every field of the whole tree is set)
+//   onEnable     each time it becomes enabled and active in the hierarchy
+//   start        once, before its first update (or first fixed step, whichever comes first)
+//   fixedUpdate  each fixed step, before the physics step
+//   update       each rendered frame
+//   lateUpdate   each rendered frame, after every update, due delayed call and due routine
+//   onDisable    each time it stops being enabled and active
+//   onDestroy    once, when it or its entity is destroyed (only if awake ran)
+// Contacts, triggers and particle hits arrive through the listener interfaces in physics/, after the
+// physics step that produced them.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "engine/core/ref.h"
+#include "engine/core/routine.h"
+
+namespace eng {
+
+class Entity;
+class Transform;
+class World;
+struct ComponentType;
+
+class Component {
+ public:
+  Component() = default;
+  virtual ~Component() = default;
+  Component(const Component&) = delete;
+  Component& operator=(const Component&) = delete;
+
+  Entity& entity() const { return *entity_; }
+  Transform& transform() const;
+  World& world() const;
+
+  /// The registered type (name, fields, operations); nullptr for an unregistered type.
+  const ComponentType* type() const { return type_; }
+  std::string_view typeName() const;
+
+  bool enabled() const { return enabled_; }
+  /// Switching a component off calls onDisable and stops its update calls; its routines keep running
+  /// (only deactivating the entity or destroying the component stops them).
+  void setEnabled(bool on);
+  /// Enabled and its entity active in the hierarchy.
+  bool isActiveAndEnabled() const;
+
+  // Routines -------------------------------------------------------------------------------------
+  /// Runs `routine` up to its first wait at once; it then resumes in the frame's routine phase until it
+  /// ends, this component is destroyed or its entity is deactivated. Returns an id for stopRoutine.
+  std::uint64_t startRoutine(Routine routine);
+  void stopRoutine(std::uint64_t id);
+  void stopAllRoutines();
+
+  // Delayed calls by operation name (operations are registered with the component's type) ---------
+  /// Calls the named operation after `delay` seconds of game time.
+  void callLater(std::string_view operation, float delay);
+  /// Calls the named operation after `delay`, then every `period` seconds (period > 0).
+  void callRepeating(std::string_view operation, float delay, float period);
+  /// Cancels every pending call of that name on this component.
+  void cancelCall(std::string_view operation);
+  void cancelAllCalls();
+  bool isCallPending(std::string_view operation) const;
+  /// Calls a registered operation now. Returns false (and logs) when the type has none of that name.
+  bool callOperation(std::string_view operation);
+
+  const LifeToken& lifeToken() const { return life_; }
+  bool isDestroyed() const { return life_ == nullptr; }
+  /// Creation order within the world; the engine calls components in this order.
+  std::uint64_t serial() const { return serial_; }
+
+ protected:
+  virtual void awake() {}
+  virtual void onEnable() {}
+  virtual void start() {}
+  virtual void fixedUpdate() {}
+  virtual void update() {}
+  virtual void lateUpdate() {}
+  virtual void onDisable() {}
+  virtual void onDestroy() {}
+
+ private:
+  friend class Entity;
+  friend class World;
+  Entity* entity_ = nullptr;
+  const ComponentType* type_ = nullptr;
+  LifeToken life_ = makeLifeToken();
+  std::uint64_t serial_ = 0;
+  bool enabled_ = true;
+  bool awoken_ = false;
+  bool started_ = false;
+  bool enabledCalled_ = false;  // onEnable ran and onDisable has not
+  bool destroyQueued_ = false;
+};
+
+}  // namespace eng

@@ -1,0 +1,83 @@
+#pragma once
+// Position, rotation and scale of an entity relative to its parent. The engine is 2D: rotation is
+// about z only, kept as degrees; the quaternion form is derived from it.
+
+#include <string_view>
+#include <vector>
+
+#include "engine/core/math.h"
+
+namespace eng {
+
+class Entity;
+
+class Transform {
+ public:
+  explicit Transform(Entity& owner) : owner_(owner) {}
+  Transform(const Transform&) = delete;
+  Transform& operator=(const Transform&) = delete;
+
+  Entity& entity() const { return owner_; }
+
+  // Hierarchy ------------------------------------------------------------------------------------
+  /// The parent's transform, or nullptr for a root.
+  Transform* parent() const { return parent_; }
+  const std::vector<Transform*>& children() const { return children_; }
+  int childCount() const { return static_cast<int>(children_.size()); }
+  Transform* child(int index) const;
+  /// Finds a descendant by a slash-separated path of names ("Torso/ArmUpper").
+  Transform* find(std::string_view path) const;
+  /// Re-parents; with `keepWorld` the world position, rotation and scale stay as they were.
+  /// nullptr makes this a root. Re-parenting under one's own descendant is refused (asserts).
+  void setParent(Transform* parent, bool keepWorld = true);
+  /// Index among the parent's children (or 0 for a root).
+  int siblingIndex() const;
+  Transform& root();
+
+  // Local values ---------------------------------------------------------------------------------
+  Vec3 localPosition() const { return localPosition_; }
+  void setLocalPosition(Vec3 p) { localPosition_ = p; }
+  /// Local z rotation in degrees, as set (not wrapped).
+  float localAngle() const { return localAngle_; }
+  void setLocalAngle(float degrees) { localAngle_ = degrees; }
+  Quat localRotation() const { return Quat::fromZ(localAngle_); }
+  void setLocalRotation(const Quat& q) { localAngle_ = q.zDegrees(); }
+  Vec3 localScale() const { return localScale_; }
+  void setLocalScale(Vec3 s) { localScale_ = s; }
+
+  // World values ---------------------------------------------------------------------------------
+  Vec3 position() const;
+  void setPosition(Vec3 p);
+  /// World z rotation in degrees in [0, 360) (the z Euler angle).
+  float angle() const;
+  void setAngle(float degrees);
+  Quat rotation() const { return Quat::fromZ(angle()); }
+  void setRotation(const Quat& q) { setAngle(q.zDegrees()); }
+  /// The product of the scales of this transform and its parents (no shear in 2D use).
+  Vec3 lossyScale() const;
+  /// The local x and y axes in world space (unit length).
+  Vec2 right() const;
+  Vec2 up() const;
+  void setRight(Vec2 direction);
+
+  /// Local point to world point and back, through every parent.
+  Vec2 toWorld(Vec2 local) const;
+  Vec2 toLocal(Vec2 world) const;
+  /// Local direction to world direction (rotation only).
+  Vec2 directionToWorld(Vec2 local) const;
+
+  void translate(Vec3 delta) { setPosition(position() + delta); }
+  void rotate(float degrees) { localAngle_ += degrees; }
+
+ private:
+  friend class Entity;
+  friend class World;
+  Entity& owner_;
+  Transform* parent_ = nullptr;
+  std::vector<Transform*> children_;
+  Vec3 localPosition_;
+  float localAngle_ = 0.0f;
+  Vec3 localScale_{1.0f, 1.0f, 1.0f};
+};
+
+}  // namespace eng

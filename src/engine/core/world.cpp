@@ -1,0 +1,478 @@
+#include "engine/core/world.h"
+
+#include <algorithm>
+#include <cassert>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/assets/loader.h"
+#include "engine/assets/resources.h"
+#include "engine/assets/template.h"
+#include "engine/core/engine_systems.h"
+#include "engine/core/log.h"
+#include "engine/core/scheduler.h"
+#include "engine/store/settings.h"
+
+namespace eng {
+
+World::World(WorldConfig config) : config_(std::move(config)), random_(config_.seed) {
+  if (config_.assetsDir.empty()) config_.assetsDir = std::string(FLOPFIGHT_SOURCE_DIR) + "/assets";
+  scheduler_ = std::make_unique<Scheduler>();
+  resources_ = std::make_unique<Resources>(*this, config_.assetsDir);
+  if (!config_.settingsPath.empty()) settings_ = openSqliteSettings(config_.settingsPath);
+  if (!settings_) {
+    if (!config_.settingsPath.empty())
+      log::warning("stored settings unavailable at " + config_.settingsPath + "; this run keeps them in memory");
+    settings_ = makeMemorySettings();
+  }
+  installEngineSystems(*this);
+  buildList_ = resources_->loadBuildList();
+}
+
+World::~World() {
+  // Tear everything down through the normal path so components see onDisable/onDestroy and systems
+  // release what they hold while the world is still whole.
+  for (Entity* root : std::vector<Entity*>(roots_)) tearDown(*root);
+  removeDestroyed();
+  entities_.clear();
+  systems_.clear();
+}
+
+Resources& World::resources() { return *resources_; }
+Settings& World::settings() { return *settings_; }
+void World::replaceSettings(std::unique_ptr<Settings> settings) {
+  if (settings) settings_ = std::move(settings);
+}
+
+// Entities ---------------------------------------------------------------------------------------------
+
+Entity& World::create(std::string name, Entity* parent) {
+  return adopt(std::make_unique<Entity>(*this, std::move(name)), parent);
+}
+
+Entity& World::adopt(std::unique_ptr<Entity> entity, Entity* parent) {
+  Entity& e = *entity;
+  e.serial_ = nextSerial_++;
+  entities_.push_back(std::move(entity));
+  if (parent) {
+    e.transform_.parent_ = &parent->transform_;
+    parent->transform_.children_.push_back(&e.transform_);
+  } else {
+    roots_.push_back(&e);
+  }
+  return e;
+}
+
+void World::registerComponent(Component& c) {
+  c.serial_ = nextSerial_++;
+  components_.push_back(&c);
+}
+
+void World::rootChanged(Entity& e, bool isRoot) {
+  auto it = std::find(roots_.begin(), roots_.end(), &e);
+  if (isRoot && it == roots_.end()) roots_.push_back(&e);
+  if (!isRoot && it != roots_.end()) roots_.erase(it);
+  if (!isRoot) e.survives_ = false;
+}
+
+void World::keepAcrossScenes(Entity& entity) {
+  Entity& root = entity.rootEntity();
+  if (&root != &entity)
+    log::warning("keepAcrossScenes: \"" + entity.path() + "\" is not a root; its root \"" + root.name() +
+                 "\" is kept instead");
+  root.survives_ = true;
+}
+
+Entity* World::spawn(const Template& tpl, Vec3 position, float angle, Entity* parent) {
+  BuildResult built = buildTemplate(*this, tpl, parent);
+  if (!built.ok() || built.roots.empty()) {
+    log::error(built.error.empty() ? "spawn: template " + tpl.path() + " is empty" : built.error);
+    return nullptr;
+  }
+  Entity& root = *built.roots.front();
+  root.transform().setPosition(position);
+  root.transform().setAngle(angle);
+  activateTree(root);
+  return &root;
+}
+
+Entity* World::spawnUnder(const Template& tpl, Entity& parent) {
+  BuildResult built = buildTemplate(*this, tpl, &parent);
+  if (!built.ok() || built.roots.empty()) {
+    log::error(built.error.empty() ? "spawn: template " + tpl.path() + " is empty" : built.error);
+    return nullptr;
+  }
+  activateTree(*built.roots.front());
+  return built.roots.front();
+}
+
+Entity* World::findByName(std::string_view name) const {
+  std::size_t slash = name.find('/');
+  if (slash != std::string_view::npos) {
+    std::string_view first = name.substr(0, slash);
+    for (Entity* r : roots_)
+      if (r->alive_ && r->name() == first && r->activeSelf())
+        if (Entity* e = r->find(name.substr(slash + 1)); e && e->activeInHierarchy()) return e;
+    return nullptr;
+  }
+  for (auto& e : entities_)
+    if (e->alive_ && e->name() == name && e->activeInHierarchy()) return e.get();
+  return nullptr;
+}
+
+Entity* World::findByTag(std::string_view tag) const {
+  for (auto& e : entities_)
+    if (e->alive_ && e->tag() == tag && e->activeInHierarchy()) return e.get();
+  return nullptr;
+}
+
+std::vector<Entity*> World::findAllByTag(std::string_view tag) const {
+  std::vector<Entity*> out;
+  for (auto& e : entities_)
+    if (e->alive_ && e->tag() == tag && e->activeInHierarchy()) out.push_back(e.get());
+  return out;
+}
+
+bool World::visible(const Component& c, Inactive inactive) {
+  if (c.destroyQueued_ || !c.entity_ || !c.entity_->alive_) return false;
+  return inactive == Inactive::Include || c.isActiveAndEnabled();
+}
+
+// Lifecycle --------------------------------------------------------------------------------------------
+
+void World::bringUp(Component& c) {
+  if (c.destroyQueued_ || !c.entity_->activeInHierarchy()) return;
+  if (!c.awoken_) {
+    c.awoken_ = true;
+    c.awake();
+  }
+  if (c.enabled_ && !c.enabledCalled_ && !c.destroyQueued_ && c.entity_->activeInHierarchy()) {
+    c.enabledCalled_ = true;
+    c.onEnable();
+    if (!c.started_) startQueue_.push_back(&c);
+  }
+}
+
+void World::bringDown(Component& c) {
+  if (!c.enabledCalled_) return;
+  c.enabledCalled_ = false;
+  c.onDisable();
+}
+
+void World::activateTree(Entity& root) {
+  if (!root.activeInHierarchy()) return;
+  // Collect first: awake may add children, which then come up through their own attach.
+  std::vector<Entity*> order;
+  root.walk(Inactive::Skip, [&](const Entity& e) {
+    order.push_back(const_cast<Entity*>(&e));
+    return true;
+  });
+  std::vector<Ref<Component>> comps;
+  for (Entity* e : order)
+    for (auto& c : e->components_) comps.emplace_back(c.get());
+  for (auto& ref : comps)
+    if (Component* c = ref.get()) bringUp(*c);
+}
+
+void World::applyActivation(Entity& root, bool wasActive) {
+  bool nowActive = root.activeInHierarchy();
+  if (nowActive == wasActive) return;
+  std::vector<Ref<Component>> comps;
+  // The subtree's entities whose own flags are on changed with the root; the others stay inactive.
+  std::function<void(Entity&)> collect = [&](Entity& e) {
+    if (&e != &root && !e.activeSelf()) return;
+    for (auto& c : e.components_) comps.emplace_back(c.get());
+    for (Transform* child : e.transform_.children()) collect(child->entity());
+  };
+  collect(root);
+  for (auto& ref : comps) {
+    Component* c = ref.get();
+    if (!c) continue;
+    if (nowActive) {
+      bringUp(*c);
+    } else {
+      bringDown(*c);
+      scheduler_->stopAll(*c);
+    }
+  }
+}
+
+void World::componentEnabledChanged(Component& c, bool wasEnabled) {
+  if (!c.entity_->activeInHierarchy() || !c.awoken_) return;
+  if (c.enabled_ && !wasEnabled) bringUp(c);
+  if (!c.enabled_ && wasEnabled) bringDown(c);
+}
+
+void World::runStarts() {
+  while (!startQueue_.empty()) {
+    std::vector<Component*> batch;
+    batch.swap(startQueue_);
+    std::vector<Ref<Component>> refs(batch.begin(), batch.end());
+    for (auto& ref : refs) {
+      Component* c = ref.get();
+      if (!c || c->started_ || c->destroyQueued_ || !c->isActiveAndEnabled()) continue;
+      c->started_ = true;
+      c->start();
+    }
+  }
+}
+
+// The frame ----------------------------------------------------------------------------------------------
+
+void World::frame(float unscaledDt) {
+  if (unscaledDt < 0.0f) unscaledDt = 0.0f;
+  clock_.frameCount_++;
+  clock_.unscaledDeltaTime_ = unscaledDt;
+  clock_.unscaledTime_ += unscaledDt;
+  float dt = std::min(unscaledDt * clock_.timeScale_, clock_.maximumDeltaTime_);
+  clock_.deltaTime_ = dt;
+
+  for (auto& s : systems_) s->beginFrame(unscaledDt);
+  runStarts();
+
+  // Fixed steps carry their own clock: game time advances step by step inside them, so a fixed step
+  // reads the time at which it happens.
+  float frameStart = clock_.time_;
+  accumulator_ += dt;
+  float fixedDt = clock_.fixedDeltaTime_;
+  float stepped = 0.0f;
+  while (accumulator_ >= fixedDt * (1.0f - 1e-4f)) {
+    accumulator_ -= fixedDt;
+    clock_.time_ = frameStart + stepped + fixedDt;
+    stepped += fixedDt;
+    runFixedStep(fixedDt);
+  }
+  if (accumulator_ < 0.0f) accumulator_ = 0.0f;
+  clock_.time_ = frameStart + dt;
+
+  runStarts();
+  for (auto& s : systems_) s->preUpdate();
+  for (std::size_t i = 0; i < components_.size(); ++i) {
+    Component* c = components_[i];
+    if (c->started_ && !c->destroyQueued_ && c->enabledCalled_) c->update();
+  }
+  scheduler_->run(clock_.time_, clock_.frameCount_);
+  for (std::size_t i = 0; i < components_.size(); ++i) {
+    Component* c = components_[i];
+    if (c->started_ && !c->destroyQueued_ && c->enabledCalled_) c->lateUpdate();
+  }
+  for (auto& s : systems_) s->postLateUpdate();
+
+  processDestroys(false);
+  if (pendingLoad_) {
+    if (pendingLoad_->framesLeft > 0) {
+      pendingLoad_->framesLeft--;
+      if (pendingLoad_->state) pendingLoad_->state->progress = 0.9f * (1.0f - pendingLoad_->framesLeft / 4.0f);
+    } else {
+      PendingLoad load = std::move(*pendingLoad_);
+      pendingLoad_.reset();
+      bool ok = switchScene(load.name);
+      if (load.state) {
+        load.state->progress = 1.0f;
+        load.state->failed = !ok;
+        load.state->done = true;
+      }
+    }
+  }
+  for (auto& s : systems_) s->endFrame();
+}
+
+void World::runFixedStep(float dt) {
+  clock_.inFixedStep_ = true;
+  runStarts();
+  for (std::size_t i = 0; i < components_.size(); ++i) {
+    Component* c = components_[i];
+    if (c->started_ && !c->destroyQueued_ && c->enabledCalled_) c->fixedUpdate();
+  }
+  for (auto& s : systems_) s->fixedStep(dt);
+  fixedSteps_++;
+  clock_.inFixedStep_ = false;
+}
+
+// Destroying ---------------------------------------------------------------------------------------------
+
+void World::destroy(Entity& entity, float delay) {
+  if (!entity.alive_) return;
+  if (delay <= 0.0f) entity.destroying_ = true;
+  destroyQueue_.push_back({Ref<Entity>(&entity), {}, clock_.time_ + std::max(0.0f, delay)});
+}
+
+void World::destroy(Component& component, float delay) {
+  if (component.isDestroyed()) return;
+  destroyQueue_.push_back({{}, Ref<Component>(&component), clock_.time_ + std::max(0.0f, delay)});
+}
+
+void World::processDestroys(bool all) {
+  // onDestroy may destroy more; those due now are carried out in the same pass.
+  for (int guard = 0; guard < 64; ++guard) {
+    std::vector<PendingDestroy> due;
+    auto split = std::stable_partition(destroyQueue_.begin(), destroyQueue_.end(),
+                                       [&](const PendingDestroy& p) { return !all && p.due > clock_.time_; });
+    due.assign(std::make_move_iterator(split), std::make_move_iterator(destroyQueue_.end()));
+    destroyQueue_.erase(split, destroyQueue_.end());
+    if (due.empty()) break;
+    for (auto& p : due) {
+      if (Entity* e = p.entity.get(); e && e->alive_) tearDown(*e);
+      if (Component* c = p.component.get()) tearDownComponent(*c);
+    }
+  }
+  removeDestroyed();
+}
+
+void World::tearDown(Entity& root) {
+  std::vector<Entity*> subtree;
+  root.walk(Inactive::Include, [&](const Entity& e) {
+    subtree.push_back(const_cast<Entity*>(&e));
+    return true;
+  });
+  for (Entity* e : subtree) {
+    e->destroying_ = true;
+    for (auto& c : e->components_) c->destroyQueued_ = true;
+  }
+  for (Entity* e : subtree) {
+    for (std::size_t i = 0; i < e->components_.size(); ++i) {
+      Component& c = *e->components_[i];
+      bringDown(c);
+      if (c.awoken_) c.onDestroy();
+      scheduler_->stopAll(c);
+      scheduler_->cancelAll(c);
+    }
+  }
+  for (auto it = subtree.rbegin(); it != subtree.rend(); ++it)
+    for (auto& s : systems_) s->entityDestroyed(**it);
+  // Detach from the parent; the subtree goes with its root.
+  if (Transform* parent = root.transform_.parent_) std::erase(parent->children_, &root.transform_);
+  root.transform_.parent_ = nullptr;
+  std::erase(roots_, &root);
+  for (Entity* e : subtree) {
+    e->alive_ = false;
+    e->life_.reset();
+    for (auto& c : e->components_) c->life_.reset();
+  }
+  dirty_ = true;
+}
+
+void World::tearDownComponent(Component& c) {
+  c.destroyQueued_ = true;
+  bringDown(c);
+  if (c.awoken_) c.onDestroy();
+  scheduler_->stopAll(c);
+  scheduler_->cancelAll(c);
+  c.life_.reset();
+  dirty_ = true;
+}
+
+void World::discard(Entity& root) {
+  std::vector<Entity*> subtree;
+  root.walk(Inactive::Include, [&](const Entity& e) {
+    subtree.push_back(const_cast<Entity*>(&e));
+    return true;
+  });
+  if (Transform* parent = root.transform_.parent_) std::erase(parent->children_, &root.transform_);
+  root.transform_.parent_ = nullptr;
+  std::erase(roots_, &root);
+  for (Entity* e : subtree) {
+    e->alive_ = false;
+    e->life_.reset();
+    for (auto& c : e->components_) {
+      c->destroyQueued_ = true;
+      c->life_.reset();
+    }
+  }
+  dirty_ = true;
+  removeDestroyed();
+}
+
+void World::removeDestroyed() {
+  if (!dirty_) return;
+  dirty_ = false;
+  std::erase_if(components_, [](Component* c) { return c->isDestroyed(); });
+  std::erase_if(startQueue_, [](Component* c) { return c->isDestroyed(); });
+  // Components destroyed on their own leave their entity here.
+  for (auto& e : entities_) {
+    if (!e->alive_) continue;
+    std::erase_if(e->components_, [](const std::unique_ptr<Component>& c) { return c->isDestroyed(); });
+  }
+  // Children before parents, so a joint on a child lets go before the parent's body.
+  std::vector<std::unique_ptr<Entity>> dead;
+  for (auto& e : entities_)
+    if (!e->alive_) dead.push_back(std::move(e));
+  std::erase_if(entities_, [](const std::unique_ptr<Entity>& e) { return !e; });
+  while (!dead.empty()) dead.pop_back();
+}
+
+// Scenes -------------------------------------------------------------------------------------------------
+
+std::optional<std::string> World::sceneName(int buildIndex) const {
+  if (buildIndex < 0 || buildIndex >= static_cast<int>(buildList_.size())) return std::nullopt;
+  return buildList_[static_cast<std::size_t>(buildIndex)];
+}
+
+void World::loadScene(int buildIndex) {
+  auto name = sceneName(buildIndex);
+  if (!name) {
+    log::error("loadScene: no scene at build index " + std::to_string(buildIndex));
+    return;
+  }
+  loadScene(*name);
+}
+
+void World::loadScene(std::string_view name) { pendingLoad_ = PendingLoad{std::string(name), nullptr, 0}; }
+
+AsyncOp World::loadSceneAsync(std::string_view name) {
+  auto state = std::make_shared<AsyncState>();
+  pendingLoad_ = PendingLoad{std::string(name), state, 4};
+  return AsyncOp(state);
+}
+
+AsyncOp World::loadSceneAsync(int buildIndex) {
+  auto name = sceneName(buildIndex);
+  if (!name) {
+    log::error("loadSceneAsync: no scene at build index " + std::to_string(buildIndex));
+    auto state = std::make_shared<AsyncState>();
+    state->done = state->failed = true;
+    return AsyncOp(state);
+  }
+  return loadSceneAsync(*name);
+}
+
+bool World::loadSceneNow(std::string_view name) { return switchScene(std::string(name)); }
+
+bool World::switchScene(const std::string& name) {
+  auto scene = resources_->readScene(name);
+  if (!scene) return false;  // the reader logged why; the current scene stays
+  std::vector<Entity*> old;
+  for (Entity* r : roots_)
+    if (!r->survives_) old.push_back(r);
+  BuildResult built = buildEntities(*this, scene->entities, scene->file, "/entities", nullptr);
+  if (!built.ok()) {
+    log::error(built.error);
+    return false;
+  }
+  for (Entity* r : old)
+    if (r->alive_) tearDown(*r);
+  processDestroys(true);
+  for (auto& s : systems_) s->applySceneSettings(scene->settings);
+
+  int index = -1;
+  for (std::size_t i = 0; i < buildList_.size(); ++i)
+    if (buildList_[i] == name) index = static_cast<int>(i);
+  activeScene_ = SceneInfo{index, name};
+  for (Entity* r : built.roots) activateTree(*r);
+  auto listeners = sceneListeners_;
+  for (auto& [id, fn] : listeners) fn(activeScene_);
+  return true;
+}
+
+int World::addSceneLoadedListener(std::function<void(const SceneInfo&)> listener) {
+  int id = nextListenerId_++;
+  sceneListeners_.emplace_back(id, std::move(listener));
+  return id;
+}
+
+void World::removeSceneLoadedListener(int id) {
+  std::erase_if(sceneListeners_, [id](const auto& p) { return p.first == id; });
+}
+
+}  // namespace eng
