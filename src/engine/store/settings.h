@@ -39,7 +39,6 @@ inline constexpr int SETTINGS_BUSY_TIMEOUT_MS = 2000;
 /// naming the file when it cannot be opened or is not a settings store (another database, another
 /// schema, a damaged file). Every read goes to the file, so several stores may share one file, also
 /// across processes. Use from one thread at a time.
-std::unique_ptr<Settings> openSqliteSettings(const std::string& path,
-                                             int busyTimeoutMs = SETTINGS_BUSY_TIMEOUT_MS);
+std::unique_ptr<Settings> openSqliteSettings(const std::string& path, int busyTimeoutMs = SETTINGS_BUSY_TIMEOUT_MS);
 
 }  // namespace eng
