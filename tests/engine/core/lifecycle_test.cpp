@@ -1,0 +1,217 @@
+// The frame order and the component lifecycle.
+
+#include <gtest/gtest.h>
+
+#include "support/recorder.h"
+#include "engine/core/log.h"
+
+namespace fftest {
+namespace {
+
+using eng::Entity;
+using eng::World;
+
+class Lifecycle : public ::testing::Test {
+ protected:
+  Markers markers;  // outlives the world, whose teardown still reports
+  World world;
+
+  Recorder& addRecorder(Entity& e, const std::string& label) {
+    auto& r = e.add<Recorder>();
+    r.out = &markers;
+    r.label = label;
+    return r;
+  }
+};
+
+TEST_F(Lifecycle, OneFrameRunsFixedStepsThenUpdateThenRoutinesThenLate) {
+  Entity& e = world.create("a");
+  auto& r = e.add<Recorder>();
+  r.out = &markers;  // attached after awake and onEnable ran
+  r.startRoutine([](Recorder& self) -> eng::Routine {
+    for (;;) {
+      co_await eng::nextFrame();
+      self.mark("routine");
+    }
+  }(r));
+  markers.clear();
+
+  world.frame(0.05f);  // 0.05 s at the default 0.02 s step: two fixed steps, 0.01 s carried over
+  EXPECT_EQ(markers, (Markers{"r:start", "r:fixed", "r:fixed", "r:update", "r:routine", "r:late"}));
+  markers.clear();
+  world.frame(0.01f);  // the carried 0.01 s completes a third step
+  EXPECT_EQ(markers, (Markers{"r:fixed", "r:update", "r:routine", "r:late"}));
+  EXPECT_EQ(world.fixedStepCount(), 3u);
+}
+
+TEST_F(Lifecycle, CreationRunsAwakeAndEnableAtOnceAndStartBeforeFirstUpdate) {
+  Entity& e = world.create("a");
+  addRecorder(e, "r");
+  // add() ran awake at once, but awake logged nothing: out was set afterwards. Add a second one.
+  auto& second = e.add<Recorder>();
+  EXPECT_TRUE(markers.empty());
+  second.out = &markers;
+  world.frame(0.0f);
+  EXPECT_EQ(markers, (Markers{"r:start", "r:start", "r:update", "r:update", "r:late", "r:late"}));
+}
+
+TEST_F(Lifecycle, InactiveEntityDefersAwakeUntilActivated) {
+  Entity& parent = world.create("parent");
+  parent.setActive(false);
+  Entity& child = world.create("child", &parent);
+  addRecorder(child, "c");
+  EXPECT_TRUE(markers.empty());
+  EXPECT_FALSE(child.activeInHierarchy());
+  world.frame(0.0f);
+  EXPECT_TRUE(markers.empty());
+
+  parent.setActive(true);
+  EXPECT_EQ(markers, (Markers{"c:awake", "c:enable"}));
+  markers.clear();
+  parent.setActive(false);
+  EXPECT_EQ(markers, (Markers{"c:disable"}));
+  markers.clear();
+  parent.setActive(true);
+  world.frame(0.0f);
+  EXPECT_EQ(markers, (Markers{"c:enable", "c:start", "c:update", "c:late"}));
+}
+
+TEST_F(Lifecycle, ChildWithOwnFlagOffStaysInactiveWhenParentActivates) {
+  Entity& parent = world.create("parent");
+  Entity& child = world.create("child", &parent);
+  addRecorder(child, "c");
+  child.setActive(false);
+  markers.clear();
+  parent.setActive(false);
+  parent.setActive(true);
+  EXPECT_TRUE(markers.empty());
+  EXPECT_FALSE(child.activeInHierarchy());
+}
+
+TEST_F(Lifecycle, DisabledComponentSkipsUpdatesButAwakes) {
+  Entity& e = world.create("a");
+  auto& r = addRecorder(e, "r");
+  r.setEnabled(false);
+  markers.clear();
+  world.frame(0.02f);
+  EXPECT_TRUE(markers.empty());
+  r.setEnabled(true);
+  world.frame(0.02f);
+  EXPECT_EQ(markers, (Markers{"r:enable", "r:start", "r:fixed", "r:update", "r:late"}));
+}
+
+TEST_F(Lifecycle, DestroyIsDeferredToTheEndOfTheFrameAndEmptiesReferences) {
+  Entity& e = world.create("a");
+  Entity& child = world.create("b", &e);
+  addRecorder(e, "p");
+  addRecorder(child, "c");
+  eng::Ref<Entity> ref(&child);
+  eng::Ref<Recorder> recRef(child.get<Recorder>());
+  world.frame(0.0f);
+  markers.clear();
+
+  world.destroy(e);
+  EXPECT_TRUE(ref);  // still there until the frame ends
+  EXPECT_TRUE(e.isDestroying());
+  world.frame(0.0f);
+  EXPECT_EQ(markers, (Markers{"p:update", "c:update", "p:late", "c:late", "p:disable", "p:destroy", "c:disable",
+                              "c:destroy"}));
+  EXPECT_FALSE(ref);
+  EXPECT_FALSE(recRef);
+  EXPECT_EQ(world.findByName("b"), nullptr);
+  EXPECT_TRUE(world.roots().empty());
+}
+
+TEST_F(Lifecycle, DelayedDestroyWaitsInGameTime) {
+  Entity& e = world.create("a");
+  eng::Ref<Entity> ref(&e);
+  world.clock().setTimeScale(0.5f);
+  world.destroy(e, 1.0f);
+  for (int i = 0; i < 30; ++i) world.frame(0.05f);  // 1.5 real s = 0.75 game s
+  EXPECT_TRUE(ref);
+  for (int i = 0; i < 12; ++i) world.frame(0.05f);  // past 1.05 game s
+  EXPECT_FALSE(ref);
+}
+
+TEST_F(Lifecycle, DestroyingAComponentLeavesTheEntity) {
+  Entity& e = world.create("a");
+  auto& r = addRecorder(e, "r");
+  markers.clear();
+  world.destroy(r);
+  world.frame(0.0f);
+  EXPECT_EQ(markers, (Markers{"r:start", "r:update", "r:late", "r:disable", "r:destroy"}));
+  EXPECT_EQ(e.get<Recorder>(), nullptr);
+  EXPECT_TRUE(e.components().empty());
+}
+
+TEST_F(Lifecycle, DestroyFromUpdateOfAnotherComponentDoesNotSkipOthers) {
+  class Killer : public eng::Component {
+   public:
+    eng::Ref<Entity> victim;
+    void update() override {
+      if (victim) world().destroy(*victim);
+    }
+  };
+  Entity& a = world.create("a");
+  Entity& b = world.create("b");
+  a.add<Killer>().victim.reset(&b);
+  addRecorder(b, "b");
+  markers.clear();
+  world.frame(0.0f);
+  // b still updates in the frame it was destroyed in: the destroy waits for the frame's end.
+  EXPECT_EQ(markers, (Markers{"b:start", "b:update", "b:late", "b:disable", "b:destroy"}));
+}
+
+TEST_F(Lifecycle, FindsByNameTagAndType) {
+  Entity& a = world.create("Alpha");
+  Entity& b = world.create("Beta", &a);
+  b.setTag("spear");
+  b.add<Recorder>();
+  Entity& hidden = world.create("Hidden");
+  hidden.setTag("spear");
+  hidden.add<Recorder>();
+  hidden.setActive(false);
+
+  EXPECT_EQ(world.findByName("Beta"), &b);
+  EXPECT_EQ(world.findByName("Alpha/Beta"), &b);
+  EXPECT_EQ(world.findByName("Hidden"), nullptr);
+  EXPECT_EQ(world.findByTag("spear"), &b);
+  EXPECT_EQ(world.findAllByTag("spear").size(), 1u);
+  EXPECT_EQ(world.findAll<Recorder>().size(), 1u);
+  EXPECT_EQ(world.findAll<Recorder>(eng::Inactive::Include).size(), 2u);
+  EXPECT_EQ(a.findInDescendants<Recorder>(), b.get<Recorder>());
+  EXPECT_EQ(b.findInAncestors<Recorder>(), b.get<Recorder>());
+  EXPECT_EQ(b.path(), "Alpha/Beta");
+}
+
+TEST_F(Lifecycle, DescendantLookupIsDepthFirstParentBeforeChildren) {
+  Entity& root = world.create("root");
+  Entity& a = world.create("a", &root);
+  Entity& a1 = world.create("a1", &a);
+  Entity& b = world.create("b", &root);
+  for (Entity* e : {&b, &a1, &a, &root}) e->add<Recorder>().label = e->name();
+  b.setActive(false);
+  auto labels = [](const std::vector<Recorder*>& rs) {
+    std::vector<std::string> out;
+    for (auto* r : rs) out.push_back(r->label);
+    return out;
+  };
+  EXPECT_EQ(labels(root.findAllInDescendants<Recorder>()), (std::vector<std::string>{"root", "a", "a1"}));
+  EXPECT_EQ(labels(root.findAllInDescendants<Recorder>(eng::Inactive::Include)),
+            (std::vector<std::string>{"root", "a", "a1", "b"}));
+}
+
+TEST_F(Lifecycle, TwoWorldsAreIndependent) {
+  World other;
+  Entity& mine = world.create("same");
+  other.create("same");
+  world.clock().setTimeScale(0.25f);
+  world.frame(0.1f);
+  other.frame(0.1f);
+  EXPECT_FLOAT_EQ(world.clock().time(), 0.025f);
+  EXPECT_FLOAT_EQ(other.clock().time(), 0.1f);
+  EXPECT_EQ(world.findByName("same"), &mine);
+}
+
+}  // namespace
+}  // namespace fftest
