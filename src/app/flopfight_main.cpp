@@ -1,1 +1,27 @@
-int main() { return 0; }
+// The game program: reads the command line, opens the first scene of the build list (or the one asked
+// for) and runs it in a window or headless.
+
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+
+#include "app/game_registry.h"
+#include "app/options.h"
+#include "app/report.h"
+#include "app/startup.h"
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  ff::ParseResult parsed = ff::parseOptions(args);
+  std::string program = std::filesystem::path(argc > 0 ? argv[0] : "flopfight").filename().string();
+  if (!parsed.error.empty()) {
+    std::cerr << program << ": " << parsed.error << "\n";
+    return 2;
+  }
+  if (parsed.options.help) {
+    std::cout << ff::usage(program);
+    return 0;
+  }
+  return ff::runGame(parsed.options);
+}

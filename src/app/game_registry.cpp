@@ -1,5 +1,6 @@
 #include "app/game_registry.h"
 
+#include "app/sandbox_dropper.h"
 #include "engine/core/engine_systems.h"
 #include "engine/core/registry.h"
 

@@ -10,6 +10,4 @@ namespace ff {
 /// start-up before the first world loads a scene.
 void registerAllComponents();
 
-void registerSandboxComponents(eng::ComponentRegistry& registry);
-
 }  // namespace ff

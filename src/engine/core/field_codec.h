@@ -35,6 +35,9 @@ class LoadContext {
   /// built. `apply` returns false when the found entity does not fit (the error names `what`).
   virtual void deferEntity(std::string path, std::string what, std::function<bool(Entity*)> apply) = 0;
   virtual Resources& resources() = 0;
+  /// Runs `read` with the JSON path extended by `key` (a nested object's field or a list index), so
+  /// that an error inside names the full path.
+  virtual bool readNested(std::string_view key, const Json& value, const std::function<bool()>& read) = 0;
 };
 
 /// Names of an enumeration's values, in any order: `{{"Sword", WeaponKind::Sword}, ...}`.
@@ -183,9 +186,6 @@ struct FieldCodec<std::vector<T>> {
   }
 };
 
-/// Reads element i of a list field under the JSON path "<field>/<i>"; defined by the loader.
-bool readListElement(std::size_t index, LoadContext& ctx, const std::function<bool()>& read);
-
 template <class T>
 bool FieldCodec<std::vector<T>>::read(std::vector<T>& v, const Json& j, LoadContext& ctx) {
   if (!j.is_array()) return ctx.fail(expected());
@@ -194,7 +194,8 @@ bool FieldCodec<std::vector<T>>::read(std::vector<T>& v, const Json& j, LoadCont
   v.reserve(j.size());
   for (std::size_t i = 0; i < j.size(); ++i) {
     v.emplace_back();
-    if (!readListElement(i, ctx, [&] { return FieldCodec<T>::read(v.back(), j[i], ctx); })) return false;
+    if (!ctx.readNested(std::to_string(i), j[i], [&] { return FieldCodec<T>::read(v.back(), j[i], ctx); }))
+      return false;
   }
   return true;
 }

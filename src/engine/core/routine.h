@@ -76,9 +76,12 @@ class [[nodiscard]] Routine {
   /// Resumes until the next wait or the end. Returns false once the routine has ended.
   bool resume() {
     if (done()) return false;
-    handle_.promise().wait = {};
-    handle_.resume();
-    return !handle_.done();
+    // The routine may start others, and the container holding this object may move it meanwhile:
+    // only the local copy of the handle is touched after resuming.
+    Handle h = handle_;
+    h.promise().wait = {};
+    h.resume();
+    return !h.done();
   }
   const RoutineWait& wait() const { return handle_.promise().wait; }
 

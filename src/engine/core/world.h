@@ -131,15 +131,36 @@ class World {
     auto it = systemIndex_.find(std::type_index(typeid(T)));
     return it == systemIndex_.end() ? nullptr : static_cast<T*>(it->second);
   }
+  /// Installs a system of type T; a world holds one of each type, so a second install returns the first.
   template <class T, class... Args>
   T& installSystem(Args&&... args) {
+    if (T* existing = findSystem<T>()) return *existing;
     auto owned = std::make_unique<T>(*this, std::forward<Args>(args)...);
     T& ref = *owned;
     systemIndex_[std::type_index(typeid(T))] = owned.get();
     systems_.push_back(std::move(owned));
     return ref;
   }
+  /// The system of type T, installed on first use (game-side state of a world lives in such systems).
+  template <class T>
+  T& ensureSystem() {
+    if (T* s = findSystem<T>()) return *s;
+    return installSystem<T>();
+  }
   void replaceSettings(std::unique_ptr<Settings> settings);
+
+  // Single instances ------------------------------------------------------------------------------
+  /// The component published as the one instance of T in this world, or nullptr (also once it is gone).
+  template <class T>
+  T* instance() const {
+    auto it = instances_.find(std::type_index(typeid(T)));
+    return it == instances_.end() ? nullptr : static_cast<T*>(it->second.get());
+  }
+  /// Publishes `component` as the instance of T (nullptr clears it).
+  template <class T>
+  void setInstance(T* component) {
+    instances_[std::type_index(typeid(T))] = Ref<Component>(component);
+  }
 
   // Engine internals (entity and component bookkeeping) -------------------------------------------
   /// Adopts an entity made by the loader (not yet known to the world) under `parent` or as a root.
@@ -186,6 +207,7 @@ class World {
   std::unique_ptr<Resources> resources_;
   std::unique_ptr<Settings> settings_;
   std::vector<std::unique_ptr<WorldSystem>> systems_;
+  std::unordered_map<std::type_index, Ref<Component>> instances_;
   std::unordered_map<std::type_index, WorldSystem*> systemIndex_;
 
   std::vector<std::unique_ptr<Entity>> entities_;  // every entity, creation order

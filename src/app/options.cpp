@@ -1,0 +1,140 @@
+#include "app/options.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <map>
+
+namespace ff {
+namespace {
+
+bool parseFloat(const std::string& text, float& out) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  errno = 0;
+  float v = std::strtof(text.c_str(), &end);
+  if (errno != 0 || *end != '\0' || !std::isfinite(v)) return false;
+  out = v;
+  return true;
+}
+
+bool parseSeed(const std::string& text, std::uint64_t& out) {
+  if (text.empty() || text[0] == '-') return false;
+  char* end = nullptr;
+  errno = 0;
+  unsigned long long v = std::strtoull(text.c_str(), &end, 10);
+  if (errno != 0 || *end != '\0') return false;
+  out = v;
+  return true;
+}
+
+}  // namespace
+
+ParseResult parseOptions(const std::vector<std::string>& args) {
+  ParseResult result;
+  Options& o = result.options;
+  using Setter = std::function<std::string(const std::string&)>;
+  auto text = [](std::string& field) -> Setter {
+    return [&field](const std::string& v) {
+      if (v.empty()) return std::string("needs a non-empty value");
+      field = v;
+      return std::string();
+    };
+  };
+  const std::map<std::string, Setter> valued = {
+      {"--seconds",
+       [&](const std::string& v) {
+         float s = 0;
+         if (!parseFloat(v, s) || s <= 0.0f) return std::string("needs a positive number of seconds");
+         o.seconds = s;
+         return std::string();
+       }},
+      {"--frame-dt",
+       [&](const std::string& v) {
+         float s = 0;
+         if (!parseFloat(v, s) || s <= 0.0f || s > 1.0f) return std::string("needs a frame time in seconds, above 0 and at most 1");
+         o.frameDt = s;
+         return std::string();
+       }},
+      {"--seed",
+       [&](const std::string& v) {
+         if (!parseSeed(v, o.seed)) return std::string("needs a non-negative whole number");
+         o.seedGiven = true;
+         return std::string();
+       }},
+      {"--scene", text(o.scene)},
+      {"--data-dir", text(o.dataDir)},
+      {"--input", text(o.inputFile)},
+      {"--screenshot", text(o.screenshotFile)},
+      {"--report", text(o.reportFile)},
+      {"--assets", text(o.assetsDir)},
+  };
+
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    std::string arg = args[i];
+    std::string value;
+    bool inlineValue = false;
+    if (auto eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+      value = arg.substr(eq + 1);
+      arg = arg.substr(0, eq);
+      inlineValue = true;
+    }
+    if (arg == "--help" || arg == "-h") {
+      o.help = true;
+      continue;
+    }
+    if (arg == "--headless" || arg == "--summary") {
+      if (inlineValue) {
+        result.error = arg + " takes no value";
+        return result;
+      }
+      (arg == "--headless" ? o.headless : o.summary) = true;
+      continue;
+    }
+    auto it = valued.find(arg);
+    if (it == valued.end()) {
+      result.error = "unknown option \"" + args[i] + "\" (see --help)";
+      return result;
+    }
+    if (!inlineValue) {
+      if (i + 1 >= args.size()) {
+        result.error = arg + " needs a value (see --help)";
+        return result;
+      }
+      value = args[++i];
+    }
+    if (std::string problem = it->second(value); !problem.empty()) {
+      result.error = arg + " " + problem + ", got \"" + value + "\"";
+      return result;
+    }
+  }
+  return result;
+}
+
+std::string usage(const std::string& program) {
+  return "Usage: " + program + " [options]\n"
+         "A 2D active-ragdoll brawler.\n\n"
+         "Options:\n"
+         "  --headless          no window and no sound; frames run on a fixed frame time\n"
+         "  --seconds S         stop after S seconds of game time\n"
+         "  --frame-dt T        fixed frame time of a headless run in seconds (default 1/60)\n"
+         "  --seed N            seed of every random draw of the run (default 1)\n"
+         "  --scene NAME        start in that scene instead of the first of the build list\n"
+         "  --data-dir DIR      where stored settings and the log live\n"
+         "                      (default $XDG_DATA_HOME/flopfight or ~/.local/share/flopfight)\n"
+         "  --input FILE        scripted input: a JSON list of timed pointer, key and action events\n"
+         "  --screenshot FILE   write a PNG of the last frame\n"
+         "  --report FILE       write a JSON report of the run at the end\n"
+         "  --assets DIR        the game data folder (default: the one beside the program)\n"
+         "  --summary           print a short summary of the run at its end\n"
+         "  --help              show this text\n";
+}
+
+std::string defaultDataDir() {
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/flopfight";
+  if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/flopfight";
+  return "flopfight-data";
+}
+
+}  // namespace ff

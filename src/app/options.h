@@ -1,0 +1,46 @@
+#pragma once
+// The game program's command line.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ff {
+
+struct Options {
+  bool headless = false;
+  /// Stop after this many seconds of game time (headless runs without it stop after 10 s when no
+  /// window can be shown; with a window the game runs until closed).
+  std::optional<float> seconds;
+  /// Fixed frame time of a headless run, in real seconds.
+  float frameDt = 1.0f / 60.0f;
+  std::uint64_t seed = 1;
+  bool seedGiven = false;
+  std::string scene;
+  std::string dataDir;
+  std::string inputFile;
+  std::string screenshotFile;
+  std::string reportFile;
+  std::string assetsDir;
+  /// Print a short summary of the run at its end.
+  bool summary = false;
+  bool help = false;
+};
+
+struct ParseResult {
+  Options options;
+  /// Empty when the command line is good; otherwise the message for the user.
+  std::string error;
+};
+
+ParseResult parseOptions(const std::vector<std::string>& args);
+
+/// The --help text.
+std::string usage(const std::string& program);
+
+/// The folder for settings and the log when --data-dir is not given: $XDG_DATA_HOME/flopfight,
+/// else ~/.local/share/flopfight, else ./flopfight-data.
+std::string defaultDataDir();
+
+}  // namespace ff

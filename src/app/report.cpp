@@ -1,0 +1,63 @@
+#include "app/report.h"
+
+#include <cstdio>
+#include <fstream>
+
+#include "engine/core/log.h"
+#include "engine/core/report.h"
+#include "engine/core/world.h"
+
+namespace ff {
+
+nlohmann::json buildReport(eng::World& world, const RunFigures& figures) {
+  nlohmann::json report;
+  report["scene"] = world.activeScene().name;
+  report["buildIndex"] = world.activeScene().buildIndex;
+  report["gameSeconds"] = world.clock().time();
+  report["frames"] = world.clock().frameCount();
+  report["fixedSteps"] = world.fixedStepCount();
+  report["wallSeconds"] = figures.wallSeconds;
+  report["timeScale"] = world.clock().timeScale();
+  nlohmann::json objects = nlohmann::json::array();
+  for (eng::Entity* root : world.roots()) {
+    root->walk(eng::Inactive::Include, [&](const eng::Entity& e) {
+      if (e.name().empty()) return true;
+      nlohmann::json entry;
+      entry["path"] = e.path();
+      entry["active"] = e.activeInHierarchy();
+      eng::Vec3 p = e.transform().position();
+      entry["position"] = {p.x, p.y, p.z};
+      entry["rotation"] = e.transform().angle();
+      for (auto& c : e.components())
+        if (auto* r = dynamic_cast<const eng::Reportable*>(c.get())) r->report(entry);
+      objects.push_back(std::move(entry));
+      return true;
+    });
+  }
+  report["objects"] = std::move(objects);
+  return report;
+}
+
+bool writeReport(const nlohmann::json& report, const std::string& file) {
+  std::string temp = file + ".tmp";
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    if (!out) {
+      eng::log::error("report: cannot write " + file);
+      return false;
+    }
+    out << report.dump(2) << '\n';
+    if (!out.flush()) {
+      eng::log::error("report: writing " + file + " failed");
+      return false;
+    }
+  }
+  if (std::rename(temp.c_str(), file.c_str()) != 0) {
+    eng::log::error("report: cannot move the report into " + file);
+    std::remove(temp.c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace ff

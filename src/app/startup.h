@@ -1,0 +1,12 @@
+#pragma once
+// Start-up and the run of the game program, apart from main() so tests can drive whole runs.
+
+#include "app/options.h"
+
+namespace ff {
+
+/// Runs the game with these options to the end. Returns the process exit status: 0 after a normal
+/// end, 1 when the game could not start (the reason is logged), 2 for a bad input file.
+int runGame(const Options& options);
+
+}  // namespace ff
