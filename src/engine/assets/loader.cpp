@@ -46,9 +46,15 @@ class Builder final : public LoadContext {
 
   Resources& resources() override { return world_.resources(); }
 
+  bool readNested(std::string_view key, const Json& value, const std::function<bool()>& read) override {
+    Scope scope(*this, std::string(key), value);
+    return read();
+  }
+
   /// Builds each element of `list`; on failure discards everything built.
   BuildResult buildAll(const Json& list, const std::string& jsonPath, Entity* parent) {
     BuildResult result;
+    topParent_ = parent;
     path_ = jsonPath;
     if (!list.is_array()) {
       current_ = &list;
@@ -65,6 +71,7 @@ class Builder final : public LoadContext {
 
   BuildResult buildOne(const Json& root, Entity* parent) {
     BuildResult result;
+    topParent_ = parent;
     path_.clear();
     current_ = &root;
     buildEntity(root, parent);
@@ -203,13 +210,14 @@ class Builder final : public LoadContext {
       if (!inner.ok()) return failPlain(inner.error);
       e = inner.roots.front();
     } else {
-      if (!j.contains("name") || !j["name"].is_string()) {
-        Scope scope(*this, "name", j.contains("name") ? j["name"] : j);
+      if (!j.contains("name")) return failPlain("no \"name\"; expected a \"name\" string");
+      if (!j["name"].is_string()) {
+        Scope scope(*this, "name", j["name"]);
         return fail("a \"name\" string");
       }
       e = &world_.create(j["name"].get<std::string>(), parent);
     }
-    if (!parent) roots_.push_back(e);
+    if (parent == topParent_) roots_.push_back(e);
     if (!applyTransformKeys(j, *e)) return false;
 
     if (j.contains("components")) {
@@ -235,8 +243,9 @@ class Builder final : public LoadContext {
 
   bool buildComponent(const Json& j, Entity& e) {
     if (!j.is_object()) return fail("a component object with a \"type\"");
-    if (!j.contains("type") || !j["type"].is_string()) {
-      Scope scope(*this, "type", j.contains("type") ? j["type"] : j);
+    if (!j.contains("type")) return failPlain("no \"type\"; expected a component \"type\" string");
+    if (!j["type"].is_string()) {
+      Scope scope(*this, "type", j["type"]);
       return fail("a component \"type\" string");
     }
     std::string typeName = j["type"].get<std::string>();
@@ -273,21 +282,12 @@ class Builder final : public LoadContext {
   std::string path_;
   const Json* current_ = nullptr;
   std::string error_;
-  std::vector<Entity*> roots_;
+  Entity* topParent_ = nullptr;
+  std::vector<Entity*> roots_;  // the top-level entities this builder made
   std::vector<Deferred> deferred_;
-
-  friend bool eng::readListElement(std::size_t, LoadContext&, const std::function<bool()>&);
 };
 
 }  // namespace
-
-bool readListElement(std::size_t index, LoadContext& ctx, const std::function<bool()>& read) {
-  auto* b = dynamic_cast<Builder*>(&ctx);
-  if (!b) return read();
-  static const Json none;
-  Builder::Scope scope(*b, std::to_string(index), b->current_ ? (*b->current_)[index] : none);
-  return read();
-}
 
 BuildResult buildEntities(World& world, const Json& entities, const std::string& file, const std::string& jsonPath,
                           Entity* parent) {

@@ -2,7 +2,9 @@
 // Loading by resource path: templates, texts, audio clips, scenes. Paths are relative to the assets
 // folder's subfolders and may not leave it.
 
+#include <map>
 #include <memory>
+#include <typeindex>
 #include <optional>
 #include <set>
 #include <string>
@@ -56,6 +58,15 @@ class Resources {
   /// The names of assets/scenes/build.json ({"scenes": [...]}); empty when missing.
   std::vector<std::string> loadBuildList();
 
+  /// Shared data records by type and path (see record.h).
+  std::shared_ptr<void> cachedRecord(std::type_index type, const std::string& path) const {
+    auto it = records_.find({type, path});
+    return it == records_.end() ? nullptr : it->second;
+  }
+  void cacheRecord(std::type_index type, const std::string& path, std::shared_ptr<void> record) {
+    records_[{type, path}] = std::move(record);
+  }
+
   /// Reads and parses a JSON file. On failure, nothing and `error` names the file and the position.
   static std::optional<nlohmann::json> readJson(const std::string& file, std::string& error);
 
@@ -65,6 +76,7 @@ class Resources {
   std::unordered_map<std::string, std::shared_ptr<const Template>> templates_;
   std::unordered_map<std::string, std::shared_ptr<AudioClip>> clips_;
   std::set<std::string> loading_;
+  std::map<std::pair<std::type_index, std::string>, std::shared_ptr<void>> records_;
 };
 
 }  // namespace eng
