@@ -7,10 +7,7 @@
 
 #include "engine/assets/loader.h"
 #include "engine/assets/template.h"
-#if __has_include("engine/audio/audio_clip.h")
 #include "engine/audio/audio_clip.h"
-#define FLOPFIGHT_HAVE_AUDIO_CLIP 1
-#endif
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 
@@ -116,11 +113,7 @@ std::shared_ptr<AudioClip> Resources::loadAudio(std::string_view path) {
         break;
       }
   }
-#ifdef FLOPFIGHT_HAVE_AUDIO_CLIP
-  auto clip = AudioClip::load(*file);
-#else
-  std::shared_ptr<AudioClip> clip;
-#endif
+  auto clip = AudioClip::load(*file, key);
   if (clip) clips_[key] = clip;
   return clip;
 }

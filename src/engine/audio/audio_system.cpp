@@ -1,0 +1,147 @@
+#include "engine/audio/audio_system.h"
+
+#include <algorithm>
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include "engine/audio/audio_clip.h"
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+
+namespace eng {
+
+namespace {
+
+constexpr int FIRST_CHANNELS = 32;
+constexpr int MAX_CHANNELS = 256;
+
+// SDL_mixer drives one device per process; this is the system that holds it.
+AudioSystem* deviceOwner = nullptr;
+
+}  // namespace
+
+AudioSystem& World::audio() { return *findSystem<AudioSystem>(); }
+
+AudioSystem::AudioSystem(World& world) : WorldSystem(world) {
+  if (!world.config().headless) openDevice();
+}
+
+AudioSystem::~AudioSystem() { closeDevice(); }
+
+void AudioSystem::openDevice() {
+  if (deviceOwner) {
+    log::info("the sound device is in use by another world; this world plays silently");
+    return;
+  }
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    log::warning(std::string("no sound device (") + SDL_GetError() + "); playing on silently");
+    return;
+  }
+  Mix_Init(MIX_INIT_OGG);
+  if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+    log::warning(std::string("the sound device cannot be opened (") + Mix_GetError() + "); playing on silently");
+    Mix_Quit();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return;
+  }
+  channelOwner_.assign(static_cast<std::size_t>(Mix_AllocateChannels(FIRST_CHANNELS)), 0);
+  deviceOpen_ = true;
+  deviceOwner = this;
+}
+
+void AudioSystem::closeDevice() {
+  if (!deviceOpen_) return;
+  Mix_HaltChannel(-1);
+  Mix_CloseAudio();
+  Mix_Quit();
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  deviceOpen_ = false;
+  deviceOwner = nullptr;
+}
+
+int AudioSystem::startOnDevice(const AudioClip& clip, std::uint64_t id, float volume, bool loop) {
+  Mix_Chunk* chunk = clip.chunk();
+  if (!chunk) return -1;
+  int channel = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
+  if (channel < 0) {
+    // Every channel is busy: grow the pool rather than drop the sound.
+    int count = Mix_AllocateChannels(-1);
+    if (count >= MAX_CHANNELS) return -1;
+    channelOwner_.resize(static_cast<std::size_t>(Mix_AllocateChannels(std::min(count * 2, MAX_CHANNELS))), 0);
+    channel = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
+    if (channel < 0) return -1;
+  }
+  Mix_Volume(channel, static_cast<int>(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME + 0.5f));
+  if (static_cast<std::size_t>(channel) >= channelOwner_.size())
+    channelOwner_.resize(static_cast<std::size_t>(channel) + 1, 0);
+  channelOwner_[static_cast<std::size_t>(channel)] = id;
+  return channel;
+}
+
+std::uint64_t AudioSystem::play(const std::shared_ptr<AudioClip>& clip, const PlayOptions& options) {
+  if (!clip) return 0;
+  std::uint64_t id = nextId_++;
+  float volume = std::clamp(options.volume, 0.0f, 1.0f) * masterVolume_;
+  float now = world().clock().unscaledTime();
+
+  Voice voice;
+  voice.clip = clip;
+  voice.start = now;
+  voice.loop = options.loop;
+  if (deviceOpen_) voice.channel = startOnDevice(*clip, id, volume, options.loop);
+  voices_.emplace(id, std::move(voice));
+
+  ++playCount_;
+  if (history_.size() >= HISTORY_LIMIT) history_.erase(history_.begin(), history_.begin() + HISTORY_LIMIT / 4);
+  history_.push_back({id, clip->name(), volume, options.loop, options.oneShot, now, options.source});
+  return id;
+}
+
+bool AudioSystem::isPlaying(std::uint64_t id) const {
+  auto it = voices_.find(id);
+  if (it == voices_.end() || it->second.stopped) return false;
+  const Voice& v = it->second;
+  if (v.channel >= 0) {
+    auto ch = static_cast<std::size_t>(v.channel);
+    return ch < channelOwner_.size() && channelOwner_[ch] == id && Mix_Playing(v.channel) != 0;
+  }
+  // Silent: by the clip's length. A clip of unknown length counts as playing for the frame it started.
+  if (v.loop) return true;
+  float elapsed = world().clock().unscaledTime() - v.start;
+  return elapsed < std::max(v.clip->length(), 1e-6f);
+}
+
+void AudioSystem::stop(std::uint64_t id) {
+  auto it = voices_.find(id);
+  if (it == voices_.end()) return;
+  Voice& v = it->second;
+  if (v.channel >= 0 && deviceOpen_) {
+    auto ch = static_cast<std::size_t>(v.channel);
+    if (ch < channelOwner_.size() && channelOwner_[ch] == id) Mix_HaltChannel(v.channel);
+  }
+  v.stopped = true;
+}
+
+void AudioSystem::stopAll() {
+  if (deviceOpen_) Mix_HaltChannel(-1);
+  for (auto& [id, v] : voices_) v.stopped = true;
+}
+
+void AudioSystem::setMasterVolume(float volume) { masterVolume_ = std::clamp(volume, 0.0f, 1.0f); }
+
+int AudioSystem::countPlayed(std::string_view clipName) const {
+  return static_cast<int>(
+      std::count_if(history_.begin(), history_.end(), [&](const PlayRecord& r) { return r.clip == clipName; }));
+}
+
+void AudioSystem::clearPlayed() {
+  history_.clear();
+  playCount_ = 0;
+}
+
+void AudioSystem::endFrame() {
+  std::erase_if(voices_, [this](const auto& entry) { return !isPlaying(entry.first); });
+}
+
+}  // namespace eng

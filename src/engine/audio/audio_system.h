@@ -1,0 +1,97 @@
+#pragma once
+// A world's sound: plays clips on the sound device through SDL_mixer, or silently. Either way it keeps
+// a record of what was played, so headless runs and tests can see every sound the game asked for.
+//
+// The device is one per process: the first audio system of a non-headless world opens it and owns it
+// until it is destroyed; other worlds play silently. When the device cannot be opened the system logs
+// one line and plays on silently.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/world_system.h"
+
+namespace eng {
+
+class AudioClip;
+
+struct PlayOptions {
+  /// 0 to 1, multiplied by the master volume.
+  float volume = 1.0f;
+  /// Repeat until stopped.
+  bool loop = false;
+  /// A fire-and-forget sound (recorded as such).
+  bool oneShot = false;
+  /// Who asked, for the record (an entity path).
+  std::string source;
+};
+
+/// One sound the world asked for.
+struct PlayRecord {
+  std::uint64_t id = 0;
+  std::string clip;  ///< the clip's name
+  float volume = 1.0f;
+  bool loop = false;
+  bool oneShot = false;
+  float time = 0.0f;  ///< the world's unscaled time when it started
+  std::string source;
+};
+
+class AudioSystem : public WorldSystem {
+ public:
+  /// Opens the sound device unless the world is headless.
+  explicit AudioSystem(World& world);
+  ~AudioSystem() override;
+
+  /// True while this system owns an open sound device (false: silent).
+  bool deviceOpen() const { return deviceOpen_; }
+
+  /// Starts `clip`. Returns a play id (never 0) for isPlaying/stop, or 0 for a null clip. Silent systems
+  /// track the play by the clip's length.
+  std::uint64_t play(const std::shared_ptr<AudioClip>& clip, const PlayOptions& options = {});
+  bool isPlaying(std::uint64_t id) const;
+  void stop(std::uint64_t id);
+  void stopAll();
+  /// 0 to 1; applies to sounds started afterwards.
+  void setMasterVolume(float volume);
+  float masterVolume() const { return masterVolume_; }
+
+  /// The sounds played so far, oldest first (the last HISTORY_LIMIT of them).
+  const std::vector<PlayRecord>& played() const { return history_; }
+  /// Every sound played since the start (or the last clearPlayed).
+  std::uint64_t playCount() const { return playCount_; }
+  /// How many of the kept records are of the clip with this name.
+  int countPlayed(std::string_view clipName) const;
+  void clearPlayed();
+
+  static constexpr std::size_t HISTORY_LIMIT = 4096;
+
+  void endFrame() override;
+
+ private:
+  struct Voice {
+    std::shared_ptr<AudioClip> clip;
+    int channel = -1;  // device channel, -1 when silent
+    float start = 0.0f;
+    bool loop = false;
+    bool stopped = false;
+  };
+
+  void openDevice();
+  void closeDevice();
+  int startOnDevice(const AudioClip& clip, std::uint64_t id, float volume, bool loop);
+
+  bool deviceOpen_ = false;
+  float masterVolume_ = 1.0f;
+  std::uint64_t nextId_ = 1;
+  std::uint64_t playCount_ = 0;
+  std::unordered_map<std::uint64_t, Voice> voices_;
+  std::vector<std::uint64_t> channelOwner_;  // play id last started on each device channel
+  std::vector<PlayRecord> history_;
+};
+
+}  // namespace eng

@@ -1,0 +1,40 @@
+#pragma once
+// The platform under a running world: a drawing surface, a source of input events, and screenshots.
+// Two implementations: SdlBackend (a window) and HeadlessBackend (an off-screen surface). Both replay a
+// DrawList through an SDL renderer, so a headless screenshot shows what a window would.
+
+#include <string>
+#include <vector>
+
+#include "engine/backend/io_result.h"
+#include "engine/core/math.h"
+#include "engine/input/input_event.h"
+#include "engine/render/camera_view.h"
+#include "engine/render/draw_list.h"
+#include "engine/render/texture_table.h"
+
+namespace eng {
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+
+  /// Appends every input event that arrived since the last call (window close becomes Quit).
+  virtual void pollEvents(std::vector<InputEvent>& out) = 0;
+  /// The drawing surface in pixels (it changes when a window is resized).
+  virtual Vec2 screenSize() const = 0;
+  /// Clears to the view's background, draws the world commands through `view`, then the screen
+  /// commands. Textures are loaded from `textures` on first use, which records their size or failure.
+  virtual void draw(const DrawList& list, const CameraView& view, TextureTable& textures) = 0;
+  /// Writes what draw() has drawn to a PNG file. Call after draw() and before present().
+  virtual IoResult saveScreenshot(const std::string& file) = 0;
+  /// Shows the drawn frame (a window backend may wait for the display here).
+  virtual void present() = 0;
+  /// No window: runs use a fixed frame time.
+  virtual bool isHeadless() const = 0;
+};
+
+/// Whether a window can be opened here (a display is reachable and the video driver is not a dummy).
+bool displayAvailable();
+
+}  // namespace eng

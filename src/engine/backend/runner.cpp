@@ -1,0 +1,94 @@
+#include "engine/backend/runner.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "engine/backend/backend.h"
+#include "engine/core/world.h"
+#include "engine/render/render_state.h"
+
+namespace eng {
+
+namespace {
+
+constexpr float HEADLESS_FRAME_TIME = 1.0f / 60.0f;
+
+double nowSeconds() {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+Runner::Runner(World& world, Backend& backend, RunOptions options)
+    : world_(world), backend_(backend), options_(std::move(options)) {}
+
+float Runner::frameTime() {
+  if (options_.fixedFrameTime) return std::max(*options_.fixedFrameTime, 0.0f);
+  if (backend_.isHeadless()) return HEADLESS_FRAME_TIME;
+
+  double now = nowSeconds();
+  if (lastTick_ < 0.0) {
+    lastTick_ = now;
+    return HEADLESS_FRAME_TIME;
+  }
+  if (options_.maxFramesPerSecond > 0.0f) {
+    double minimum = 1.0 / static_cast<double>(options_.maxFramesPerSecond);
+    if (now - lastTick_ < minimum) {
+      std::this_thread::sleep_for(std::chrono::duration<double>(minimum - (now - lastTick_)));
+      now = nowSeconds();
+    }
+  }
+  auto dt = static_cast<float>(now - lastTick_);
+  lastTick_ = now;
+  return std::clamp(dt, 0.0f, options_.maxFrameTime);
+}
+
+std::optional<StopReason> Runner::step() {
+  events_.clear();
+  backend_.pollEvents(events_);
+  bool quit = false;
+  for (const InputEvent& e : events_) {
+    if (options_.inputSink) options_.inputSink(e);
+    quit = quit || e.kind == InputEvent::Kind::Quit;
+  }
+  if (quit) return StopReason::Quit;
+
+  RenderState* render = world_.findSystem<RenderState>();
+  if (render) render->setScreenSize(backend_.screenSize());
+  world_.frame(frameTime());
+  ++frames_;
+
+  if (render) {
+    backend_.draw(render->collect(), render->mainView(), render->textures());
+  } else {
+    TextureTable none;
+    backend_.draw(DrawList{}, CameraView{}, none);
+  }
+  bool keepGoing = !options_.afterDraw || options_.afterDraw(world_, backend_);
+  backend_.present();
+
+  if (!keepGoing) return StopReason::Callback;
+  if (stopRequested_ || (options_.stopFlag && options_.stopFlag->load())) return StopReason::StopFlag;
+  if (options_.gameSeconds > 0.0f && world_.clock().time() >= options_.gameSeconds) return StopReason::GameSeconds;
+  if (options_.maxFrames > 0 && frames_ >= options_.maxFrames) return StopReason::Frames;
+  return std::nullopt;
+}
+
+RunResult Runner::run() {
+  double start = nowSeconds();
+  RunResult result;
+  for (;;) {
+    if (std::optional<StopReason> reason = step()) {
+      result.reason = *reason;
+      break;
+    }
+  }
+  result.frames = frames_;
+  result.gameSeconds = world_.clock().time();
+  result.realSeconds = static_cast<float>(nowSeconds() - start);
+  return result;
+}
+
+}  // namespace eng

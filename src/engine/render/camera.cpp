@@ -1,0 +1,33 @@
+#include "engine/render/camera.h"
+
+#include "engine/core/entity.h"
+#include "engine/core/world.h"
+#include "engine/render/render_state.h"
+
+namespace eng {
+
+CameraView Camera::view(Vec2 screenSize) const {
+  CameraView v;
+  const Transform& t = transform();
+  v.position = t.position().xy();
+  v.angle = t.angle();
+  v.orthographicSize = orthographicSize > 1e-4f ? orthographicSize : 1e-4f;
+  v.screenSize = screenSize;
+  v.background = backgroundColor;
+  return v;
+}
+
+CameraView Camera::view() const {
+  RenderState* rs = world().findSystem<RenderState>();
+  return view(rs ? rs->screenSize() : CameraView{}.screenSize);
+}
+
+void Camera::onEnable() {
+  if (RenderState* rs = world().findSystem<RenderState>()) rs->addCamera(*this);
+}
+
+void Camera::onDisable() {
+  if (RenderState* rs = world().findSystem<RenderState>()) rs->removeCamera(*this);
+}
+
+}  // namespace eng

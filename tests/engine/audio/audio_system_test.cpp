@@ -1,0 +1,243 @@
+// Sound: what silent (headless) worlds record, the one line a missing device costs, clips from files
+// and data, and the sound device through SDL's dummy driver.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <optional>
+
+#include "engine/assets/resources.h"
+#include "engine/audio/audio_clip.h"
+#include "engine/audio/audio_components.h"
+#include "engine/audio/audio_source.h"
+#include "engine/audio/audio_system.h"
+#include "engine/core/log.h"
+#include "engine/core/registry.h"
+#include "engine/core/world.h"
+#include "support/temp_dir.h"
+
+namespace fftest {
+namespace {
+
+using eng::AudioClip;
+using eng::AudioSource;
+using eng::AudioSystem;
+
+/// Writes a mono 16-bit WAV of `seconds` of a quiet square wave.
+std::string writeWav(const TempDir& dir, const std::string& relative, float seconds, int rate = 22050) {
+  auto samples = static_cast<std::uint32_t>(seconds * static_cast<float>(rate));
+  std::string data;
+  for (std::uint32_t i = 0; i < samples; ++i) {
+    std::int16_t s = (i / 50) % 2 ? 2000 : -2000;
+    data.append(reinterpret_cast<const char*>(&s), 2);
+  }
+  auto u32 = [](std::uint32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); };
+  auto u16 = [](std::uint16_t v) { return std::string(reinterpret_cast<const char*>(&v), 2); };
+  std::string wav = "RIFF" + u32(36 + static_cast<std::uint32_t>(data.size())) + "WAVE" + "fmt " + u32(16) + u16(1) +
+                    u16(1) + u32(static_cast<std::uint32_t>(rate)) + u32(static_cast<std::uint32_t>(rate) * 2) +
+                    u16(2) + u16(16) + "data" + u32(static_cast<std::uint32_t>(data.size())) + data;
+  return dir.write(relative, wav);
+}
+
+/// Sets an environment variable for the life of the object.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    setenv(name, value, 1);
+  }
+  ~ScopedEnv() {
+    if (old_)
+      setenv(name_, old_->c_str(), 1);
+    else
+      unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+AudioSystem& audioOf(eng::World& world) {
+  if (!world.findSystem<AudioSystem>()) world.installSystem<AudioSystem>();
+  return world.audio();
+}
+
+int lines(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
+
+class SilentAudio : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    hit = AudioClip::load(writeWav(dir, "Hit1.wav", 0.25f));
+    ASSERT_NE(hit, nullptr);
+    audio = &audioOf(world);
+  }
+  AudioSource& source(const char* name = "speaker") { return world.create(name).add<AudioSource>(); }
+
+  TempDir dir;
+  eng::World world;  // headless by default
+  AudioSystem* audio = nullptr;
+  std::shared_ptr<AudioClip> hit;
+};
+
+TEST_F(SilentAudio, RecordsPlaysAndTracksThemByTheClipLength) {
+  EXPECT_FALSE(audio->deviceOpen());
+  EXPECT_NEAR(hit->length(), 0.25f, 1e-3f);
+  EXPECT_EQ(hit->name(), "Hit1");
+
+  AudioSource& s = source();
+  s.clip = hit;
+  s.volume = 0.5f;
+  s.play();
+  EXPECT_TRUE(s.isPlaying());
+  ASSERT_EQ(audio->played().size(), 1u);
+  const eng::PlayRecord& r = audio->played().back();
+  EXPECT_EQ(r.clip, "Hit1");
+  EXPECT_FLOAT_EQ(r.volume, 0.5f);
+  EXPECT_FALSE(r.oneShot);
+  EXPECT_EQ(r.source, "speaker");
+
+  world.frame(0.2f);
+  EXPECT_TRUE(s.isPlaying());
+  world.frame(0.1f);
+  EXPECT_FALSE(s.isPlaying()) << "0.3 s is past the 0.25 s clip";
+}
+
+TEST_F(SilentAudio, OneShotsStopAndDisabling) {
+  AudioSource& s = source();
+  s.clip = hit;
+  s.loop = true;
+  s.play();
+  s.playOneShot(hit, 0.5f);
+  s.playOneShot(nullptr);  // nothing
+  EXPECT_EQ(audio->playCount(), 2u);
+  EXPECT_TRUE(audio->played().back().oneShot);
+  EXPECT_EQ(audio->countPlayed("Hit1"), 2);
+
+  world.frame(5.0f);
+  EXPECT_TRUE(s.isPlaying()) << "a looping play sounds until stopped";
+  s.stop();
+  EXPECT_FALSE(s.isPlaying());
+
+  s.play();
+  s.entity().setActive(false);
+  EXPECT_FALSE(s.isPlaying()) << "deactivating ends the sound";
+}
+
+TEST_F(SilentAudio, PlayOnAwakePlaysAtEachEnableAndNoClipPlaysNothing) {
+  eng::Entity& e = world.create("ambient");
+  e.setActive(false);
+  auto& s = e.add<AudioSource>();
+  s.clip = hit;
+  s.playOnAwake = true;
+  EXPECT_EQ(audio->playCount(), 0u);
+  e.setActive(true);
+  e.setActive(false);
+  e.setActive(true);
+  EXPECT_EQ(audio->playCount(), 2u);
+
+  AudioSource& empty = source("empty");
+  empty.play();
+  EXPECT_FALSE(empty.isPlaying());
+  EXPECT_EQ(audio->playCount(), 2u);
+}
+
+TEST(AudioDevice, AMissingDeviceLogsOneLineAndPlaysOnSilently) {
+  TempDir dir;
+  auto clip = AudioClip::load(writeWav(dir, "Beep.wav", 0.1f));
+  ScopedEnv driver("SDL_AUDIODRIVER", "no-such-driver");
+  eng::log::Capture capture;
+  eng::World world(eng::WorldConfig{"", "", 1, false});
+  AudioSystem& audio = audioOf(world);
+  EXPECT_FALSE(audio.deviceOpen());
+
+  auto& s = world.create("s").add<AudioSource>();
+  s.clip = clip;
+  for (int i = 0; i < 3; ++i) {
+    s.play();
+    world.frame(0.02f);
+  }
+  EXPECT_EQ(audio.playCount(), 3u);
+  // The world may log other things as it starts; the device costs exactly one line, and playing none.
+  const std::string& text = capture.text();
+  std::size_t first = text.find("playing on silently");
+  ASSERT_NE(first, std::string::npos) << text;
+  EXPECT_EQ(text.find("playing on silently", first + 1), std::string::npos) << text;
+  EXPECT_EQ(text.find('\n', first), text.size() - 1) << "nothing logged after it:\n" << text;
+}
+
+TEST(AudioDevice, PlaysThroughTheMixerOnTheDummyDriver) {
+  TempDir dir;
+  auto clip = AudioClip::load(writeWav(dir, "Long.wav", 2.0f));
+  ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+  eng::World world(eng::WorldConfig{"", "", 1, false});
+  AudioSystem& audio = audioOf(world);
+  ASSERT_TRUE(audio.deviceOpen());
+
+  {
+    // The device is the process's: a second live world plays silently.
+    eng::World other(eng::WorldConfig{"", "", 1, false});
+    EXPECT_FALSE(audioOf(other).deviceOpen());
+  }
+
+  std::uint64_t id = audio.play(clip, {1.0f, false, false, "test"});
+  EXPECT_TRUE(audio.isPlaying(id));
+  std::uint64_t second = audio.play(clip);
+  EXPECT_TRUE(audio.isPlaying(second));
+  audio.stop(id);
+  EXPECT_FALSE(audio.isPlaying(id));
+  EXPECT_TRUE(audio.isPlaying(second));
+  audio.stopAll();
+  EXPECT_FALSE(audio.isPlaying(second));
+}
+
+TEST(AudioClips, UnreadableFilesAreRefusedWithOneLine) {
+  TempDir dir;
+  struct Case {
+    const char* file;
+    const char* contents;  // nullptr: not written
+    const char* message;
+  };
+  const Case cases[] = {
+      {"missing.wav", nullptr, "no such file"},
+      {"broken.wav", "not a wav at all", "not a readable WAV"},
+      {"notes.txt", "hello", "neither .wav nor .ogg"},
+  };
+  for (const Case& c : cases) {
+    std::string file = c.contents ? dir.write(c.file, c.contents) : dir.file(c.file);
+    eng::log::Capture capture;
+    EXPECT_EQ(AudioClip::load(file), nullptr) << c.file;
+    EXPECT_EQ(lines(capture.text()), 1) << capture.text();
+    EXPECT_TRUE(capture.contains(c.message)) << capture.text();
+    EXPECT_TRUE(capture.contains(c.file)) << capture.text();
+  }
+}
+
+TEST(AudioClips, DataNamesClipsByResourcePath) {
+  eng::registerAudioComponents(eng::ComponentRegistry::global());
+  TempDir dir;
+  writeWav(dir, "sounds/Music/BoneBreak/Crack.wav", 0.1f);
+  dir.write("scenes/S.json", R"({"entities": [{"name": "Popup", "components": [
+      {"type": "AudioSource", "clip": "Music/BoneBreak/Crack", "volume": 0.25, "loop": true, "playOnAwake": false}]}]})");
+  dir.write("scenes/Bad.json",
+            R"({"entities": [{"name": "P", "components": [{"type": "AudioSource", "clip": "Nope/Gone"}]}]})");
+  eng::World world(eng::WorldConfig{dir.path(), "", 1, true});
+  audioOf(world);
+  ASSERT_TRUE(world.loadSceneNow("S"));
+  auto* s = world.findFirst<AudioSource>();
+  ASSERT_NE(s, nullptr);
+  ASSERT_NE(s->clip, nullptr);
+  EXPECT_EQ(s->clip->name(), "Crack");
+  EXPECT_FLOAT_EQ(s->volume, 0.25f);
+  EXPECT_TRUE(s->loop);
+  EXPECT_EQ(world.resources().loadAudioFolder("Music/BoneBreak").size(), 1u);
+
+  eng::log::Capture capture;
+  EXPECT_FALSE(world.loadSceneNow("Bad"));
+  EXPECT_TRUE(capture.contains("/entities/0/components/0/clip")) << capture.text();
+}
+
+}  // namespace
+}  // namespace fftest

@@ -1,0 +1,149 @@
+// The frame loop: its stop conditions, the input hand-off and drawing the world into the backend.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+#include "engine/backend/headless/headless_backend.h"
+#include "engine/backend/image_file.h"
+#include "engine/backend/runner.h"
+#include "engine/core/world.h"
+#include "engine/render/camera.h"
+#include "engine/render/render_state.h"
+#include "engine/render/sprite_renderer.h"
+#include "support/temp_dir.h"
+
+namespace fftest {
+namespace {
+
+using eng::InputEvent;
+using eng::Runner;
+using eng::RunOptions;
+using eng::StopReason;
+
+/// A headless backend whose input is scripted: events[i] arrive at the i-th poll.
+class ScriptedBackend : public eng::Backend {
+ public:
+  ScriptedBackend() : inner_(eng::HeadlessBackend::create(64, 36)) {}
+  std::vector<std::vector<InputEvent>> script;
+  int polls = 0;
+  int presents = 0;
+
+  void pollEvents(std::vector<InputEvent>& out) override {
+    if (polls < static_cast<int>(script.size())) out = script[static_cast<std::size_t>(polls)];
+    ++polls;
+  }
+  eng::Vec2 screenSize() const override { return inner_->screenSize(); }
+  void draw(const eng::DrawList& l, const eng::CameraView& v, eng::TextureTable& t) override { inner_->draw(l, v, t); }
+  eng::IoResult saveScreenshot(const std::string& f) override { return inner_->saveScreenshot(f); }
+  void present() override { ++presents; }
+  bool isHeadless() const override { return true; }
+
+ private:
+  std::unique_ptr<eng::HeadlessBackend> inner_;
+};
+
+InputEvent event(InputEvent::Kind kind, int key = 0) {
+  InputEvent e;
+  e.kind = kind;
+  e.key = key;
+  return e;
+}
+
+class RunnerLoop : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!world.findSystem<eng::RenderState>()) world.installSystem<eng::RenderState>();
+  }
+  eng::World world;
+  ScriptedBackend backend;
+};
+
+TEST_F(RunnerLoop, StopsAfterTheGivenGameSecondsAtAFixedHeadlessFrameTime) {
+  RunOptions options;
+  options.gameSeconds = 0.5f;
+  eng::RunResult r = Runner(world, backend, options).run();
+  EXPECT_EQ(r.reason, StopReason::GameSeconds);
+  EXPECT_EQ(r.frames, 30u);  // 1/60 s frames
+  EXPECT_NEAR(r.gameSeconds, 0.5f, 1e-3f);
+  EXPECT_EQ(backend.presents, 30);
+}
+
+TEST_F(RunnerLoop, HandsEveryEventToTheSinkAndStopsOnQuit) {
+  backend.script = {{event(InputEvent::Kind::KeyDown, 'a')},
+                    {},
+                    {event(InputEvent::Kind::KeyUp, 'a'), event(InputEvent::Kind::Quit)}};
+  std::vector<InputEvent::Kind> seen;
+  RunOptions options;
+  options.inputSink = [&](const InputEvent& e) { seen.push_back(e.kind); };
+  eng::RunResult r = Runner(world, backend, options).run();
+  EXPECT_EQ(r.reason, StopReason::Quit);
+  EXPECT_EQ(r.frames, 2u) << "the frame of the quit does not run";
+  EXPECT_EQ(seen, (std::vector<InputEvent::Kind>{InputEvent::Kind::KeyDown, InputEvent::Kind::KeyUp,
+                                                 InputEvent::Kind::Quit}));
+}
+
+TEST_F(RunnerLoop, OtherStopConditions) {
+  {
+    RunOptions options;
+    options.maxFrames = 4;
+    options.fixedFrameTime = 0.25f;
+    eng::RunResult r = Runner(world, backend, options).run();
+    EXPECT_EQ(r.reason, StopReason::Frames);
+    EXPECT_EQ(r.frames, 4u);
+  }
+  {
+    std::atomic<bool> stop{false};
+    RunOptions options;
+    options.stopFlag = &stop;
+    options.afterDraw = [&](eng::World&, eng::Backend&) {
+      stop = world.clock().frameCount() >= 7;
+      return true;
+    };
+    EXPECT_EQ(Runner(world, backend, options).run().reason, StopReason::StopFlag);
+  }
+  {
+    RunOptions options;
+    int calls = 0;
+    options.afterDraw = [&](eng::World&, eng::Backend&) { return ++calls < 3; };
+    eng::RunResult r = Runner(world, backend, options).run();
+    EXPECT_EQ(r.reason, StopReason::Callback);
+    EXPECT_EQ(r.frames, 3u);
+  }
+}
+
+TEST(RunnerDrawing, AFrameShowsTheWorldThroughTheMainCamera) {
+  eng::World world;
+  if (!world.findSystem<eng::RenderState>()) world.installSystem<eng::RenderState>();
+  auto backend = eng::HeadlessBackend::create(200, 100);
+  ASSERT_NE(backend, nullptr);
+
+  eng::Entity& camEntity = world.create("camera");
+  auto& cam = camEntity.add<eng::Camera>();
+  cam.orthographicSize = 5;  // 10 pixels per unit
+  cam.backgroundColor = {0, 0, 0, 1};
+  camEntity.transform().setPosition({100, 0, 0});
+  auto& sprite = world.create("box").add<eng::SpriteRenderer>();
+  sprite.color = {1, 1, 0, 1};
+  sprite.size = {2, 2};
+  sprite.transform().setPosition({103, 0, 0});  // 3 units right of the camera: pixels 120..140
+
+  TempDir dir;
+  RunOptions options;
+  options.maxFrames = 1;
+  options.afterDraw = [&](eng::World&, eng::Backend& b) {
+    eng::IoResult saved = b.saveScreenshot(dir.file("frame.png"));
+    EXPECT_TRUE(saved.ok) << saved.error;
+    return true;
+  };
+  Runner(world, *backend, options).run();
+  EXPECT_EQ(world.render().screenSize(), (eng::Vec2{200, 100}));
+
+  auto img = eng::readImage(dir.file("frame.png"));
+  ASSERT_TRUE(img.has_value());
+  EXPECT_EQ(img->pixel(130, 50), (std::array<std::uint8_t, 4>{255, 255, 0, 255}));
+  EXPECT_EQ(img->pixel(110, 50), (std::array<std::uint8_t, 4>{0, 0, 0, 255}));
+}
+
+}  // namespace
+}  // namespace fftest

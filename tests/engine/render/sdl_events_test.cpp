@@ -1,0 +1,91 @@
+// SDL events become engine input events: touches get pointer ids from 1 in pixels, the mouse is
+// pointer 0, touch-made mouse events are dropped, key repeats are ignored.
+
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL.h>
+
+#include "engine/backend/sdl/sdl_events.h"
+
+namespace fftest {
+namespace {
+
+using eng::InputEvent;
+using Kind = InputEvent::Kind;
+
+SDL_Event finger(Uint32 type, SDL_FingerID id, float x, float y) {
+  SDL_Event e{};
+  e.type = type;
+  e.tfinger.touchId = 1;
+  e.tfinger.fingerId = id;
+  e.tfinger.x = x;
+  e.tfinger.y = y;
+  return e;
+}
+
+class EventTranslation : public ::testing::Test {
+ protected:
+  std::vector<InputEvent> run(std::initializer_list<SDL_Event> events) {
+    std::vector<InputEvent> out;
+    for (const SDL_Event& e : events) translator.translate(e, {2.0f, 2.0f}, {800.0f, 600.0f}, out);
+    return out;
+  }
+  eng::SdlEventTranslator translator;
+};
+
+TEST_F(EventTranslation, FingersArePointersFromOneInPixels) {
+  auto out = run({finger(SDL_FINGERDOWN, 77, 0.5f, 0.25f), finger(SDL_FINGERDOWN, 91, 0.1f, 0.1f),
+                  finger(SDL_FINGERMOTION, 77, 0.75f, 0.5f), finger(SDL_FINGERUP, 77, 0.75f, 0.5f),
+                  finger(SDL_FINGERDOWN, 12, 0.0f, 1.0f), finger(SDL_FINGERMOTION, 5, 0.2f, 0.2f)});
+  ASSERT_EQ(out.size(), 5u) << "motion of an unknown finger is dropped";
+  struct Want {
+    Kind kind;
+    int pointer;
+    eng::Vec2 at;
+  };
+  const Want want[] = {{Kind::PointerDown, 1, {400, 150}},
+                       {Kind::PointerDown, 2, {80, 60}},
+                       {Kind::PointerMove, 1, {600, 300}},
+                       {Kind::PointerUp, 1, {600, 300}},
+                       {Kind::PointerDown, 1, {0, 600}}};  // the freed id is reused
+  for (std::size_t i = 0; i < std::size(want); ++i) {
+    EXPECT_EQ(out[i].kind, want[i].kind) << i;
+    EXPECT_EQ(out[i].pointerId, want[i].pointer) << i;
+    EXPECT_EQ(out[i].position, want[i].at) << i;
+  }
+}
+
+TEST_F(EventTranslation, MouseKeysAndQuit) {
+  SDL_Event move{};
+  move.type = SDL_MOUSEMOTION;
+  move.motion.x = 10;
+  move.motion.y = 20;
+  SDL_Event fromTouch = move;
+  fromTouch.motion.which = SDL_TOUCH_MOUSEID;
+  SDL_Event down{};
+  down.type = SDL_MOUSEBUTTONDOWN;
+  down.button.button = SDL_BUTTON_RIGHT;
+  down.button.x = 3;
+  down.button.y = 4;
+  SDL_Event key{};
+  key.type = SDL_KEYDOWN;
+  key.key.keysym.sym = SDLK_SPACE;
+  SDL_Event repeat = key;
+  repeat.key.repeat = 1;
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+
+  auto out = run({move, fromTouch, down, key, repeat, quit});
+  ASSERT_EQ(out.size(), 4u);
+  EXPECT_EQ(out[0].kind, Kind::PointerMove);
+  EXPECT_EQ(out[0].pointerId, 0);
+  EXPECT_EQ(out[0].position, (eng::Vec2{20, 40})) << "window points scaled to pixels";
+  EXPECT_EQ(out[1].kind, Kind::PointerDown);
+  EXPECT_EQ(out[1].button, 2);
+  EXPECT_EQ(out[2].kind, Kind::KeyDown);
+  EXPECT_EQ(out[2].key, ' ');
+  EXPECT_EQ(out[3].kind, Kind::Quit);
+}
+
+}  // namespace
+}  // namespace fftest
