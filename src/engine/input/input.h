@@ -1,0 +1,125 @@
+#pragma once
+// The input system of a world: raw events in, one stable picture per frame out, and named actions.
+//
+// Events fed during a frame (by the backend, scripted input or a test) are applied at the start of the
+// next frame, before its fixed steps, so every fixedUpdate, update and lateUpdate of that frame sees
+// the same state: keyDown(k) is true for the whole frame in which k went down, key(k) while it is held,
+// keyUp(k) for the frame in which it went up. A press and a release in one frame show both edges.
+// Action listeners run while the events are applied, in event order, before any component's update.
+// Everything here is for the main thread.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/world_system.h"
+#include "engine/input/action_set.h"
+#include "engine/input/input_event.h"
+#include "engine/input/input_state.h"
+#include "engine/input/scripted_input.h"
+
+namespace eng {
+
+/// One pointer as user interfaces see it: the mouse (id 0, its left button) or one touch (id 1, 2, ...).
+struct PointerState {
+  int id = 0;
+  /// Screen pixels, origin top left, y down.
+  Vec2 position;
+  /// Movement this frame, pixels.
+  Vec2 delta;
+  bool pressed = false;   ///< went down this frame
+  bool held = false;      ///< down now
+  bool released = false;  ///< went up this frame
+  bool isTouch() const { return id != 0; }
+};
+
+class Input : public WorldSystem {
+ public:
+  explicit Input(World& world);
+  ~Input() override;
+
+  /// Queues a raw event; it takes effect at the start of the next frame. An Action event gives the
+  /// named action (in every set that has one) a value as if from one more binding: `value` for button
+  /// and value actions, `position` as the vector of vector actions; 0 releases it.
+  void feed(const InputEvent& e);
+
+  // Keys --------------------------------------------------------------------------------------------
+  bool keyDown(KeyCode k) const { return direct_ && state_.keyPressed(k); }
+  bool key(KeyCode k) const { return direct_ && state_.keyHeld(k); }
+  bool keyUp(KeyCode k) const { return direct_ && state_.keyReleased(k); }
+
+  // Pointer ---------------------------------------------------------------------------------------------
+  /// Screen pixels of the primary pointer: the oldest touch while there is one, else the mouse.
+  Vec2 pointerPosition() const;
+  Vec2 pointerDelta() const;
+  /// Mouse buttons 0 (left, primary), 1 (middle), 2 (right). Touches count as button 0, as on a phone.
+  bool pointerDown(int button) const;
+  bool pointerHeld(int button) const;
+  bool pointerUp(int button) const;
+  const std::vector<Touch>& touches() const { return state_.touches(); }
+  const Touch* touch(int id) const { return state_.touch(id); }
+  /// The mouse (once it has shown up) and every touch, for user interfaces.
+  std::vector<PointerState> pointers() const;
+
+  // Gamepads --------------------------------------------------------------------------------------------
+  /// Connected gamepad ids in the order they appeared.
+  std::vector<int> gamepads() const;
+  bool gamepadConnected(int device) const;
+  bool gamepadButton(int device, GamepadButton b) const;
+  bool gamepadButtonDown(int device, GamepadButton b) const;
+  bool gamepadButtonUp(int device, GamepadButton b) const;
+  /// Raw axis value: sticks in [-1, 1] as devices report them (y down), triggers in [0, 1].
+  float gamepadAxis(int device, GamepadAxis a) const;
+
+  /// The window asked to close (Quit event) at some point.
+  bool quitRequested() const { return state_.quitRequested(); }
+  /// Everything applied so far, for bindings, tools and tests (not affected by setDirectQueries).
+  const InputState& state() const { return state_; }
+
+  // Direct queries ---------------------------------------------------------------------------------------
+  /// With direct queries off, key and pointer queries above read as released (actions still work),
+  /// as on a platform that offers only action-based input.
+  void setDirectQueries(bool on) { direct_ = on; }
+  bool directQueries() const { return direct_; }
+  /// keyDown that says why it cannot answer: false with `error` set when direct queries are off.
+  bool probeKeyDown(KeyCode k, std::string& error) const;
+
+  // Actions ---------------------------------------------------------------------------------------------
+  /// The world's shared action set; it reads every device.
+  ActionSet& actions() { return actions_; }
+  /// A shared action by "Map/Action" or "Action"; nullptr (no log) when there is none.
+  Action* action(std::string_view name) const { return actions_.find(name); }
+  /// Adds the maps of an action-map file (format in action_set.h) to the shared set. Returns false
+  /// after logging one line when the file is refused.
+  bool loadActions(const std::string& file);
+  /// Sets that are evaluated besides the shared one (joined players'). The set must stay alive until
+  /// removed; a removed set's actions go back to rest without callbacks.
+  void addActionSet(ActionSet& set);
+  void removeActionSet(ActionSet& set);
+
+  // Scripted input --------------------------------------------------------------------------------------
+  /// Plays a script (format in scripted_input.h) from its times on the world clock, replacing any
+  /// script playing. Returns false after logging one line naming the file and the problem.
+  bool loadScript(const std::string& file);
+  void playScript(ScriptedInput script);
+  bool scriptFinished() const { return !script_ || script_->finished(); }
+
+  /// Frames applied so far (1 during the first frame).
+  std::uint64_t frame() const { return frame_; }
+
+  void beginFrame(float unscaledDt) override;
+
+ private:
+  void evaluateActions();
+
+  InputState state_;
+  std::vector<InputEvent> queue_;
+  ActionSet actions_;
+  std::vector<ActionSet*> sets_;
+  std::optional<ScriptedInput> script_;
+  std::uint64_t frame_ = 0;
+  bool direct_ = true;
+};
+
+}  // namespace eng

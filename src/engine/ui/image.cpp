@@ -1,0 +1,43 @@
+#include "engine/ui/image.h"
+
+#include "engine/core/world.h"
+#include "engine/render/render_state.h"
+#include "engine/ui/ui_rect.h"
+
+namespace eng {
+
+Bounds Image::filledScreenRect() const {
+  UiRect* r = rect();
+  if (!r) return {};
+  Bounds b = r->screenRect();
+  float fill = clampf(fillAmount, 0.0f, 1.0f);
+  if (fillMethod == ImageFill::Horizontal) {
+    float w = (b.max.x - b.min.x) * fill;
+    if (fillFromEnd)
+      b.min.x = b.max.x - w;
+    else
+      b.max.x = b.min.x + w;
+  } else if (fillMethod == ImageFill::Vertical) {
+    // Screen y grows downwards: the bottom of the rectangle is max.y.
+    float h = (b.max.y - b.min.y) * fill;
+    if (fillFromEnd)
+      b.max.y = b.min.y + h;
+    else
+      b.min.y = b.max.y - h;
+  }
+  return b;
+}
+
+void Image::drawUi(DrawList& list, const UiDrawState& state) const {
+  Bounds b = filledScreenRect();
+  if (b.max.x - b.min.x <= 0.0f || b.max.y - b.min.y <= 0.0f) return;
+  DrawCommand c;
+  c.kind = DrawCommand::Kind::Quad;
+  c.color = drawColor();
+  c.points = {b.min, {b.max.x, b.min.y}, b.max, {b.min.x, b.max.y}};
+  if (!texture.empty())
+    if (RenderState* rs = world().findSystem<RenderState>()) c.texture = rs->texture(texture);
+  emit(list, std::move(c), state);
+}
+
+}  // namespace eng

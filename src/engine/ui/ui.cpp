@@ -1,0 +1,129 @@
+#include "engine/ui/ui.h"
+
+#include <algorithm>
+
+#include "engine/core/world.h"
+#include "engine/input/input.h"
+#include "engine/render/render_state.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/pointer_router.h"
+#include "engine/ui/ui_graphic.h"
+#include "engine/ui/ui_rect.h"
+
+namespace eng {
+
+Ui& World::ui() { return *findSystem<Ui>(); }
+
+/// One graphic in drawing order, with the clip its ancestors impose.
+struct Ui::Item {
+  Entity* entity;
+  UiGraphic* graphic;
+  Ref<Component> alive;
+  bool clipped;
+  Bounds clip;
+  int order;
+};
+
+Ui::Ui(World& world) : WorldSystem(world), router_(std::make_unique<PointerRouter>()) { attachDrawHook(); }
+
+// The router is not told: the world is going away, and components must not hear from a dying UI.
+Ui::~Ui() = default;
+
+void Ui::setScreenSize(Vec2 pixels) {
+  if (pixels.x >= 1.0f && pixels.y >= 1.0f) screenSize_ = pixels;
+}
+
+void Ui::attachDrawHook() {
+  if (hooked_) return;
+  RenderState* rs = world().findSystem<RenderState>();
+  if (!rs) return;
+  hooked_ = true;
+  std::weak_ptr<const void> alive = alive_;
+  // Whichever of the two systems goes first, the hook never reaches a dead UI.
+  rs->addDrawHook([this, alive](DrawList& list) {
+    if (!alive.expired()) draw(list);
+  });
+}
+
+void Ui::beginFrame(float) { attachDrawHook(); }
+
+std::vector<Canvas*> Ui::rootCanvases() const {
+  std::vector<Canvas*> out;
+  for (Canvas* c : world().findAll<Canvas>())
+    if (c->isRoot()) out.push_back(c);
+  std::stable_sort(out.begin(), out.end(),
+                   [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
+  return out;
+}
+
+void Ui::collect(std::vector<Item>& out) const {
+  for (Canvas* c : rootCanvases()) walk(c->entity(), false, {}, c->sortOrder, out);
+}
+
+void Ui::walk(Entity& e, bool clipped, Bounds clip, int order, std::vector<Item>& out) {
+  if (!e.activeSelf() || e.isDestroying()) return;
+  UiRect* rect = e.get<UiRect>();
+  for (auto& c : e.components())
+    if (auto* g = dynamic_cast<UiGraphic*>(c.get()); g && rect && !c->isDestroyed() && c->enabled())
+      out.push_back({&e, g, Ref<Component>(c.get()), clipped, clip, order});
+  if (rect && rect->clipChildren) {
+    Bounds own = rect->screenRect();
+    if (clipped) {
+      own.min = {std::max(own.min.x, clip.min.x), std::max(own.min.y, clip.min.y)};
+      own.max = {std::min(own.max.x, clip.max.x), std::min(own.max.y, clip.max.y)};
+    }
+    // Nothing of the subtree can show (or be hit) through an empty clip.
+    if (own.max.x <= own.min.x || own.max.y <= own.min.y) return;
+    clipped = true;
+    clip = own;
+  }
+  for (Transform* child : e.transform().children()) walk(child->entity(), clipped, clip, order, out);
+}
+
+Entity* Ui::hitIn(const std::vector<Item>& items, Vec2 screen) {
+  for (auto it = items.rbegin(); it != items.rend(); ++it) {
+    // A listener earlier in the same dispatch may have loaded a scene over these entities.
+    if (!it->alive || !it->graphic->raycastTarget || it->entity->isDestroying()) continue;
+    if (it->clipped && !it->clip.contains(screen)) continue;
+    UiRect* rect = it->graphic->rect();
+    if (rect && rect->containsScreenPoint(screen)) return it->entity;
+  }
+  return nullptr;
+}
+
+Entity* Ui::hitTest(Vec2 screen) const {
+  std::vector<Item> items;
+  collect(items);
+  return hitIn(items, screen);
+}
+
+Entity* Ui::hovered(int pointerId) const { return router_->hovered(pointerId); }
+
+void Ui::draw(DrawList& list) const {
+  std::vector<Item> items;
+  collect(items);
+  for (const Item& item : items) {
+    if (!item.graphic->visible) continue;
+    UiDrawState state;
+    state.order = item.order;
+    if (item.clipped) state.clip = item.clip;
+    item.graphic->drawUi(list, state);
+  }
+}
+
+void Ui::preUpdate() {
+  Input* input = world().findSystem<Input>();
+  if (!input) return;
+  std::vector<Item> items;
+  bool collected = false;
+  // One list of graphics for the whole dispatch (made only when a pointer needs it); what listeners add
+  // or hide counts from the next frame.
+  auto hit = [&](Vec2 screen) {
+    if (!collected) collect(items);
+    collected = true;
+    return hitIn(items, screen);
+  };
+  router_->route(input->pointers(), hit, dragThreshold_);
+}
+
+}  // namespace eng
