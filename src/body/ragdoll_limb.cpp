@@ -1,0 +1,154 @@
+#include "body/ragdoll_limb.h"
+
+#include <limits>
+
+#include "body/ragdoll_creature.h"
+#include "combat/health.h"
+#include "control/player_controller.h"
+#include "engine/core/entity.h"
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics_world.h"
+#include "engine/physics/rigid_body.h"
+#include "match/game_play.h"
+#include "match/room_manager.h"
+#include "platform/network_view.h"
+#include "platform/smoothing.h"
+
+namespace ff {
+namespace {
+
+constexpr float STAND_UP_TIME = 0.35f;
+/// Squared distance (world units squared) below which a centre of mass counts as already in place.
+constexpr float CENTRE_OF_MASS_TOLERANCE = 1e-10f;
+
+}  // namespace
+
+void RagdollLimb::awake() {
+  rigidbody.reset(entity().get<eng::RigidBody>());
+  if (!rigidbody) eng::log::warning("RagdollLimb on \"" + entity().path() + "\": no rigid body; the limb does nothing");
+  currentInertia = rigidbody ? rigidbody->inertia() : 0.0f;
+  collider.reset(entity().get<eng::Collider>());
+}
+
+eng::RigidBody* RagdollLimb::body() const {
+  if (eng::RigidBody* found = rigidbody.get()) return found;
+  return entity().get<eng::RigidBody>();
+}
+
+void RagdollLimb::ResetMuscleRotation() { muscleRotation = 0.0f; }
+
+void RagdollLimb::SyncMuscleRotationWithGameObject() { muscleRotation = transform().localRotation().zDegrees(); }
+
+RagdollCreature* RagdollLimb::GetRootParent() const {
+  for (eng::Entity* e = entity().parentEntity(); e; e = e->parentEntity())
+    if (auto* creature = e->get<RagdollCreature>()) return creature;
+  return nullptr;
+}
+
+// Each frame ----------------------------------------------------------------------------------------
+
+void RagdollLimb::update() {
+  muscleActivated = isMuscleActive && !currentIsMuscleActive;
+  currentIsMuscleActive = isMuscleActive;
+  isGrounded = senseGround();
+  enforceCentreOfMass();
+}
+
+bool RagdollLimb::senseGround() {
+  eng::Collider* own = collider.get();
+  if (!own || !isActiveGroundDetection || groundLayer == 0) return false;
+  eng::Vec2 centre = own->bounds().center() + eng::rotate(groundCheckOriginOffset, transform().angle());
+  eng::PhysicsWorld& physics = world().physics();
+  for (eng::Collider* hit : physics.overlapCircle(centre, groundCheckRadius, groundLayer)) {
+    // The fighter's own parts (a held weapon, say) are set to ignore the limb: they are no ground.
+    if (hit == own || physics.isIgnoring(*own, *hit)) continue;
+    testBoneBreakBonus(*hit);
+    return true;
+  }
+  return false;
+}
+
+void RagdollLimb::testBoneBreakBonus(eng::Collider& hit) {
+  if (!hit.entity().hasTag("spear")) return;
+  eng::Entity& root = entity().rootEntity();
+  auto* player = root.get<PlayerController>();
+  eng::Entity* enemy = player ? player->targetEnemy.get() : nullptr;
+  if (!enemy) return;
+  auto* health = root.get<Health>();
+  if (!health || health->health > 0) return;
+
+  if (RoomManager::Instance(world())) {
+    // Every participant that sees the landing sends the call; its handler decides who is paid.
+    auto* view = root.get<NetworkView>();
+    auto* enemyView = enemy->get<NetworkView>();
+    if (!view || !enemyView) {
+      eng::log::warning("RagdollLimb on \"" + entity().path() + "\": bone-break bonus needs network views on \"" +
+                        root.path() + "\" and \"" + enemy->path() + "\"");
+      return;
+    }
+    view->RPC("RPC_GetBoneBonus", enemyView->viewID);
+    return;
+  }
+
+  // Offline only a human's kill of a computer fighter pays.
+  auto* enemyCreature = enemy->get<RagdollCreature>();
+  auto* ownCreature = root.get<RagdollCreature>();
+  if (!enemyCreature || !ownCreature || enemyCreature->aiCont || !ownCreature->aiCont) return;
+  GamePlay* gamePlay = GamePlay::Instance(world());
+  if (PlayerController* local = gamePlay ? gamePlay->localPlayer.get() : nullptr) local->GetBoneBonus();
+}
+
+void RagdollLimb::enforceCentreOfMass() {
+  eng::RigidBody* rb = rigidbody.get();
+  if (!useCustomCenterOfMass || !rb) return;
+  // Only a real difference is written, so an unchanged body is not disturbed each frame.
+  if ((rb->centreOfMass() - customCenterOfMass).lengthSquared() >= CENTRE_OF_MASS_TOLERANCE)
+    rb->setCentreOfMass(customCenterOfMass);
+}
+
+// Each fixed step ------------------------------------------------------------------------------------
+
+void RagdollLimb::fixedUpdate() {
+  if (muscleActivated) {
+    ++standUpsStarted_;
+    startRoutine(SmoothStandUp());
+  }
+  eng::RigidBody* rb = rigidbody.get();
+  if (!rb) return;
+  if (isMuscleActive) rb->moveRotation(muscleRotation);
+  // Below the minimum the inertia is an absolute floor, not a share of the body's own.
+  float inertia = muscleForce >= MINIMUM_MUSCLE_FORCE ? muscleForce * currentInertia : MINIMUM_MUSCLE_FORCE;
+  if (inertia > 0.0f) rb->setInertia(inertia);
+}
+
+eng::Routine RagdollLimb::SmoothStandUp() {
+  if (!isMuscleActive) co_await eng::nextFrame();
+  float smoothingVelocity = 0.0f;
+  float elapsed = 0.0f;
+  const float waitTime = STAND_UP_TIME;
+  do {
+    eng::RigidBody* rb = rigidbody.get();
+    if (!rb) co_return;
+    const eng::Clock& clock = world().clock();
+    eng::Vec2 v = rb->velocity();
+    float vy = smoothToward(v.y, 0.0f, smoothingVelocity, clock.fixedDeltaTime(),
+                            std::numeric_limits<float>::infinity(), clock.deltaTime());
+    rb->setVelocity({v.x, vy});
+    elapsed += clock.fixedDeltaTime();
+    co_await eng::nextFrame();
+  } while (elapsed < waitTime);
+}
+
+// Contacts -------------------------------------------------------------------------------------------
+
+void RagdollLimb::onContactEnter(const eng::Contact& contact) { OnRagdollLimbCollisionEnter2D.invoke(*this, contact); }
+
+void RagdollLimb::onContactExit(const eng::Contact& contact) { OnRagdollLimbCollisionExit2D.invoke(*this, contact); }
+
+void RagdollLimb::onTriggerEnter(eng::Collider& other) { OnRagdollLimbTriggerEnter2D.invoke(*this, other); }
+
+void RagdollLimb::onTriggerExit(eng::Collider& other) { OnRagdollLimbTriggerExit2D.invoke(*this, other); }
+
+}  // namespace ff

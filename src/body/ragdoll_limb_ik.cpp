@@ -1,0 +1,177 @@
+#include "body/ragdoll_limb_ik.h"
+
+#include <cmath>
+#include <string>
+
+#include "body/ragdoll_creature.h"
+#include "body/ragdoll_limb.h"
+#include "control/ai_controller.h"
+#include "control/follow_mouse.h"
+#include "control/held_item.h"
+#include "control/simple_touch_controller.h"
+#include "engine/core/entity.h"
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/physics/joint.h"
+#include "engine/physics/rigid_body.h"
+#include "match/game_play.h"
+#include "match/room_manager.h"
+#include "platform/network_view.h"
+
+namespace ff {
+namespace {
+
+/// Stick deflection (of a unit range) past which a stick aims.
+constexpr float STICK_AIM_THRESHOLD = 0.2f;
+
+eng::Vec2 stickVector(const eng::Ref<SimpleTouchController>& stick) {
+  return stick ? stick->movementVector : eng::Vec2{};
+}
+
+}  // namespace
+
+float RagdollLimbIK::aimAngle(eng::Vec2 v) {
+  const eng::Vec2 down{0.0f, -1.0f};
+  float lengths = v.length();  // times |down|
+  float unsignedAngle = 0.0f;
+  if (lengths >= 1e-15f) unsignedAngle = std::acos(eng::clampf(eng::dot(v, down) / lengths, -1.0f, 1.0f)) * eng::RAD_TO_DEG;
+  return v.x >= 0.0f ? unsignedAngle : -unsignedAngle;
+}
+
+eng::Entity* RagdollLimbIK::getNextLimb(eng::Entity* current) {
+  if (!current) return nullptr;
+  eng::Joint* joint = current->get<eng::Joint>();
+  eng::RigidBody* connected = joint ? joint->connectedBody() : nullptr;
+  return connected ? &connected->entity() : nullptr;
+}
+
+bool RagdollLimbIK::isAutomaticChainLengthResolver() const {
+  return currentChainLengthResolver == ChainLengthResolver::Automatic;
+}
+
+int RagdollLimbIK::calculateChainLength(bool calculateMaxLength) const {
+  int count = 0;
+  eng::Entity* current = firstLimb.get();
+  eng::Entity* last = lastLimb.get();
+  // A joint loop would never end; no chain is longer than the limbs that exist.
+  const int guard = 1024;
+  while (current && (calculateMaxLength || current != last) && count < guard) {
+    current = getNextLimb(current);
+    ++count;
+  }
+  return count;
+}
+
+void RagdollLimbIK::initialize() {
+  currentChainLengthResolver = chainLengthResolver;
+  int max = calculateChainLength(true);
+  if (!lastLimb)
+    currentChainLengthResolver = ChainLengthResolver::Manually;
+  else if (chainLengthResolver == ChainLengthResolver::Automatic)
+    chainLength = calculateChainLength(false);
+  if (chainLength > max) chainLength = max;
+  if (chainLength < 0) {
+    eng::log::warning("RagdollLimbIK on \"" + entity().path() + "\": chainLength " + std::to_string(chainLength) +
+                      " is negative; using 0");
+    chainLength = 0;
+  }
+
+  limbs.assign(static_cast<std::size_t>(chainLength) + 1, {});
+  limbs[static_cast<std::size_t>(chainLength)] = firstLimb;
+  bool filled = true;
+  for (int i = chainLength - 1; i >= 0; --i) {
+    eng::Entity* next = getNextLimb(limbs[static_cast<std::size_t>(i) + 1].get());
+    if (!next) {
+      filled = false;
+      break;
+    }
+    limbs[static_cast<std::size_t>(i)].reset(next);
+  }
+  // A chain as long as the joints allow leaves slot 0 empty; say so once, not at every rebuild.
+  if (!filled && !warnedShortChain_ && firstLimb) {
+    warnedShortChain_ = true;
+    eng::log::warning("RagdollLimbIK on \"" + entity().path() + "\": the joints from \"" + firstLimb->path() +
+                      "\" give fewer than " + std::to_string(chainLength) + " steps inward; the chain is short");
+  }
+}
+
+void RagdollLimbIK::awake() { initialize(); }
+
+void RagdollLimbIK::lateUpdate() {
+  if (!isActive || !ikTarget || !firstLimb) return;
+  if (static_cast<int>(limbs.size()) != chainLength + 1 || currentChainLengthResolver != chainLengthResolver)
+    initialize();
+  inverseKinematic();
+}
+
+void RagdollLimbIK::inverseKinematic() {
+  for (auto& slot : limbs)
+    if (slot && slot->get<RagdollLimb>()) {
+      decideAngle();
+      break;
+    }
+  applyAngle();
+}
+
+void RagdollLimbIK::applyAngle() {
+  // One angle for the whole chain, so it turns as one straight piece.
+  for (auto& slot : limbs) {
+    eng::Entity* limbEntity = slot.get();
+    RagdollLimb* limb = limbEntity ? limbEntity->get<RagdollLimb>() : nullptr;
+    if (!limb) continue;
+    if (forceLimbToBeActive) limb->isMuscleActive = true;
+    if (isUseIKForce) limb->muscleForce = ikMuscleForce;
+    limb->muscleRotation = angle;
+  }
+}
+
+RagdollCreature* RagdollLimbIK::creature() const { return entity().rootEntity().get<RagdollCreature>(); }
+
+void RagdollLimbIK::decideAngle() {
+  RagdollCreature* fighter = creature();
+  if (RoomManager::Instance(world())) {
+    // A remote copy keeps the angle its owner sent last.
+    NetworkView* view = entity().get<NetworkView>();
+    if (view && view->IsMine()) angle = humanAimAngle();
+    return;
+  }
+  if (!fighter) return;
+  if (!fighter->aiCont) {
+    angle = humanAimAngle();
+    return;
+  }
+  eng::Entity* centre = fighter->centerObj.get();
+  AIController* ai = centre ? centre->get<AIController>() : nullptr;
+  eng::Entity* enemyRoot = ai ? ai->enemy.get() : nullptr;
+  RagdollCreature* enemy = enemyRoot ? enemyRoot->get<RagdollCreature>() : nullptr;
+  eng::Entity* enemyCentre = enemy ? enemy->centerObj.get() : nullptr;
+  if (!enemyCentre) {
+    angle = 0.0f;  // straight down
+    return;
+  }
+  angle = aimAngle(enemyCentre->transform().position().xy() - centre->transform().position().xy());
+}
+
+float RagdollLimbIK::humanAimAngle() const {
+  GamePlay* match = GamePlay::Instance(world());
+  eng::Vec2 attack = match ? stickVector(match->AttackController) : eng::Vec2{};
+  eng::Vec2 move = match ? stickVector(match->MoveController) : eng::Vec2{};
+  if (attack.length() > STICK_AIM_THRESHOLD) return aimAngle(attack);
+  if (move.y > STICK_AIM_THRESHOLD) return aimAngle(move);
+
+  // A melee weapon or a grenade in hand follows the attack stick even inside its dead zone.
+  if (aimsWithStickAlways(localPlayerHeldItem(world()))) return aimAngle(attack);
+
+  // At rest the arm lies horizontal in the facing direction.
+  if (!fMouse) return angle;
+  return static_cast<float>(fMouse->direction * 90);
+}
+
+void RagdollLimbIK::writeState(std::vector<float>& out) const { out.push_back(angle); }
+
+void RagdollLimbIK::readState(float receivedAngle) {
+  angle = receivedAngle;
+  applyAngle();
+}
+
+}  // namespace ff

@@ -1,0 +1,39 @@
+#pragma once
+// Switches the muscles of every fighter in the scene off, and on again at the next switch, from the
+// R key (touch path) or the "RagdollSwitch" action (action path).
+
+#include "control/i_input_system.h"
+#include "engine/core/component.h"
+
+namespace eng {
+struct ActionContext;
+}
+
+namespace ff {
+
+class RagdollSwitcher : public eng::Component, public IInputSystem {
+ public:
+  /// Follow the action path; taken from the world's input switch at creation.
+  bool useNewInputSystem = false;
+  /// The next switch activates all muscles when true, deactivates them when false.
+  bool switcher = false;
+
+  /// The name of the action that switches on the action path.
+  static constexpr const char* ACTION_NAME = "RagdollSwitch";
+
+  bool UseNewInputSystem() const override { return useNewInputSystem; }
+  void SetUseNewInputSystem(bool flag) override { useNewInputSystem = flag; }
+
+  /// Every creature on an active object: ActivateAllMuscles when switcher is set, else
+  /// DeactivateAllMuscles; then switcher flips.
+  void switchRagdollState();
+  /// Action callback: switches when the action has just started.
+  void OnRagdollSwitch(const eng::ActionContext& context);
+
+ protected:
+  void awake() override;
+  void start() override;
+  void update() override;
+};
+
+}  // namespace ff

@@ -1,0 +1,28 @@
+#include "combat/sword.h"
+
+#include <cmath>
+
+#include "engine/core/entity.h"
+#include "engine/core/world.h"
+#include "engine/physics/rigid_body.h"
+
+namespace ff {
+
+void Sword::interact(eng::Entity& parent, eng::Vec2 /*_dir*/) {
+  const float now = world().clock().time();
+  if (now < lastHitTime + hitDelay) return;
+  if (eng::RigidBody* body = parent.get<eng::RigidBody>()) {
+    const float theta = body->angle() * eng::DEG_TO_RAD;
+    body->addForce(eng::Vec2{std::sin(theta), -std::cos(theta)} * hitForce, eng::ForceMode::Force);
+  }
+  startRoutine(Hit());
+  lastHitTime = now;
+}
+
+eng::Routine Sword::Hit() {
+  weaponType = WeaponType::Meele;
+  co_await eng::seconds(SWORD_HIT_WINDOW);
+  weaponType = WeaponType::Harmless;
+}
+
+}  // namespace ff

@@ -1,0 +1,42 @@
+#pragma once
+// The aim point: an entity inside a fighter whose local position the sticks move each frame, and whose
+// facing `direction` the arm chain reads. A computer fighter's aim point stays at (5, 2).
+
+#include <cstdint>
+
+#include "control/i_input_system.h"
+#include "engine/core/component.h"
+#include "engine/core/math.h"
+
+namespace eng {
+struct ActionContext;
+}
+
+namespace ff {
+
+class FollowMouse : public eng::Component, public IInputSystem {
+ public:
+  /// Last horizontal facing chosen by a stick: 1 right, -1 left.
+  std::int32_t direction = 1;
+  /// Input path; the world's flag at creation.
+  bool useNewInputSystem = false;
+  /// Aim value set by OnMouseMove (action-based path).
+  eng::Vec2 position;
+
+  /// Callback of the aim action. The context's value is not read: the aim comes from the sticks.
+  void OnMouseMove(const eng::ActionContext& context);
+
+  bool UseNewInputSystem() const override { return useNewInputSystem; }
+  void SetUseNewInputSystem(bool b) override { useNewInputSystem = b; }
+
+ protected:
+  void awake() override;
+  /// Subscribes OnMouseMove to the "Aim" action.
+  void start() override;
+  void update() override;
+
+ private:
+  eng::Vec2 GetMouseInput();
+};
+
+}  // namespace ff

@@ -1,0 +1,23 @@
+#pragma once
+// The local player's held item and the two tests the sticks and the aim make on it.
+
+namespace eng {
+class Entity;
+class World;
+}  // namespace eng
+
+namespace ff {
+
+class Interact;
+
+/// The match's local player's hand, or nullptr (no match controller, no local player, no hand).
+Interact* localPlayerHand(eng::World& world);
+/// The item in the local player's hand, or nullptr.
+eng::Entity* localPlayerHeldItem(eng::World& world);
+/// The entity's name, lower-cased, contains "grenade".
+bool isGrenade(const eng::Entity& item);
+/// The item is active in the scene and is a melee weapon (carries a Sword) or a grenade: the aim then
+/// follows the attack stick even inside its dead zone.
+bool aimsWithStickAlways(const eng::Entity* item);
+
+}  // namespace ff

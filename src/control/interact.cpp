@@ -1,0 +1,112 @@
+#include "control/interact.h"
+
+#include <string>
+
+#include "body/ragdoll_creature.h"
+#include "body/rotation_flipper.h"
+#include "control/action_hook.h"
+#include "control/input_system_switcher.h"
+#include "control/player_controller.h"
+#include "engine/core/entity.h"
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/input/action.h"
+#include "engine/input/control_names.h"
+#include "engine/input/input.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics_world.h"
+#include "engine/physics/rigid_body.h"
+#include "match/room_manager.h"
+
+namespace ff {
+
+namespace {
+constexpr const char* EQUIPABLE_TAG = "Equipable";
+}
+
+void Interact::awake() {
+  Instance.reset(this);
+  useNewInputSystem = InputSystemSwitcher::UseNewInputSystem(world());
+}
+
+void Interact::start() {
+  hookAction(*this, "Interact", [this](const eng::ActionContext& context) { OnInteract(context); });
+}
+
+void Interact::update() {
+  if (!useNewInputSystem && world().input().keyDown(eng::keys::letter('e'))) sendInteract();
+}
+
+void Interact::OnInteract(const eng::ActionContext& context) {
+  if (context.started() && useNewInputSystem) sendInteract();
+}
+
+void Interact::sendInteract() {
+  // Outside a room the view drops the call, so offline the key changes nothing.
+  if (NetworkView* view = entity().get<NetworkView>()) view->RPC("RPC_OnInteract");
+}
+
+bool Interact::onRpc(std::string_view method, const RpcArgs& /*args*/) {
+  if (method != "RPC_OnInteract") return false;
+  RPC_OnInteract();
+  return true;
+}
+
+void Interact::RPC_OnInteract() {
+  Reset();
+  eng::Entity* item = nearestInteractable.get();
+  if (!item || item->transform().parent() || currentInteractable) return;
+  eng::Entity* grip = position.get();
+  if (!grip) {
+    eng::log::warning("Interact on " + entity().path() + ": no grip position to hold " + item->name());
+    return;
+  }
+  ignoreItem(*item, true);
+  // The item's local values now count relative to the grip; then it is moved onto the grip.
+  item->transform().setParent(&grip->transform(), false);
+  item->transform().setPosition(grip->transform().position());
+  if (auto* body = item->get<eng::RigidBody>()) body->setKinematic(true);
+  if (auto* flipper = item->get<RotationFlipper>()) flipper->activeRotationFlip = true;
+  currentInteractable.reset(item);
+}
+
+void Interact::Reset() {
+  eng::Entity* item = currentInteractable.get();
+  if (!item) return;
+  ignoreItem(*item, false);
+  if (auto* body = item->get<eng::RigidBody>()) body->setKinematic(false);
+  if (auto* flipper = item->get<RotationFlipper>()) flipper->activeRotationFlip = false;
+  item->transform().setParent(nullptr, true);
+  currentInteractable.reset();
+}
+
+void Interact::ignoreItem(eng::Entity& item, bool ignore) {
+  eng::Collider* itemCollider = item.get<eng::Collider>();
+  if (!itemCollider || !root) return;
+  eng::PhysicsWorld& physics = world().physics();
+  root->walk(eng::Inactive::Skip, [&](const eng::Entity& e) {
+    for (eng::Collider* c : e.getAll<eng::Collider>()) physics.ignoreCollision(*c, *itemCollider, ignore);
+    return true;
+  });
+}
+
+void Interact::OnShot() {
+  eng::Entity& fighter = entity().rootEntity();
+  if (auto* creature = fighter.get<RagdollCreature>(); creature && creature->isDead) return;
+  if (isOnline(world())) {
+    // A fighter owned by another participant attacks when its owner's call arrives.
+    if (auto* view = fighter.get<NetworkView>(); view && view->IsMine()) view->RPC("RPC_OnAttack", dir);
+    return;
+  }
+  if (auto* player = fighter.get<PlayerController>()) player->OnAttack();
+}
+
+void Interact::onTriggerEnter(eng::Collider& other) {
+  if (other.entity().hasTag(EQUIPABLE_TAG)) nearestInteractable.reset(&other.entity());
+}
+
+void Interact::onTriggerExit(eng::Collider& other) {
+  if (other.entity().hasTag(EQUIPABLE_TAG) && nearestInteractable == &other.entity()) nearestInteractable.reset();
+}
+
+}  // namespace ff

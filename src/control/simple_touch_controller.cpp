@@ -1,0 +1,68 @@
+#include "control/simple_touch_controller.h"
+
+#include "control/held_item.h"
+#include "control/interact.h"
+#include "engine/core/entity.h"
+#include "engine/core/world.h"
+#include "engine/input/input.h"
+#include "engine/ui/ui_rect.h"
+
+namespace ff {
+
+namespace {
+constexpr int PRIMARY_POINTER = 0;
+}
+
+void SimpleTouchController::BeginDrag() {
+  touchPresent = true;
+  TouchStateEvent.invoke(true);
+}
+
+void SimpleTouchController::OnValueChanged(eng::Vec2 value) {
+  if (!touchPresent) return;
+  movementVector = {((1.0f - value.x) - 0.5f) * 2.0f, ((1.0f - value.y) - 0.5f) * 2.0f};
+  TouchEvent.invoke(movementVector);
+  if (eng::Entity* item = localPlayerHeldItem(world())) {
+    eng::Vec2 p = item->transform().position().xy();
+    _dir = p;
+    dir = p - dir0;
+  }
+}
+
+void SimpleTouchController::EndDrag() {
+  touchPresent = false;
+  if (joystickArea) joystickArea->anchoredPosition = {};
+  movementVector = {};
+  TouchStateEvent.invoke(false);
+}
+
+void SimpleTouchController::OnPointerEnter() {
+  if (eng::Entity* item = localPlayerHeldItem(world())) dir0 = item->transform().position().xy();
+}
+
+void SimpleTouchController::OnPointerExit() {
+  Interact* hand = localPlayerHand(world());
+  if (!hand) return;
+  hand->dir = dir;
+  if (!isAttackStick()) return;
+  // A grenade is thrown when the finger leaves the attack stick, along the way the item moved meanwhile.
+  eng::Entity* item = hand->currentInteractable.get();
+  if (dir.length() > 0.0f && item && isGrenade(*item)) hand->OnShot();
+}
+
+void SimpleTouchController::OnShot() {
+  if (!isAttackStick()) return;
+  Interact* hand = localPlayerHand(world());
+  if (!hand) return;
+  eng::Entity* item = hand->currentInteractable.get();
+  if (item && isGrenade(*item)) return;
+  hand->OnShot();
+}
+
+void SimpleTouchController::update() {
+  if (!isAttackStick() || !handle) return;
+  eng::Input& input = world().input();
+  if (input.pointerHeld(PRIMARY_POINTER) && handle->containsScreenPoint(input.pointerPosition())) OnShot();
+}
+
+}  // namespace ff

@@ -1,0 +1,37 @@
+#pragma once
+// Engine-internal: ties one Box2D body to the entity whose transform it follows. A RigidBody owns one;
+// the physics world owns the static ones made for colliders that have no rigid body above them.
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/math.h"
+
+class b2Body;
+
+namespace eng {
+
+class Collider;
+class Entity;
+class RigidBody;
+
+struct BodyLink {
+  b2Body* body = nullptr;
+  Entity* entity = nullptr;
+  /// nullptr for the static body of an entity's colliders.
+  RigidBody* rigidBody = nullptr;
+  /// Colliders whose fixtures sit on this body, in the order they were attached.
+  std::vector<Collider*> colliders;
+  /// The entity's world pose as it read after the last exchange with Box2D; a different reading before
+  /// a step means game code moved the entity.
+  Vec2 syncedPosition;
+  float syncedAngle = 0.0f;
+  /// Hierarchy depth and creation order: poses are written back parents first.
+  int depth = 0;
+  std::uint64_t order = 0;
+  bool awakeAtLastPull = true;
+  /// A kinematic body moved by velocity this step (its pose is then read back).
+  bool movedThisStep = false;
+};
+
+}  // namespace eng

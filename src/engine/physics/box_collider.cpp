@@ -1,0 +1,22 @@
+#include "engine/physics/box_collider.h"
+
+#include <cmath>
+
+namespace eng {
+
+void BoxCollider::setSize(Vec2 size) {
+  size_ = size;
+  refresh();
+}
+
+void BoxCollider::localShapes(std::vector<ColliderShape>& out) const {
+  float hx = std::fabs(size_.x) * 0.5f, hy = std::fabs(size_.y) * 0.5f;
+  if (hx <= 0.0f || hy <= 0.0f) return;
+  Vec2 c = offset();
+  out.push_back({ColliderShape::Kind::Polygon,
+                 c,
+                 0.0f,
+                 {c + Vec2{-hx, -hy}, c + Vec2{hx, -hy}, c + Vec2{hx, hy}, c + Vec2{-hx, hy}}});
+}
+
+}  // namespace eng

@@ -1,0 +1,22 @@
+#pragma once
+// A circle collider. Under a non-uniform scale the radius takes the larger of the two scales.
+
+#include "engine/physics/collider.h"
+
+namespace eng {
+
+class CircleCollider : public Collider {
+ public:
+  /// Local units (0.5 by default). Zero makes no shape.
+  float radius() const { return radius_; }
+  void setRadius(float radius);
+
+ protected:
+  void localShapes(std::vector<ColliderShape>& out) const override;
+
+ private:
+  friend void registerPhysicsComponents(ComponentRegistry& registry);
+  float radius_ = 0.5f;
+};
+
+}  // namespace eng

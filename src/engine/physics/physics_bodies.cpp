@@ -1,0 +1,197 @@
+// The physics world's bookkeeping of bodies and colliders: which Box2D body carries which collider,
+// the static bodies of colliders without a rigid body, and what waits for the next step.
+
+#include <algorithm>
+#include <cassert>
+
+#include <box2d/box2d.h>
+
+#include "engine/core/entity.h"
+#include "engine/physics/body_link.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/joint.h"
+#include "engine/physics/physics_world.h"
+#include "engine/physics/rigid_body.h"
+
+namespace eng {
+
+namespace {
+
+int depthOf(const Entity& e) {
+  int depth = 0;
+  for (const Entity* p = e.parentEntity(); p; p = p->parentEntity()) ++depth;
+  return depth;
+}
+
+}  // namespace
+
+Vec2 PhysicsWorld::worldXY(const Transform& t) {
+  Vec2 local = t.localPosition().xy();
+  return t.parent() ? t.parent()->toWorld(local) : local;
+}
+
+void PhysicsWorld::addLink(BodyLink& link) {
+  link.depth = depthOf(*link.entity);
+  link.order = nextLinkOrder_++;
+  auto at = std::upper_bound(links_.begin(), links_.end(), &link, [](const BodyLink* x, const BodyLink* y) {
+    return x->depth != y->depth ? x->depth < y->depth : x->order < y->order;
+  });
+  links_.insert(at, &link);
+}
+
+void PhysicsWorld::removeLink(BodyLink& link) { std::erase(links_, &link); }
+
+BodyLink& PhysicsWorld::staticLinkFor(Entity& entity) {
+  std::unique_ptr<BodyLink>& slot = staticLinks_[&entity];
+  if (slot) return *slot;
+  slot = std::make_unique<BodyLink>();
+  const Transform& t = entity.transform();
+  Vec2 p = worldXY(t);
+  float a = t.angle();
+  b2BodyDef def;
+  def.type = b2_staticBody;
+  def.position.Set(p.x, p.y);
+  def.angle = a * DEG_TO_RAD;
+  slot->body = b2world_->CreateBody(&def);
+  slot->entity = &entity;
+  slot->syncedPosition = p;
+  slot->syncedAngle = a;
+  addLink(*slot);
+  return *slot;
+}
+
+void PhysicsWorld::attach(Collider& collider) {
+  if (collider.link_ || !collider.isActiveAndEnabled()) return;
+  if (RigidBody* rb = collider.entity().findInAncestors<RigidBody>()) {
+    // Making the body attaches every collider below it, this one included.
+    if (!rb->ensureBody() || collider.link_) return;
+    attachTo(collider, rb->link_);
+    return;
+  }
+  attachTo(collider, staticLinkFor(collider.entity()));
+}
+
+namespace {
+
+// b2PolygonShape::Set asserts on pieces it would weld into fewer than three points or that have no area.
+bool usablePolygon(const b2Vec2* points, int count) {
+  if (count < 3 || count > b2_maxPolygonVertices) return false;
+  const float weld = 0.5f * b2_linearSlop;
+  for (int i = 0; i < count; ++i)
+    for (int j = i + 1; j < count; ++j)
+      if (b2DistanceSquared(points[i], points[j]) < weld * weld) return false;
+  float area2 = 0.0f;
+  for (int i = 0; i < count; ++i) area2 += b2Cross(points[i], points[(i + 1) % count]);
+  return area2 > 10.0f * b2_epsilon;
+}
+
+}  // namespace
+
+void PhysicsWorld::attachTo(Collider& collider, BodyLink& link) {
+  assert(!collider.link_);
+  const Transform& bodyTransform = link.entity->transform();
+  Vec2 origin = bodyTransform.position().xy();
+  float angle = bodyTransform.angle();
+  auto toBody = [&](Vec2 w) {
+    Vec2 local = rotate(w - origin, -angle);
+    return b2Vec2(local.x, local.y);
+  };
+
+  collider.link_ = &link;
+  collider.filterLayer_ = collider.entity().layer();
+  b2FixtureDef def;
+  def.density = collider.density_;
+  def.friction = collider.friction_;
+  def.restitution = collider.bounciness_;
+  def.isSensor = collider.isTrigger_;
+  def.userData.pointer = reinterpret_cast<std::uintptr_t>(&collider);
+  for (const ColliderShape& shape : collider.worldShapes()) {
+    if (shape.kind == ColliderShape::Kind::Circle) {
+      if (!(shape.radius > 0.0f)) continue;
+      b2CircleShape circle;
+      circle.m_p = toBody(shape.centre);
+      circle.m_radius = shape.radius;
+      def.shape = &circle;
+      collider.fixtures_.push_back(link.body->CreateFixture(&def));
+    } else {
+      b2Vec2 points[b2_maxPolygonVertices];
+      int count = static_cast<int>(std::min<std::size_t>(shape.points.size(), b2_maxPolygonVertices));
+      for (int i = 0; i < count; ++i) points[i] = toBody(shape.points[static_cast<std::size_t>(i)]);
+      if (!usablePolygon(points, count)) continue;
+      b2PolygonShape polygon;
+      polygon.Set(points, count);
+      def.shape = &polygon;
+      collider.fixtures_.push_back(link.body->CreateFixture(&def));
+    }
+  }
+  link.colliders.push_back(&collider);
+  attached_.push_back(&collider);
+  if (link.rigidBody) link.rigidBody->applyMass();
+}
+
+void PhysicsWorld::forgetAttached(Collider& collider) { std::erase(attached_, &collider); }
+
+void PhysicsWorld::detach(Collider& collider) {
+  BodyLink* link = collider.link_;
+  if (!link) return;
+  // Box2D reports the end of touching contacts while the fixtures still know their collider.
+  for (b2Fixture* f : collider.fixtures_) link->body->DestroyFixture(f);
+  collider.fixtures_.clear();
+  collider.link_ = nullptr;
+  std::erase(link->colliders, &collider);
+  forgetAttached(collider);
+  if (link->rigidBody) {
+    link->rigidBody->applyMass();
+  } else if (link->colliders.empty()) {
+    removeLink(*link);
+    b2world_->DestroyBody(link->body);
+    staticLinks_.erase(link->entity);
+  }
+}
+
+void PhysicsWorld::refilter(Collider& collider) {
+  collider.filterLayer_ = collider.entity().layer();
+  for (b2Fixture* f : collider.fixtures_) f->Refilter();
+}
+
+void PhysicsWorld::colliderDestroyed(Collider& collider, bool deliver) {
+  detach(collider);
+  if (collider.ignoredPairs_ > 0) {
+    std::uint64_t serial = collider.serial();
+    std::erase_if(ignored_, [serial](const PairKey& k) { return k.low == serial || k.high == serial; });
+    collider.ignoredPairs_ = 0;
+  }
+  std::erase_if(reattach_, [&](const Ref<Collider>& r) { return r.rawUnchecked() == &collider; });
+  if (deliver) {
+    deliverEventsOf(collider);
+  } else {
+    std::erase_if(events_, [&](const PendingEvent& e) {
+      return e.colliders[0].rawUnchecked() == &collider || e.colliders[1].rawUnchecked() == &collider;
+    });
+  }
+}
+
+void PhysicsWorld::queueReattach(Collider& collider) { reattach_.emplace_back(&collider); }
+
+void PhysicsWorld::queueJoint(Joint& joint) {
+  for (const Ref<Joint>& r : pendingJoints_)
+    if (r.rawUnchecked() == &joint) return;
+  pendingJoints_.emplace_back(&joint);
+}
+
+void PhysicsWorld::forgetJoint(Joint& joint) {
+  std::erase_if(pendingJoints_, [&](const Ref<Joint>& r) { return r.rawUnchecked() == &joint; });
+}
+
+void PhysicsWorld::queueMove(RigidBody& body) {
+  if (body.moveQueued_) return;
+  body.moveQueued_ = true;
+  moves_.push_back(&body);
+}
+
+void PhysicsWorld::forgetMoves(RigidBody& body) {
+  std::erase(moves_, &body);
+  body.moveQueued_ = false;
+}
+
+}  // namespace eng

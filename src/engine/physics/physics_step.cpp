@@ -1,0 +1,191 @@
+// One fixed step: poses in, moves, Box2D, poses out, events.
+
+#include <algorithm>
+#include <cmath>
+
+#include <box2d/box2d.h>
+
+#include "engine/core/entity.h"
+#include "engine/physics/body_link.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/joint.h"
+#include "engine/physics/physics_world.h"
+#include "engine/physics/rigid_body.h"
+
+namespace eng {
+
+namespace {
+
+float wrapRadians(float radians) { return wrapAngle(radians * RAD_TO_DEG) * DEG_TO_RAD; }
+
+}  // namespace
+
+void PhysicsWorld::pushPose(BodyLink& link) {
+  const Transform& t = link.entity->transform();
+  Vec2 p = worldXY(t);
+  float a = t.angle();
+  if (p == link.syncedPosition && a == link.syncedAngle) return;
+  b2Body* body = link.body;
+  b2Vec2 position = p == link.syncedPosition ? body->GetPosition() : b2Vec2(p.x, p.y);
+  // The entity's angle is wrapped; Box2D's is not, and joint limits compare unwrapped angles. Keep the
+  // Box2D angle continuous by turning it the shortest way to the new one.
+  float angle = body->GetAngle();
+  if (a != link.syncedAngle) angle += wrapRadians(a * DEG_TO_RAD - angle);
+  body->SetTransform(position, angle);
+  if (body->GetType() == b2_dynamicBody) body->SetAwake(true);
+  link.syncedPosition = p;
+  link.syncedAngle = a;
+}
+
+void PhysicsWorld::retryPending() {
+  if (!reattach_.empty()) {
+    std::vector<Ref<Collider>> list;
+    list.swap(reattach_);
+    for (const Ref<Collider>& r : list)
+      if (Collider* c = r.get()) attach(*c);
+  }
+  if (!pendingJoints_.empty()) {
+    std::vector<Ref<Joint>> list;
+    list.swap(pendingJoints_);
+    for (const Ref<Joint>& r : list)
+      if (Joint* j = r.get()) j->tryCreate();
+  }
+}
+
+void PhysicsWorld::pollLayers() {
+  // Entities have no layer-change hook: a changed layer is noticed here, before it matters to a step.
+  for (Collider* c : attached_)
+    if (c->entity().layer() != c->filterLayer_) refilter(*c);
+}
+
+int PhysicsWorld::subStepsNeeded() const {
+  int steps = subSteps_;
+  // Box2D caps one step's turn at b2_maxRotation and travel at b2_maxTranslation; stay under both.
+  for (const RigidBody* rb : moves_) {
+    const b2Body* body = rb->link_.body;
+    if (!body || body->GetType() == b2_staticBody) continue;
+    if (rb->hasMoveAngle_) {
+      float turn = std::fabs(wrapRadians(rb->moveAngle_ - body->GetAngle()));
+      steps = std::max(steps, static_cast<int>(std::ceil(turn / (0.9f * b2_maxRotation))));
+    }
+    if (rb->hasMovePosition_) {
+      b2Vec2 d = b2Vec2(rb->movePosition_.x, rb->movePosition_.y) - body->GetPosition();
+      steps = std::max(steps, static_cast<int>(std::ceil(d.Length() / (0.9f * b2_maxTranslation))));
+    }
+  }
+  return std::clamp(steps, 1, MAX_SUB_STEPS);
+}
+
+void PhysicsWorld::driveMoves(float h, float remaining) {
+  b2Vec2 g = b2world_->GetGravity();
+  for (RigidBody* rb : moves_) {
+    b2Body* body = rb->link_.body;
+    if (!body || !body->IsEnabled()) continue;
+    bool first = !rb->movesDriven_;
+    if (first) {
+      rb->savedVelocity_ = {body->GetLinearVelocity().x, body->GetLinearVelocity().y};
+      rb->savedAngularVelocity_ = body->GetAngularVelocity();
+      rb->movesDriven_ = true;
+    }
+    b2BodyType type = body->GetType();
+    float angle = body->GetAngle();
+    float finalAngle = rb->hasMoveAngle_ ? angle + wrapRadians(rb->moveAngle_ - angle) : angle;
+    if (type == b2_staticBody) {
+      if (!first) continue;
+      b2Vec2 p = rb->hasMovePosition_ ? b2Vec2(rb->movePosition_.x, rb->movePosition_.y) : body->GetPosition();
+      body->SetTransform(p, finalAngle);
+      writePose(rb->link_);
+      continue;
+    }
+    bool dynamic = type == b2_dynamicBody;
+    // Box2D integrates v' = (v + h g) / (1 + h damping) before moving: aim so that v' is the move's speed.
+    if (rb->hasMoveAngle_) {
+      float w = (finalAngle - angle) / remaining;
+      if (dynamic) w *= 1.0f + h * body->GetAngularDamping();
+      body->SetAngularVelocity(w);
+    }
+    if (rb->hasMovePosition_) {
+      b2Vec2 target =
+          b2Vec2(rb->movePosition_.x, rb->movePosition_.y) + b2Mul(b2Rot(finalAngle), body->GetLocalCenter());
+      b2Vec2 v = (1.0f / remaining) * (target - body->GetWorldCenter());
+      if (dynamic) {
+        v *= 1.0f + h * body->GetLinearDamping();
+        v -= (h * body->GetGravityScale()) * g;
+      }
+      body->SetLinearVelocity(v);
+    }
+    rb->link_.movedThisStep = true;
+  }
+}
+
+void PhysicsWorld::endMoves() {
+  for (RigidBody* rb : moves_) {
+    b2Body* body = rb->link_.body;
+    if (body && rb->movesDriven_ && body->GetType() == b2_kinematicBody) {
+      if (rb->hasMovePosition_) body->SetLinearVelocity(b2Vec2(rb->savedVelocity_.x, rb->savedVelocity_.y));
+      if (rb->hasMoveAngle_) body->SetAngularVelocity(rb->savedAngularVelocity_);
+    }
+    rb->hasMoveAngle_ = rb->hasMovePosition_ = rb->movesDriven_ = rb->moveQueued_ = false;
+  }
+  moves_.clear();
+}
+
+void PhysicsWorld::writePose(BodyLink& link) {
+  const b2Body* body = link.body;
+  b2Vec2 p = body->GetPosition();
+  float degrees = wrapAngle(body->GetAngle() * RAD_TO_DEG);
+  Transform& t = link.entity->transform();
+  float z = t.localPosition().z;
+  if (const Transform* parent = t.parent()) {
+    Vec2 local = parent->toLocal({p.x, p.y});
+    t.setLocalPosition({local.x, local.y, z});
+    t.setLocalAngle(wrapAngle(degrees - parent->angle()));
+    link.syncedPosition = parent->toWorld(local);
+  } else {
+    t.setLocalPosition({p.x, p.y, z});
+    t.setLocalAngle(degrees);
+    link.syncedPosition = {p.x, p.y};
+  }
+  link.syncedAngle = t.angle();
+}
+
+void PhysicsWorld::pullPoses() {
+  for (BodyLink* link : links_) {
+    if (!link->rigidBody) continue;
+    b2Body* body = link->body;
+    if (!body->IsEnabled()) continue;
+    bool write = false;
+    if (body->GetType() == b2_dynamicBody) {
+      // A body that fell asleep in this step still moved in it.
+      bool awake = body->IsAwake();
+      write = awake || link->awakeAtLastPull;
+      link->awakeAtLastPull = awake;
+    } else if (body->GetType() == b2_kinematicBody) {
+      // A kinematic body at rest follows its transform (and its parent); one with a velocity leads.
+      write =
+          link->movedThisStep || body->GetLinearVelocity().LengthSquared() > 0.0f || body->GetAngularVelocity() != 0.0f;
+      link->movedThisStep = false;
+    }
+    if (write) writePose(*link);
+  }
+}
+
+void PhysicsWorld::fixedStep(float dt) {
+  if (!(dt > 0.0f)) return;
+  lastDt_ = dt;
+  retryPending();
+  pollLayers();
+  for (BodyLink* link : links_) pushPose(*link);
+  int steps = subStepsNeeded();
+  float h = dt / static_cast<float>(steps);
+  for (int i = 0; i < steps; ++i) {
+    if (!moves_.empty()) driveMoves(h, dt - h * static_cast<float>(i));
+    b2world_->Step(h, velocityIterations_, positionIterations_);
+  }
+  b2world_->ClearForces();
+  endMoves();
+  pullPoses();
+  deliverEvents();
+}
+
+}  // namespace eng

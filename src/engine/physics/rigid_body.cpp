@@ -1,0 +1,380 @@
+#include "engine/physics/rigid_body.h"
+
+#include <cmath>
+#include <string>
+
+#include <box2d/box2d.h>
+
+#include "engine/core/entity.h"
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics_world.h"
+
+namespace eng {
+
+namespace {
+
+b2BodyType toBox2d(BodyType type) {
+  switch (type) {
+    case BodyType::Kinematic:
+      return b2_kinematicBody;
+    case BodyType::Static:
+      return b2_staticBody;
+    case BodyType::Dynamic:
+      break;
+  }
+  return b2_dynamicBody;
+}
+
+b2Vec2 toBox2d(Vec2 v) { return {v.x, v.y}; }
+Vec2 fromBox2d(const b2Vec2& v) { return {v.x, v.y}; }
+
+}  // namespace
+
+RigidBody::~RigidBody() {
+  // Normally gone in onDestroy; this covers a body made before its awake and discarded with it.
+  if (link_.body) destroyBody(false);
+}
+
+PhysicsWorld* RigidBody::physics() const {
+  if (!physics_) physics_ = world().findSystem<PhysicsWorld>();
+  return physics_;
+}
+
+// Lifecycle ----------------------------------------------------------------------------------------------
+
+void RigidBody::awake() { ensureBody(); }
+
+void RigidBody::onEnable() {
+  b2Body* b = ensureBody();
+  if (!b || b->IsEnabled()) return;
+  // Colliders that were switched off while the body was off must not come back with it.
+  std::vector<Collider*> kept = link_.colliders;
+  for (Collider* c : kept)
+    if (!c->isActiveAndEnabled()) physics_->detach(*c);
+  physics_->pushPose(link_);
+  b->SetEnabled(true);
+}
+
+void RigidBody::onDisable() {
+  if (link_.body) link_.body->SetEnabled(false);
+}
+
+void RigidBody::onDestroy() { destroyBody(true); }
+
+b2Body* RigidBody::ensureBody() {
+  if (link_.body) return link_.body;
+  if (isDestroyed() || !isActiveAndEnabled()) return nullptr;
+  PhysicsWorld* pw = physics();
+  if (!pw) return nullptr;
+  const Transform& t = transform();
+  Vec2 p = PhysicsWorld::worldXY(t);
+  float a = t.angle();
+  b2BodyDef def;
+  def.type = toBox2d(bodyType_);
+  def.position = toBox2d(p);
+  def.angle = a * DEG_TO_RAD;
+  def.linearDamping = linearDamping_;
+  def.angularDamping = angularDamping_;
+  def.gravityScale = gravityScale_;
+  def.fixedRotation = fixedRotation_;
+  def.bullet = continuousDetection_;
+  def.allowSleep = sleepingAllowed_;
+  def.userData.pointer = reinterpret_cast<std::uintptr_t>(this);
+  link_.body = pw->b2world().CreateBody(&def);
+  link_.entity = &entity();
+  link_.rigidBody = this;
+  link_.syncedPosition = p;
+  link_.syncedAngle = a;
+  link_.awakeAtLastPull = true;
+  pw->addLink(link_);
+  attachSubtree(entity());
+  applyMass();
+  return link_.body;
+}
+
+void RigidBody::attachSubtree(Entity& e) {
+  for (Collider* c : e.getAll<Collider>())
+    if (c->link_ != &link_ && c->isActiveAndEnabled()) {
+      physics_->detach(*c);
+      physics_->attachTo(*c, link_);
+    }
+  for (Transform* child : e.transform().children()) {
+    Entity& ce = child->entity();
+    if (!ce.activeSelf()) continue;
+    // A rigid body further down carries its own subtree.
+    if (ce.get<RigidBody>()) continue;
+    attachSubtree(ce);
+  }
+}
+
+void RigidBody::destroyBody(bool reattach) {
+  b2Body* b = link_.body;
+  if (!b) return;
+  PhysicsWorld* pw = physics_;
+  pw->forgetMoves(*this);
+  pw->removeLink(link_);
+  // Box2D ends the touching contacts (the colliders still know this body) and says goodbye to the joints.
+  pw->b2world().DestroyBody(b);
+  link_.body = nullptr;
+  for (Collider* c : link_.colliders) {
+    c->fixtures_.clear();
+    c->link_ = nullptr;
+    pw->forgetAttached(*c);
+    // A collider that outlives its body moves to the next body up, or becomes static.
+    if (reattach) pw->queueReattach(*c);
+  }
+  link_.colliders.clear();
+}
+
+// Mass -------------------------------------------------------------------------------------------------
+
+void RigidBody::applyMass() {
+  b2Body* b = link_.body;
+  if (!b) return;
+  float m = 0.0f, originInertia = 0.0f;
+  b2Vec2 centre(0.0f, 0.0f);
+  auto accumulate = [&](bool unitDensity) {
+    for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
+      float density = unitDensity ? 1.0f : f->GetDensity();
+      if (density <= 0.0f) continue;
+      b2MassData md;
+      f->GetShape()->ComputeMass(&md, density);
+      m += md.mass;
+      centre += md.mass * md.center;
+      originInertia += md.I;
+    }
+  };
+  accumulate(false);
+  // Colliders without density still give a shape to spread an explicit mass over.
+  if (m <= 0.0f) accumulate(true);
+  float inertia;
+  if (m > 0.0f) {
+    centre *= 1.0f / m;
+    inertia = originInertia - m * b2Dot(centre, centre);
+  } else {
+    m = 1.0f;
+    inertia = 1.0f / 6.0f;  // a unit square of unit mass
+  }
+  if (!useAutoMass_) {
+    float target = mass_ > 0.0f ? mass_ : 1.0f;
+    inertia *= target / m;
+    m = target;
+  }
+  effectiveMass_ = m;
+  effectiveCentre_ = hasCentre_ ? centreOverride_ : fromBox2d(centre);
+  effectiveInertia_ = inertiaOverride_ > 0.0f ? inertiaOverride_ : inertia;
+  if (!(effectiveInertia_ > 0.0f)) effectiveInertia_ = 1e-6f * m;
+  pushMassData();
+}
+
+void RigidBody::pushMassData() {
+  b2Body* b = link_.body;
+  if (!b || b->GetType() != b2_dynamicBody) return;
+  b2MassData md;
+  md.mass = effectiveMass_;
+  md.center = toBox2d(effectiveCentre_);
+  // Box2D takes the inertia about the body origin.
+  md.I = effectiveInertia_ + effectiveMass_ * b2Dot(md.center, md.center);
+  b->SetMassData(&md);
+}
+
+float RigidBody::mass() const { return body() ? effectiveMass_ : mass_; }
+
+void RigidBody::setMass(float mass) {
+  if (!(mass > 0.0f)) {
+    log::warning("RigidBody on \"" + entity().path() + "\": mass must be positive, got " + std::to_string(mass) +
+                 "; kept " + std::to_string(this->mass()));
+    return;
+  }
+  mass_ = mass;
+  useAutoMass_ = false;
+  applyMass();
+}
+
+void RigidBody::setUseAutoMass(bool on) {
+  useAutoMass_ = on;
+  applyMass();
+}
+
+float RigidBody::inertia() const { return body() ? effectiveInertia_ : inertiaOverride_; }
+
+void RigidBody::setInertia(float inertia) {
+  if (!(inertia > 0.0f)) {
+    log::warning("RigidBody on \"" + entity().path() + "\": inertia must be positive, got " + std::to_string(inertia) +
+                 "; kept " + std::to_string(this->inertia()));
+    return;
+  }
+  inertiaOverride_ = inertia;
+  effectiveInertia_ = inertia;
+  pushMassData();
+}
+
+void RigidBody::resetInertia() {
+  inertiaOverride_ = 0.0f;
+  applyMass();
+}
+
+Vec2 RigidBody::centreOfMass() const { return body() ? effectiveCentre_ : (hasCentre_ ? centreOverride_ : Vec2{}); }
+
+void RigidBody::setCentreOfMass(Vec2 local) {
+  hasCentre_ = true;
+  centreOverride_ = local;
+  effectiveCentre_ = local;
+  pushMassData();
+}
+
+void RigidBody::resetCentreOfMass() {
+  hasCentre_ = false;
+  applyMass();
+}
+
+Vec2 RigidBody::worldCentreOfMass() const {
+  if (const b2Body* b = body()) return fromBox2d(b->GetWorldCenter());
+  return transform().position().xy() + rotate(centreOfMass(), transform().angle());
+}
+
+// Kind and motion ------------------------------------------------------------------------------------------
+
+void RigidBody::setBodyType(BodyType type) {
+  bodyType_ = type;
+  b2Body* b = link_.body;
+  if (!b || b->GetType() == toBox2d(type)) return;
+  b->SetType(toBox2d(type));  // resets Box2D's mass data
+  link_.awakeAtLastPull = true;
+  applyMass();
+}
+
+bool RigidBody::isSimulated() const { return link_.body && link_.body->IsEnabled(); }
+
+Vec2 RigidBody::velocity() const {
+  const b2Body* b = body();
+  return b ? fromBox2d(b->GetLinearVelocity()) : Vec2{};
+}
+
+void RigidBody::setVelocity(Vec2 velocity) {
+  if (b2Body* b = body()) b->SetLinearVelocity(toBox2d(velocity));
+}
+
+float RigidBody::angularVelocity() const {
+  const b2Body* b = body();
+  return b ? b->GetAngularVelocity() * RAD_TO_DEG : 0.0f;
+}
+
+void RigidBody::setAngularVelocity(float degreesPerSecond) {
+  if (b2Body* b = body()) b->SetAngularVelocity(degreesPerSecond * DEG_TO_RAD);
+}
+
+Vec2 RigidBody::position() const {
+  const b2Body* b = body();
+  return b ? fromBox2d(b->GetPosition()) : transform().position().xy();
+}
+
+float RigidBody::angle() const {
+  const b2Body* b = body();
+  return b ? b->GetAngle() * RAD_TO_DEG : transform().angle();
+}
+
+Vec2 RigidBody::pointVelocity(Vec2 worldPoint) const {
+  const b2Body* b = body();
+  return b ? fromBox2d(b->GetLinearVelocityFromWorldPoint(toBox2d(worldPoint))) : Vec2{};
+}
+
+// Tuning ---------------------------------------------------------------------------------------------------
+
+void RigidBody::setGravityScale(float scale) {
+  if (scale == gravityScale_) return;
+  gravityScale_ = scale;
+  if (b2Body* b = link_.body) {
+    b->SetGravityScale(scale);
+    // Box2D leaves a sleeping body asleep, which would hide the change.
+    b->SetAwake(true);
+  }
+}
+
+void RigidBody::setLinearDamping(float damping) {
+  linearDamping_ = damping;
+  if (b2Body* b = link_.body) b->SetLinearDamping(damping);
+}
+
+void RigidBody::setAngularDamping(float damping) {
+  angularDamping_ = damping;
+  if (b2Body* b = link_.body) b->SetAngularDamping(damping);
+}
+
+void RigidBody::setFixedRotation(bool on) {
+  fixedRotation_ = on;
+  if (b2Body* b = link_.body; b && b->IsFixedRotation() != on) {
+    b->SetFixedRotation(on);  // resets Box2D's mass data
+    pushMassData();
+  }
+}
+
+void RigidBody::setContinuousDetection(bool on) {
+  continuousDetection_ = on;
+  if (b2Body* b = link_.body) b->SetBullet(on);
+}
+
+void RigidBody::setSleepingAllowed(bool on) {
+  sleepingAllowed_ = on;
+  if (b2Body* b = link_.body) b->SetSleepingAllowed(on);
+}
+
+// Forces and moves -----------------------------------------------------------------------------------------
+
+void RigidBody::addForce(Vec2 force, ForceMode mode) {
+  b2Body* b = body();
+  if (!b || (force.x == 0.0f && force.y == 0.0f)) return;
+  if (mode == ForceMode::Force)
+    b->ApplyForceToCenter(toBox2d(force), true);
+  else
+    b->ApplyLinearImpulseToCenter(toBox2d(force), true);
+}
+
+void RigidBody::addForceAtPosition(Vec2 force, Vec2 worldPoint, ForceMode mode) {
+  b2Body* b = body();
+  if (!b || (force.x == 0.0f && force.y == 0.0f)) return;
+  if (mode == ForceMode::Force)
+    b->ApplyForce(toBox2d(force), toBox2d(worldPoint), true);
+  else
+    b->ApplyLinearImpulse(toBox2d(force), toBox2d(worldPoint), true);
+}
+
+void RigidBody::addTorque(float torque, ForceMode mode) {
+  b2Body* b = body();
+  if (!b || torque == 0.0f) return;
+  if (mode == ForceMode::Force)
+    b->ApplyTorque(torque, true);
+  else
+    b->ApplyAngularImpulse(torque, true);
+}
+
+void RigidBody::movePosition(Vec2 position) {
+  if (!body()) return;
+  hasMovePosition_ = true;
+  movePosition_ = position;
+  physics_->queueMove(*this);
+}
+
+void RigidBody::moveRotation(float degrees) {
+  if (!body()) return;
+  hasMoveAngle_ = true;
+  moveAngle_ = degrees * DEG_TO_RAD;
+  physics_->queueMove(*this);
+}
+
+bool RigidBody::isAwake() const {
+  const b2Body* b = body();
+  return b && b->IsAwake();
+}
+
+void RigidBody::wakeUp() {
+  if (b2Body* b = body()) b->SetAwake(true);
+}
+
+void RigidBody::sleep() {
+  if (b2Body* b = body()) b->SetAwake(false);
+}
+
+}  // namespace eng

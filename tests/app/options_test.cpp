@@ -1,0 +1,71 @@
+// The game's command line: good options, and a clear message for every bad one.
+
+#include <gtest/gtest.h>
+
+#include "app/options.h"
+
+namespace fftest {
+namespace {
+
+TEST(CommandLine, ReadsEveryOption) {
+  auto r = ff::parseOptions({"--headless", "--seconds", "5", "--frame-dt=0.02", "--seed", "42", "--scene", "Sandbox",
+                             "--data-dir", "/tmp/d", "--input", "in.json", "--screenshot", "s.png", "--report",
+                             "r.json", "--summary"});
+  ASSERT_EQ(r.error, "");
+  const ff::Options& o = r.options;
+  EXPECT_TRUE(o.headless);
+  EXPECT_TRUE(o.summary);
+  EXPECT_FLOAT_EQ(*o.seconds, 5.0f);
+  EXPECT_FLOAT_EQ(o.frameDt, 0.02f);
+  EXPECT_EQ(o.seed, 42u);
+  EXPECT_TRUE(o.seedGiven);
+  EXPECT_EQ(o.scene, "Sandbox");
+  EXPECT_EQ(o.dataDir, "/tmp/d");
+  EXPECT_EQ(o.inputFile, "in.json");
+  EXPECT_EQ(o.screenshotFile, "s.png");
+  EXPECT_EQ(o.reportFile, "r.json");
+}
+
+TEST(CommandLine, DefaultsWithoutOptions) {
+  auto r = ff::parseOptions({});
+  ASSERT_EQ(r.error, "");
+  EXPECT_FALSE(r.options.headless);
+  EXPECT_FALSE(r.options.seconds);
+  EXPECT_FLOAT_EQ(r.options.frameDt, 1.0f / 60.0f);
+  EXPECT_EQ(r.options.seed, 1u);
+}
+
+TEST(CommandLine, RefusesBadOptionsWithAMessage) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{"--bogus"}, "unknown option \"--bogus\""},
+      {{"--seconds"}, "--seconds needs a value"},
+      {{"--seconds", "soon"}, "--seconds needs a positive number of seconds, got \"soon\""},
+      {{"--seconds", "-1"}, "positive number"},
+      {{"--seconds", "nan"}, "positive number"},
+      {{"--frame-dt", "0"}, "--frame-dt needs a frame time"},
+      {{"--frame-dt", "2"}, "at most 1"},
+      {{"--seed", "-3"}, "--seed needs a non-negative whole number"},
+      {{"--seed", "12x"}, "whole number"},
+      {{"--scene="}, "--scene needs a non-empty value"},
+      {{"--headless=yes"}, "--headless takes no value"},
+  };
+  for (const Case& c : cases) {
+    auto r = ff::parseOptions(c.args);
+    EXPECT_NE(r.error.find(c.message), std::string::npos) << c.args.front() << " -> " << r.error;
+  }
+}
+
+TEST(CommandLine, HelpListsTheOptions) {
+  std::string text = ff::usage("flopfight");
+  for (const char* opt : {"--headless", "--seconds", "--frame-dt", "--seed", "--scene", "--data-dir", "--input",
+                          "--screenshot", "--report", "--help"})
+    EXPECT_NE(text.find(opt), std::string::npos) << opt;
+  EXPECT_TRUE(ff::parseOptions({"--help"}).options.help);
+}
+
+}  // namespace
+}  // namespace fftest

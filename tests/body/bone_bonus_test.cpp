@@ -1,0 +1,127 @@
+// The bone-break bonus a dead fighter's limb triggers when its ground check lands on a "spear": who is
+// paid offline, the remote call online, and that only the first ground hit counts.
+
+#include <string>
+#include <vector>
+
+#include "body_fixture.h"
+#include "combat/health.h"
+#include "control/player_controller.h"
+#include "match/game_play.h"
+#include "match/room_manager.h"
+#include "platform/network_view.h"
+
+namespace fftest {
+namespace {
+
+using ff::RagdollLimb;
+
+class BodyBoneBonus : public BodyTest {
+ protected:
+  struct Fighter {
+    eng::Entity* root = nullptr;
+    ff::RagdollCreature* creature = nullptr;
+    ff::PlayerController* player = nullptr;
+    ff::Health* health = nullptr;
+    ff::NetworkView* view = nullptr;
+    RagdollLimb* foot = nullptr;
+  };
+  Fighter fighter(const std::string& name, bool ai, eng::Vec2 at, int viewID) {
+    Fighter f;
+    f.root = &make(name, at);
+    f.creature = &f.root->add<ff::RagdollCreature>();
+    f.creature->aiCont = ai;
+    f.player = &f.root->add<ff::PlayerController>();
+    f.health = &f.root->add<ff::Health>();
+    f.view = &f.root->add<ff::NetworkView>();
+    f.view->viewID = viewID;
+    f.foot = &limb(name + "Foot", {at.x, at.y + 1.0f}, f.root);
+    f.foot->isActiveGroundDetection = true;
+    f.foot->groundLayer = GROUND_MASK;
+    return f;
+  }
+
+  BodyBoneBonus() { match = &make("match").add<ff::GamePlay>(); }
+  ff::GamePlay* match = nullptr;
+};
+
+TEST_F(BodyBoneBonus, OfflineOnlyAHumansKillOfAComputerFighterPaysOnTheFirstGroundHit) {
+  struct Case {
+    const char* name;
+    bool deadIsAI;
+    bool killerIsAI;
+    int health;
+    bool hasKiller;
+    bool floorBeforeSpear;
+    bool paid;
+  };
+  const Case cases[] = {
+      {"computer fighter killed by the human", true, false, 0, true, false, true},
+      {"negative hit points", true, false, -20, true, false, true},
+      {"still alive", true, false, 1, true, false, false},
+      {"no killer recorded", true, false, 0, false, false, false},
+      {"computer fighter killed by another", true, true, 0, true, false, false},
+      {"the dead fighter is human", false, true, 0, true, false, false},
+      {"another ground collider comes first", true, false, 0, true, true, false},
+  };
+  float x = 0.0f;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Each case stands apart: its own dead fighter over its own spear, its own killer.
+    Fighter dead = fighter(std::string("dead") + std::to_string(int(x)), c.deadIsAI, {x, 0.0f}, 0);
+    Fighter killer = fighter(std::string("killer") + std::to_string(int(x)), c.killerIsAI, {x + 3.0f, 20.0f}, 0);
+    killer.foot->isActiveGroundDetection = false;
+    if (c.floorBeforeSpear) block("floor", {x, 0.5f}, {1.0f, 1.0f});
+    block("spear", {x, 0.5f}, {1.0f, 1.0f}, GROUND_LAYER, "spear");
+    dead.health->health = c.health;
+    if (c.hasKiller) dead.player->targetEnemy.reset(killer.root);
+    match->localPlayer.reset(killer.player);
+    x += 10.0f;
+
+    int before = match->earnedCoins;
+    step(3);
+    ASSERT_TRUE(dead.foot->isGrounded);
+    // Nothing remembers a payment: every frame on the spear pays again.
+    EXPECT_EQ(match->earnedCoins - before, c.paid ? 3 * ff::BONE_BONUS_COINS : 0);
+    dead.foot->isActiveGroundDetection = false;
+  }
+}
+
+TEST_F(BodyBoneBonus, OnlineTheLandingSendsTheKillersViewToEveryone) {
+  make("room").add<ff::RoomManager>();
+  auto& link = world.ensureSystem<ff::RoomLink>();
+  link.inRoom = true;
+  link.localActor = 1;
+  std::vector<std::string> sent;
+  link.sendToOthers = [&](const ff::NetworkView& view, const std::string& method, const ff::RpcArgs& args) {
+    std::int32_t id = 0;
+    ff::rpcArg(args, 0, id);
+    sent.push_back(std::to_string(view.viewID) + ":" + method + "(" + std::to_string(id) + ")");
+  };
+  // Online the computer/human rule is not applied here: the handler decides who is paid.
+  Fighter dead = fighter("dead", false, {0.0f, 0.0f}, 11);
+  Fighter killer = fighter("killer", false, {5.0f, 20.0f}, 22);
+  killer.foot->isActiveGroundDetection = false;
+  killer.view->owner = 1;
+  block("spear", {0.0f, 0.5f}, {1.0f, 1.0f}, GROUND_LAYER, "spear");
+  dead.health->health = 0;
+  dead.player->targetEnemy.reset(killer.root);
+  match->localPlayer.reset(killer.player);
+
+  step(2);
+  EXPECT_EQ(sent, (std::vector<std::string>{"11:RPC_GetBoneBonus(22)", "11:RPC_GetBoneBonus(22)"}));
+  // The call also ran here, where the killer is the local player: paid once per call.
+  EXPECT_EQ(match->earnedCoins, 2 * ff::BONE_BONUS_COINS);
+
+  // A killer without a network view cannot be named: no call, one line in the log.
+  world.destroy(*killer.view);
+  step();  // the view goes at the end of this frame
+  sent.clear();
+  eng::log::Capture log;
+  step();
+  EXPECT_TRUE(sent.empty());
+  EXPECT_TRUE(log.contains("bone-break bonus needs network views"));
+}
+
+}  // namespace
+}  // namespace fftest

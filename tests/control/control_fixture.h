@@ -1,0 +1,194 @@
+#pragma once
+// Small worlds for the control tests: fighters built in code (a floating torso as the centre limb, a
+// foot that senses a static floor, a hand with its Interact and the PlayerController on the root), the
+// match controller with its two sticks, usable items that count their uses, and an online room.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "body/ragdoll_creature.h"
+#include "body/ragdoll_limb.h"
+#include "combat/i_interactable.h"
+#include "control/ai_controller.h"
+#include "control/interact.h"
+#include "control/player_controller.h"
+#include "control/ragdoll_creature_controller.h"
+#include "control/simple_touch_controller.h"
+#include "engine/core/entity.h"
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/input/action.h"
+#include "engine/physics/box_collider.h"
+#include "engine/physics/physics_world.h"
+#include "engine/physics/rigid_body.h"
+#include "match/game_play.h"
+#include "match/room_manager.h"
+#include "platform/network_view.h"
+
+namespace fftest {
+
+inline constexpr int FLOOR_LAYER = 8;
+inline constexpr std::uint32_t FLOOR_MASK = 1u << FLOOR_LAYER;
+
+/// A usable item that counts its uses and keeps the last arguments.
+class UseCounter : public eng::Component, public ff::IInteractable {
+ public:
+  int uses = 0;
+  std::string lastParent;
+  eng::Vec2 lastDir;
+  void interact(eng::Entity& parent, eng::Vec2 dir) override {
+    ++uses;
+    lastParent = parent.name();
+    lastDir = dir;
+  }
+};
+
+struct FighterSpec {
+  float x = 0.0f;
+  bool ai = false;
+  bool grounded = true;
+  /// Attack range of an AI fighter's controller (0: never in range).
+  float attackRange = 0.0f;
+};
+
+struct Fighter {
+  eng::Entity* root = nullptr;
+  eng::Entity* centre = nullptr;
+  ff::RagdollCreature* creature = nullptr;
+  ff::RagdollCreatureController* controller = nullptr;
+  ff::RagdollLimb* torso = nullptr;
+  ff::RagdollLimb* foot = nullptr;
+  ff::RagdollLimb* handLimb = nullptr;
+  ff::Interact* hand = nullptr;
+  eng::Entity* grip = nullptr;
+  ff::PlayerController* player = nullptr;
+  ff::AIController* ai = nullptr;
+
+  ff::AbstractRagdollCreatureController& move() const { return *controller->controller; }
+  eng::RigidBody& body() const { return *torso->rigidbody; }
+};
+
+class ControlScene {
+ public:
+  ControlScene() {
+    eng::log::setConsoleLevel(eng::log::Level::Error);
+    world.physics().setGravity({0.0f, 0.0f});
+    eng::Entity& floor = make("Floor", {0.0f, -0.5f});
+    floor.setLayer(FLOOR_LAYER);
+    floor.add<eng::BoxCollider>().setSize({200.0f, 1.0f});
+  }
+  ~ControlScene() { eng::log::setConsoleLevel(eng::log::Level::Info); }
+
+  /// Whole frames of one fixed step each.
+  void step(int count = 1) {
+    for (int i = 0; i < count; ++i) world.frame(world.clock().fixedDeltaTime());
+  }
+
+  eng::Entity& make(const std::string& name, eng::Vec2 at = {}, eng::Entity* parent = nullptr) {
+    eng::Entity& e = world.create(name, parent);
+    e.transform().setPosition({at.x, at.y, 0.0f});
+    return e;
+  }
+
+  ff::RagdollLimb& limb(const std::string& name, eng::Vec2 at, eng::Entity* parent) {
+    eng::Entity& e = make(name, at, parent);
+    e.add<eng::RigidBody>();
+    e.add<eng::BoxCollider>().setSize({1.0f, 1.0f});
+    return e.add<ff::RagdollLimb>();
+  }
+
+  /// A fighter whose limbs are not jointed: the torso floats at y = 3 (the centre limb), the foot stands
+  /// just above the floor (or far above it) and senses it, the hand sits beside the torso.
+  Fighter fighter(const std::string& name, FighterSpec spec = {}) {
+    Fighter f;
+    f.root = &make(name, {spec.x, 0.0f});
+    f.centre = &make("Center", {spec.x, 0.0f}, f.root);
+    f.torso = &limb("Torso", {spec.x, 3.0f}, f.root);
+    f.torso->isCenterOfRagdoll = true;
+    f.foot = &limb("Foot", {spec.x, spec.grounded ? 0.6f : 20.0f}, f.root);
+    f.foot->isActiveGroundDetection = true;
+    f.foot->groundLayer = FLOOR_MASK;
+    f.handLimb = &limb("Hand", {spec.x + 1.5f, 3.0f}, f.root);
+    f.grip = &make("Grip", {spec.x + 1.5f, 3.5f}, &f.handLimb->entity());
+    f.hand = &f.handLimb->entity().add<ff::Interact>();
+    f.hand->root.reset(f.root);
+    f.hand->parent.reset(f.handLimb->rigidbody.get());
+    f.hand->position.reset(f.grip);
+    f.player = &f.root->add<ff::PlayerController>();
+    f.player->interact.reset(f.hand);
+    if (spec.ai) {
+      f.ai = &f.centre->add<ff::AIController>();
+      f.ai->interact.reset(f.hand);
+      f.ai->attackRange = spec.attackRange;
+      f.ai->weapons.clear();
+    }
+    f.creature = &f.root->add<ff::RagdollCreature>();
+    f.creature->centerObj.reset(f.centre);
+    f.creature->aiCont = spec.ai;
+    f.controller = &f.root->add<ff::RagdollCreatureController>();
+    return f;
+  }
+
+  /// The match controller with its two sticks (the attack stick has controllerIndex 1).
+  ff::GamePlay& match() {
+    if (gamePlay) return *gamePlay;
+    gamePlay = &make("Match").add<ff::GamePlay>();
+    moveStick = &make("MoveStick").add<ff::SimpleTouchController>();
+    attackStick = &make("AttackStick").add<ff::SimpleTouchController>();
+    attackStick->controllerIndex = 1;
+    gamePlay->MoveController.reset(moveStick);
+    gamePlay->AttackController.reset(attackStick);
+    return *gamePlay;
+  }
+
+  /// Drags a stick to the deflection `v` (each component in [-1, 1]).
+  static void deflect(ff::SimpleTouchController& stick, eng::Vec2 v) {
+    if (!stick.touchPresent) stick.BeginDrag();
+    stick.OnValueChanged({(1.0f - v.x) * 0.5f, (1.0f - v.y) * 0.5f});
+  }
+
+  /// A loose item (a dynamic body with a box collider) that counts its uses.
+  UseCounter& item(const std::string& name, eng::Vec2 at, eng::Entity* parent = nullptr) {
+    eng::Entity& e = make(name, at, parent);
+    e.add<eng::RigidBody>();
+    e.add<eng::BoxCollider>().setSize({0.5f, 0.5f});
+    return e.add<UseCounter>();
+  }
+
+  /// Puts this world in a room as participant `localActor`, with a room hook; calls sent to the others
+  /// are recorded.
+  void goOnline(int localActor = 1) {
+    make("Room").add<ff::RoomManager>();
+    auto& link = world.ensureSystem<ff::RoomLink>();
+    link.inRoom = true;
+    link.localActor = localActor;
+    link.sendToOthers = [this](const ff::NetworkView& view, const std::string& method, const ff::RpcArgs& args) {
+      sent.push_back({view.viewID, method, args});
+    };
+  }
+  ff::NetworkView& view(eng::Entity& e, int id, int owner) {
+    auto& v = e.add<ff::NetworkView>();
+    v.viewID = id;
+    v.owner = owner;
+    return v;
+  }
+
+  struct SentCall {
+    int viewID;
+    std::string method;
+    ff::RpcArgs args;
+  };
+
+  eng::World world;
+  ff::GamePlay* gamePlay = nullptr;
+  ff::SimpleTouchController* moveStick = nullptr;
+  ff::SimpleTouchController* attackStick = nullptr;
+  std::vector<SentCall> sent;
+};
+
+class ControlTest : public ::testing::Test, public ControlScene {};
+
+}  // namespace fftest
