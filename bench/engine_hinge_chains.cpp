@@ -1,7 +1,7 @@
 // Hinge chains through the engine against the same bodies in raw Box2D.
 //
 // 100 chains of ten boxes, each hinged to the one before and the first to a static anchor, start level
-// and swing (they fold and knock into their neighbours). The engine side builds them from components
+// and swing, folding onto themselves (their links collide). The engine side builds them from components
 // (entities under one root per chain) and is stepped by PhysicsWorld::fixedStep, then again by whole
 // World::frame calls; the raw side is a b2World stepped with the same settings. Prints the time per step
 // of each and the ratios (the engine aims at no more than 1.3 times raw Box2D per fixed step).
@@ -12,7 +12,6 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
-#include <vector>
 
 #include "engine/core/entity.h"
 #include "engine/core/log.h"
@@ -27,7 +26,7 @@ namespace {
 constexpr int CHAINS = 100;
 constexpr int LINKS = 10;
 constexpr int STEPS = 500;
-constexpr int ROUNDS = 3;
+constexpr int ROUNDS = 4;
 constexpr float DT = 0.02f;
 constexpr float LINK_LENGTH = 0.5f;
 constexpr float LINK_THICKNESS = 0.125f;
@@ -118,13 +117,8 @@ Run runEngineFrames() {
   return {seconds(Clock::now() - start), scene.physics->contactCount()};
 }
 
-Run best(Run (*run)()) {
-  Run fastest{1e30, 0};
-  for (int r = 0; r < ROUNDS; ++r) {
-    Run t = run();
-    if (t.seconds < fastest.seconds) fastest = t;
-  }
-  return fastest;
+void keepFaster(Run& best, const Run& run) {
+  if (run.seconds < best.seconds) best = run;
 }
 
 }  // namespace
@@ -132,9 +126,13 @@ Run best(Run (*run)()) {
 int main() {
   eng::log::setConsoleLevel(eng::log::Level::Warning);
   std::printf("%d chains x %d hinged links, %d steps of %.3f s, best of %d rounds\n", CHAINS, LINKS, STEPS, DT, ROUNDS);
-  Run raw = best(runRaw);
-  Run steps = best(runEngineSteps);
-  Run frames = best(runEngineFrames);
+  // Rounds interleave the three runs, so that a busy machine slows them alike; the fastest of each counts.
+  Run raw{1e30, 0}, steps{1e30, 0}, frames{1e30, 0};
+  for (int r = 0; r < ROUNDS; ++r) {
+    keepFaster(raw, runRaw());
+    keepFaster(steps, runEngineSteps());
+    keepFaster(frames, runEngineFrames());
+  }
   auto perStep = [](const Run& r) { return r.seconds / STEPS * 1e6; };
   std::printf("raw Box2D            %8.1f us/step                               %5d contacts\n", perStep(raw),
               raw.contacts);

@@ -78,7 +78,7 @@ void registerBodyComponents(eng::ComponentRegistry& registry) {
       .field("target1", &DisableCollider2D::target1)
       .field("target2", &DisableCollider2D::target2);
 
-  registry.add<RagdollSwitcher>("RagdollSwitcher").op("SwitchRagdollState", &RagdollSwitcher::switchRagdollState);
+  registry.add<RagdollSwitcher>("RagdollSwitcher").op("switchRagdollState", &RagdollSwitcher::switchRagdollState);
 }
 
 }  // namespace ff

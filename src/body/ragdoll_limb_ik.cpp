@@ -23,6 +23,8 @@ namespace {
 
 /// Stick deflection (of a unit range) past which a stick aims.
 constexpr float STICK_AIM_THRESHOLD = 0.2f;
+/// Joint steps a chain walk takes at most, so that a joint loop cannot hang it.
+constexpr int MAX_CHAIN_STEPS = 1024;
 
 eng::Vec2 stickVector(const eng::Ref<SimpleTouchController>& stick) {
   return stick ? stick->movementVector : eng::Vec2{};
@@ -34,7 +36,8 @@ float RagdollLimbIK::aimAngle(eng::Vec2 v) {
   const eng::Vec2 down{0.0f, -1.0f};
   float lengths = v.length();  // times |down|
   float unsignedAngle = 0.0f;
-  if (lengths >= 1e-15f) unsignedAngle = std::acos(eng::clampf(eng::dot(v, down) / lengths, -1.0f, 1.0f)) * eng::RAD_TO_DEG;
+  if (lengths >= 1e-15f)
+    unsignedAngle = std::acos(eng::clampf(eng::dot(v, down) / lengths, -1.0f, 1.0f)) * eng::RAD_TO_DEG;
   return v.x >= 0.0f ? unsignedAngle : -unsignedAngle;
 }
 
@@ -53,9 +56,7 @@ int RagdollLimbIK::calculateChainLength(bool calculateMaxLength) const {
   int count = 0;
   eng::Entity* current = firstLimb.get();
   eng::Entity* last = lastLimb.get();
-  // A joint loop would never end; no chain is longer than the limbs that exist.
-  const int guard = 1024;
-  while (current && (calculateMaxLength || current != last) && count < guard) {
+  while (current && (calculateMaxLength || current != last) && count < MAX_CHAIN_STEPS) {
     current = getNextLimb(current);
     ++count;
   }

@@ -9,7 +9,6 @@
 #include "engine/input/control_names.h"
 #include "engine/input/input.h"
 #include "engine/ui/scroll_view.h"
-#include "engine/ui/ui_rect.h"
 #include "match/game_play.h"
 
 namespace ff {
@@ -105,10 +104,16 @@ void DesktopStickDriver::drive(SimpleTouchController* s, StickDrive& state, eng:
   }
   // The stick's mapping is movementVector = 1 - 2 * value per axis.
   const eng::Vec2 value{(1.0f - v.x) * 0.5f, (1.0f - v.y) * 0.5f};
-  // Through the scroll view the knob moves too, and its value binding (when data binds it to this
-  // stick) delivers the value; a stick without that binding is told directly.
-  if (auto* view = s->entity().get<eng::ScrollView>(); view && view->content) view->setScrollPosition(value);
-  if ((s->movementVector - v).lengthSquared() > 1e-4f) s->OnValueChanged(value);
+  // Through the scroll view the knob moves too, and a value binding of the view delivers a changed
+  // value itself. Otherwise the stick is told directly, every frame, as a finger that never holds quite
+  // still would: the held item's displacement keeps being tracked while the stick is held.
+  bool delivered = false;
+  if (auto* view = s->entity().get<eng::ScrollView>(); view && view->content) {
+    const eng::Vec2 before = s->movementVector;
+    view->setScrollPosition(value);
+    delivered = s->movementVector != before;
+  }
+  if (!delivered) s->OnValueChanged(value);
   if (fire) s->OnShot();
 }
 

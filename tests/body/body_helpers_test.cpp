@@ -44,7 +44,12 @@ TEST_F(BodyFlipper, AnItemTurnedPast95DegreesIsMirroredAboutItsModesAxis) {
       {"pointing left, mode Y", FlipMode::Y, "Untagged", 180.0f, 0.0f, {-1.0f, 1.0f, 1.0f}, rest},
       {"pointing left, mode Z", FlipMode::Z, "Untagged", 180.0f, 0.0f, {1.0f, 1.0f, -1.0f}, rest},
       {"sword, aim point upright: 90, not mirrored", FlipMode::X, "sword", 180.0f, 0.0f, plain, rest},
-      {"sword, aim point's up to the right: mirrored", FlipMode::X, "sword", 0.0f, -90.0f, {1.0f, -1.0f, 1.0f},
+      {"sword, aim point's up to the right: mirrored",
+       FlipMode::X,
+       "sword",
+       0.0f,
+       -90.0f,
+       {1.0f, -1.0f, 1.0f},
        shifted},
       {"tyre iron, aim point's up to the left", FlipMode::X, "tyre", 180.0f, 90.0f, plain, rest},
   };
@@ -129,11 +134,15 @@ TEST_F(BodyColliderPairs, TargetsChooseWhichCollidersIgnoreEachOther) {
     std::vector<std::string> pairs;
   };
   const Case cases[] = {
-      {"defaults: children ignore each other, the object's own keep colliding", Target::ChildrenColliders,
-       Target::ChildrenColliders, {"ab", "ac", "bc"}},
+      {"defaults: children ignore each other, the object's own keep colliding",
+       Target::ChildrenColliders,
+       Target::ChildrenColliders,
+       {"ab", "ac", "bc"}},
       {"own against children", Target::ThisColliders, Target::ChildrenColliders, {"ra", "rb", "rc"}},
       {"own only", Target::ThisColliders, Target::ThisColliders, {}},
-      {"everything", Target::ThisAndChildrenColliders, Target::ThisAndChildrenColliders,
+      {"everything",
+       Target::ThisAndChildrenColliders,
+       Target::ThisAndChildrenColliders,
        {"ra", "rb", "rc", "ab", "ac", "bc"}},
   };
   for (const auto& c : cases) {

@@ -92,10 +92,12 @@ TEST_F(BodyCreature, EachLimbEventReachesOnlyItsOwnRelayInOrder) {
       [&](RagdollLimb& l, const eng::Contact&) { heard.push_back("enter-2:" + l.entity().name()); });
   c.OnRagdollLimbCollisionExit2D.addListener(
       [&](RagdollLimb& l, const eng::Contact&) { heard.push_back("exit:" + l.entity().name()); });
-  c.OnRagdollLimbTriggerEnter2D.addListener(
-      [&](RagdollLimb& l, eng::Collider& o) { heard.push_back("trigger-enter:" + l.entity().name() + ">" + o.entity().name()); });
-  c.OnRagdollLimbTriggerExit2D.addListener(
-      [&](RagdollLimb& l, eng::Collider& o) { heard.push_back("trigger-exit:" + l.entity().name() + ">" + o.entity().name()); });
+  c.OnRagdollLimbTriggerEnter2D.addListener([&](RagdollLimb& l, eng::Collider& o) {
+    heard.push_back("trigger-enter:" + l.entity().name() + ">" + o.entity().name());
+  });
+  c.OnRagdollLimbTriggerExit2D.addListener([&](RagdollLimb& l, eng::Collider& o) {
+    heard.push_back("trigger-exit:" + l.entity().name() + ">" + o.entity().name());
+  });
 
   eng::Contact contact;
   contact.other = &other;
@@ -155,8 +157,8 @@ TEST_F(BodyCreature, AirLimpnessComesAtTheFirstFixedStepAtOrAfterTheDelay) {
     int limpAtStep;  // fixed steps counted from the last grounded one
   };
   const Case cases[] = {
-      {1.0f / 16.0f, 0.2f, 4},    // 0.1875 is short of 0.2, 0.25 is after it
-      {1.0f / 16.0f, 0.25f, 4},   // exactly at
+      {1.0f / 16.0f, 0.2f, 4},   // 0.1875 is short of 0.2, 0.25 is after it
+      {1.0f / 16.0f, 0.25f, 4},  // exactly at
       {1.0f / 32.0f, 0.25f, 8},
       {1.0f / 64.0f, 0.25f, 16},
   };

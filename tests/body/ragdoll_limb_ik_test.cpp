@@ -29,9 +29,9 @@ TEST(BodyAim, AngleIsMeasuredFromStraightDownCounterClockwise) {
     float expected;
   };
   const Case cases[] = {
-      {{1.0f, 0.0f}, 90.0f},  {{0.0f, 1.0f}, 180.0f},  {{-1.0f, 0.0f}, -90.0f}, {{0.0f, -1.0f}, 0.0f},
-      {{0.0f, 0.0f}, 0.0f},   {{3.0f, 3.0f}, 135.0f},  {{-2.0f, -2.0f}, -45.0f}, {{0.0f, 5.0f}, 180.0f},
-      {{1e-20f, 0.0f}, 0.0f},  // too short to have a direction
+      {{1.0f, 0.0f}, 90.0f},    {{0.0f, 1.0f}, 180.0f}, {{-1.0f, 0.0f}, -90.0f},
+      {{0.0f, -1.0f}, 0.0f},    {{0.0f, 0.0f}, 0.0f},   {{3.0f, 3.0f}, 135.0f},
+      {{-2.0f, -2.0f}, -45.0f}, {{0.0f, 5.0f}, 180.0f}, {{1e-20f, 0.0f}, 0.0f},  // too short to have a direction
   };
   for (const auto& c : cases)
     EXPECT_NEAR(RagdollLimbIK::aimAngle(c.v), c.expected, 1e-4f) << "(" << c.v.x << ", " << c.v.y << ")";
@@ -43,7 +43,8 @@ class BodyChain : public BodyTest {
   BodyChain() {
     const char* names[] = {"torso", "upper", "lower", "hand"};
     for (int i = 0; i < 4; ++i) chain.push_back(&limb(names[i], {static_cast<float>(i), 0.0f}));
-    for (int i = 3; i > 0; --i) chain[i]->entity().add<eng::HingeJoint>().setConnectedBody(chain[i - 1]->rigidbody.get());
+    for (int i = 3; i > 0; --i)
+      chain[i]->entity().add<eng::HingeJoint>().setConnectedBody(chain[i - 1]->rigidbody.get());
   }
   eng::Entity& at(int i) { return chain[i]->entity(); }
   std::vector<std::string> names(const RagdollLimbIK& ik) {
@@ -72,16 +73,41 @@ TEST_F(BodyChain, ChainIsBuiltFromTheOuterLimbInward) {
     std::vector<std::string> limbs;
   };
   const Case cases[] = {
-      {"automatic, last limb three steps in", ChainLengthResolver::Automatic, 0, 1, 3, ChainLengthResolver::Automatic,
+      {"automatic, last limb three steps in",
+       ChainLengthResolver::Automatic,
+       0,
+       1,
+       3,
+       ChainLengthResolver::Automatic,
        {"torso", "upper", "lower", "hand"}},
-      {"automatic, last limb two steps in", ChainLengthResolver::Automatic, 1, 0, 2, ChainLengthResolver::Automatic,
+      {"automatic, last limb two steps in",
+       ChainLengthResolver::Automatic,
+       1,
+       0,
+       2,
+       ChainLengthResolver::Automatic,
        {"upper", "lower", "hand"}},
-      {"manual length, last limb ignored", ChainLengthResolver::Manually, 0, 1, 1, ChainLengthResolver::Manually,
+      {"manual length, last limb ignored",
+       ChainLengthResolver::Manually,
+       0,
+       1,
+       1,
+       ChainLengthResolver::Manually,
        {"lower", "hand"}},
-      {"automatic without a last limb: manual", ChainLengthResolver::Automatic, -1, 2, 2, ChainLengthResolver::Manually,
+      {"automatic without a last limb: manual",
+       ChainLengthResolver::Automatic,
+       -1,
+       2,
+       2,
+       ChainLengthResolver::Manually,
        {"upper", "lower", "hand"}},
-      {"longer than the joints allow: cut to the count", ChainLengthResolver::Manually, -1, 9, 4,
-       ChainLengthResolver::Manually, {"-", "torso", "upper", "lower", "hand"}},
+      {"longer than the joints allow: cut to the count",
+       ChainLengthResolver::Manually,
+       -1,
+       9,
+       4,
+       ChainLengthResolver::Manually,
+       {"-", "torso", "upper", "lower", "hand"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -24,10 +24,10 @@ TEST_F(BodyLimb, InertiaIsTheFoundInertiaTimesTheForceWithAnAbsoluteFloor) {
     float expected;
   };
   const Case cases[] = {
-      {0.0005f, true, 0.001f},           // below the minimum: exactly 0.001, not 0.001 x found
-      {0.001f, true, 0.001f * FOUND},    // at the minimum: scaled
-      {2.0f, true, 2.0f * FOUND},        // doubled
-      {2.0f, false, 2.0f * FOUND},       // set whether or not the muscle drives the limb
+      {0.0005f, true, 0.001f},         // below the minimum: exactly 0.001, not 0.001 x found
+      {0.001f, true, 0.001f * FOUND},  // at the minimum: scaled
+      {2.0f, true, 2.0f * FOUND},      // doubled
+      {2.0f, false, 2.0f * FOUND},     // set whether or not the muscle drives the limb
       {0.0f, false, 0.001f},
   };
   float x = 0.0f;
@@ -121,7 +121,10 @@ TEST_F(BodyLimb, GroundSensingSkipsOwnAndIgnoredCollidersAndFollowsTheLimbsTurn)
   const Case cases[] = {
       {"floor below", [&](BodyScene& s, RagdollLimb&) { floor(s); }, true},
       {"floor on a layer outside the mask",
-       [](BodyScene& s, RagdollLimb&) { s.block("floor", {0.0f, -0.5f}, {10.0f, 1.0f}, GROUND_LAYER + 1); }, false},
+       [](BodyScene& s, RagdollLimb&) {
+         s.block("floor", {0.0f, -0.5f}, {10.0f, 1.0f}, GROUND_LAYER + 1);
+       },
+       false},
       {"detection off",
        [&](BodyScene& s, RagdollLimb& l) {
          floor(s);
@@ -135,7 +138,10 @@ TEST_F(BodyLimb, GroundSensingSkipsOwnAndIgnoredCollidersAndFollowsTheLimbsTurn)
        },
        false},
       {"circle inside the limb's own collider only",
-       [](BodyScene&, RagdollLimb& l) { l.groundCheckOriginOffset = {0.0f, 0.0f}; }, false},
+       [](BodyScene&, RagdollLimb& l) {
+         l.groundCheckOriginOffset = {0.0f, 0.0f};
+       },
+       false},
       {"floor ignored by the limb (a weapon of the same fighter)",
        [&](BodyScene& s, RagdollLimb& l) { s.world.physics().ignoreCollision(*l.collider, floor(s).get()); }, false},
       {"an ignored collider first, then the floor",

@@ -24,8 +24,6 @@ PhysicsWorld* Collider::physics() const {
   return physics_;
 }
 
-void Collider::awake() {}
-
 void Collider::onEnable() {
   if (PhysicsWorld* pw = physics()) pw->attach(*this);
 }

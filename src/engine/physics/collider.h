@@ -66,7 +66,6 @@ class Collider : public Component {
   Collider() = default;
   /// Appends the shape's convex pieces in the entity's local units (offset applied, unscaled).
   virtual void localShapes(std::vector<ColliderShape>& out) const = 0;
-  void awake() override;
   void onEnable() override;
   void onDisable() override;
   void onDestroy() override;

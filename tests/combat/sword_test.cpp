@@ -1,0 +1,103 @@
+// The melee weapon: the swing delay, the push along the arm's own down direction, and the one-second
+// window in which the blade hurts.
+
+#include "../control/control_fixture.h"
+#include "combat/sword.h"
+
+namespace fftest {
+namespace {
+
+using eng::Vec2;
+
+/// An arm body (mass 1, gravity off) and a sword.
+class SwordScene : public ControlScene {
+ public:
+  SwordScene() {
+    arm = &make("Arm", {0.0f, 5.0f}).add<eng::RigidBody>();
+    arm->entity().add<eng::BoxCollider>();
+    sword = &make("Sword").add<ff::Sword>();
+  }
+  /// Runs frames until the clock reaches `t` (within one step).
+  void until(float t) {
+    while (world.clock().time() + 1e-4f < t) step();
+  }
+  eng::RigidBody* arm = nullptr;
+  ff::Sword* sword = nullptr;
+};
+
+class CombatSword : public ::testing::Test, public SwordScene {};
+
+TEST_F(CombatSword, SwingsAreAcceptedOnlyOnceTheDelayHasPassed) {
+  struct Case {
+    float firstAt;
+    float secondAt;
+    bool first;
+    bool second;
+  };
+  const Case cases[] = {
+      {2.0f, 3.5f, true, false},  // 1.5 s apart with a delay of 2
+      {2.0f, 4.0f, true, true},   // exactly the delay later
+      {1.0f, 2.0f, false, true},  // refused before the clock reaches the delay (lastHitTime starts at 0)
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.secondAt);
+    SwordScene scene;
+    scene.until(c.firstAt);
+    scene.sword->interact(scene.arm->entity(), {});
+    EXPECT_EQ(scene.sword->lastHitTime == scene.world.clock().time(), c.first);
+    const float before = scene.sword->lastHitTime;
+    scene.until(c.secondAt);
+    scene.sword->interact(scene.arm->entity(), {});
+    EXPECT_EQ(scene.sword->lastHitTime != before, c.second);
+  }
+}
+
+TEST_F(CombatSword, SwingPushesTheArmAlongItsOwnDownDirection) {
+  struct Case {
+    float angle;
+    Vec2 push;
+  };
+  for (const Case c : {Case{0.0f, {0.0f, -60.0f}}, Case{90.0f, {60.0f, 0.0f}}}) {
+    SCOPED_TRACE(c.angle);
+    SwordScene scene;
+    scene.arm->entity().transform().setAngle(c.angle);
+    scene.arm->setFixedRotation(true);
+    scene.until(2.0f);
+    const Vec2 v0 = scene.arm->velocity();
+    scene.sword->interact(scene.arm->entity(), {});
+    scene.step();
+    // A force over one step of 0.02 s on a body of mass 1.
+    const Vec2 dv = scene.arm->velocity() - v0;
+    EXPECT_NEAR(dv.x, c.push.x * 0.02f / scene.arm->mass(), 1e-3f);
+    EXPECT_NEAR(dv.y, c.push.y * 0.02f / scene.arm->mass(), 1e-3f);
+  }
+}
+
+TEST_F(CombatSword, BladeHurtsFromTheStartThenOnlyForASecondAfterEachSwing) {
+  EXPECT_EQ(sword->GetWeaponType(), ff::WeaponType::Meele);
+  until(2.0f);
+  eng::Entity& noBody = make("Hand");
+  sword->interact(noBody, {});  // no body to push: the window opens all the same
+  EXPECT_EQ(sword->GetWeaponType(), ff::WeaponType::Meele);
+  until(2.98f);
+  EXPECT_EQ(sword->GetWeaponType(), ff::WeaponType::Meele);
+  until(3.02f);
+  EXPECT_EQ(sword->GetWeaponType(), ff::WeaponType::Harmless);
+}
+
+TEST_F(CombatSword, ContractAccessorsKeepTheirFields) {
+  eng::Entity& owner = make("Owner");
+  ff::IWeapon& weapon = *sword;
+  weapon.SetParent(&owner);
+  weapon.SetDamage(33);
+  weapon.SetWeaponType(ff::WeaponType::Bullet);
+  EXPECT_EQ(weapon._GetParent(), &owner);
+  EXPECT_EQ(sword->damage, 33);
+  EXPECT_EQ(sword->weaponType, ff::WeaponType::Bullet);
+  world.destroy(owner);
+  step();
+  EXPECT_EQ(weapon._GetParent(), nullptr);  // a destroyed owner reads as none
+}
+
+}  // namespace
+}  // namespace fftest

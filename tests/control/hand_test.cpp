@@ -1,0 +1,245 @@
+// The hand and the weapon set, offline and online: picking up and dropping items, tracking the nearest
+// "Equipable" item, attack requests, weapon selection and the bone-break bonus by view id.
+
+#include <string>
+
+#include "body/rotation_flipper.h"
+#include "control_fixture.h"
+#include "engine/input/control_names.h"
+#include "engine/input/input.h"
+
+namespace fftest {
+namespace {
+
+using eng::Vec2;
+
+/// A local player's fighter in a match.
+class HandScene : public ControlScene {
+ public:
+  HandScene() {
+    f = fighter("Player");
+    match().localPlayer.reset(f.player);
+  }
+  /// A loose item tagged "Equipable" lying in the level.
+  UseCounter& loose(const std::string& name, Vec2 at) {
+    UseCounter& it = item(name, at);
+    it.entity().setTag("Equipable");
+    return it;
+  }
+  bool ignoredByFighter(eng::Entity& itemEntity) const {
+    eng::Collider* c = itemEntity.get<eng::Collider>();
+    return world.findSystem<eng::PhysicsWorld>()->isIgnoring(*f.torso->collider, *c) &&
+           world.findSystem<eng::PhysicsWorld>()->isIgnoring(*f.handLimb->collider, *c);
+  }
+  Fighter f;
+};
+
+class ControlHand : public ::testing::Test, public HandScene {};
+
+TEST_F(ControlHand, PickUpAttachesTheNearestLooseItemToTheGrip) {
+  UseCounter& gun = loose("Gun", {8.0f, 2.0f});
+  auto& flipper = gun.entity().add<ff::RotationFlipper>();
+  f.hand->onTriggerEnter(*gun.entity().get<eng::Collider>());
+  ASSERT_EQ(f.hand->nearestInteractable.get(), &gun.entity());
+
+  f.hand->RPC_OnInteract();
+  EXPECT_EQ(f.hand->currentInteractable.get(), &gun.entity());
+  EXPECT_EQ(gun.entity().transform().parent(), &f.grip->transform());
+  EXPECT_EQ(gun.entity().transform().position(), f.grip->transform().position());
+  EXPECT_TRUE(gun.entity().get<eng::RigidBody>()->isKinematic());
+  EXPECT_TRUE(flipper.activeRotationFlip);
+  EXPECT_TRUE(ignoredByFighter(gun.entity()));
+  // Picking up does not forget the nearest item: interacting again drops it and picks it up again.
+  f.hand->RPC_OnInteract();
+  EXPECT_EQ(f.hand->currentInteractable.get(), &gun.entity());
+  EXPECT_EQ(gun.entity().transform().parent(), &f.grip->transform());
+}
+
+TEST_F(ControlHand, InteractDropsWhatItHoldsWhenNothingFreeIsNear) {
+  struct Case {
+    const char* name;
+    bool holdsLooseItem;  // else a weapon of the set (a child of the fighter)
+  };
+  const Case cases[] = {
+      {"a loose item, nothing near", true},
+      {"a weapon of the set, nothing near", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    HandScene scene;
+    Fighter& fi = scene.f;
+    UseCounter& held = c.holdsLooseItem ? scene.loose("Gun", {8.0f, 2.0f}) : scene.item("Sword", {}, fi.grip);
+    if (c.holdsLooseItem) {
+      fi.hand->nearestInteractable.reset(&held.entity());
+      fi.hand->RPC_OnInteract();
+      fi.hand->nearestInteractable.reset();
+    } else {
+      held.entity().get<eng::RigidBody>()->setKinematic(true);
+      fi.hand->currentInteractable.reset(&held.entity());
+    }
+    const eng::Vec3 where = held.entity().transform().position();
+    fi.hand->RPC_OnInteract();
+    EXPECT_EQ(fi.hand->currentInteractable.get(), nullptr);
+    EXPECT_EQ(held.entity().transform().parent(), nullptr);
+    EXPECT_EQ(held.entity().transform().position(), where);
+    EXPECT_FALSE(held.entity().get<eng::RigidBody>()->isKinematic());
+    EXPECT_FALSE(scene.ignoredByFighter(held.entity()));
+  }
+}
+
+TEST_F(ControlHand, AnItemThatIsNotFreeInTheLevelIsNotPickedUp) {
+  eng::Entity& shelf = make("Shelf", {8.0f, 2.0f});
+  UseCounter& gun = item("Gun", {8.0f, 2.5f}, &shelf);
+  gun.entity().setTag("Equipable");
+  f.hand->onTriggerEnter(*gun.entity().get<eng::Collider>());
+  f.hand->RPC_OnInteract();
+  EXPECT_EQ(f.hand->currentInteractable.get(), nullptr);
+  EXPECT_EQ(gun.entity().transform().parent(), &shelf.transform());
+}
+
+TEST_F(ControlHand, InteractWithAnEmptyHandAndNothingNearChangesNothing) {
+  f.hand->RPC_OnInteract();
+  EXPECT_EQ(f.hand->currentInteractable.get(), nullptr);
+  f.hand->Reset();
+  EXPECT_EQ(f.hand->currentInteractable.get(), nullptr);
+}
+
+TEST_F(ControlHand, InteractKeyOfflineChangesNothing) {
+  UseCounter& gun = loose("Gun", {8.0f, 2.0f});
+  view(f.handLimb->entity(), 3, 0);
+  f.hand->nearestInteractable.reset(&gun.entity());
+  eng::InputEvent key;
+  key.kind = eng::InputEvent::Kind::KeyDown;
+  key.key = eng::keys::letter('e');
+  world.input().feed(key);
+  step();
+  EXPECT_EQ(f.hand->currentInteractable.get(), nullptr);
+  EXPECT_EQ(gun.entity().transform().parent(), nullptr);
+}
+
+TEST_F(ControlHand, InteractKeyInARoomPicksUpThroughTheHandsView) {
+  goOnline(1);
+  UseCounter& gun = loose("Gun", {8.0f, 2.0f});
+  view(f.handLimb->entity(), 3, 1);
+  f.hand->nearestInteractable.reset(&gun.entity());
+  eng::InputEvent key;
+  key.kind = eng::InputEvent::Kind::KeyDown;
+  key.key = eng::keys::letter('e');
+  world.input().feed(key);
+  step();
+  EXPECT_EQ(f.hand->currentInteractable.get(), &gun.entity());
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].method, "RPC_OnInteract");
+  EXPECT_EQ(sent[0].viewID, 3);
+}
+
+TEST_F(ControlHand, NearestItemFollowsEquipableTriggerEnterAndExit) {
+  UseCounter& first = loose("First", {8.0f, 2.0f});
+  UseCounter& second = loose("Second", {9.0f, 2.0f});
+  UseCounter& plain = item("Plain", {10.0f, 2.0f});  // not tagged: ignored
+  auto& hand = *f.hand;
+  hand.onTriggerEnter(*first.entity().get<eng::Collider>());
+  hand.onTriggerEnter(*second.entity().get<eng::Collider>());
+  hand.onTriggerEnter(*plain.entity().get<eng::Collider>());
+  EXPECT_EQ(hand.nearestInteractable.get(), &second.entity());
+  hand.onTriggerExit(*first.entity().get<eng::Collider>());
+  EXPECT_EQ(hand.nearestInteractable.get(), &second.entity());
+  hand.onTriggerExit(*second.entity().get<eng::Collider>());
+  EXPECT_EQ(hand.nearestInteractable.get(), nullptr);
+}
+
+TEST_F(ControlHand, AttackRequestUsesTheItemOfflineAndOnlyTheOwnerSendsOnline) {
+  struct Case {
+    const char* name;
+    bool online;
+    int owner;
+    bool dead;
+    int uses;
+    int sentCalls;
+  };
+  const Case cases[] = {
+      {"offline", false, 0, false, 1, 0},
+      {"offline, dead", false, 0, true, 0, 0},
+      {"online, our fighter", true, 1, false, 1, 1},
+      {"online, another participant's fighter", true, 2, false, 0, 0},
+      {"online, dead", true, 1, true, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    HandScene scene;
+    if (c.online) scene.goOnline(1);
+    scene.view(*scene.f.root, 9, c.owner);
+    UseCounter& gun = scene.item("Gun", {}, scene.f.grip);
+    scene.f.hand->currentInteractable.reset(&gun.entity());
+    scene.f.hand->dir = {0.5f, -0.25f};
+    scene.f.creature->isDead = c.dead;
+    scene.f.hand->OnShot();
+    EXPECT_EQ(gun.uses, c.uses);
+    ASSERT_EQ(static_cast<int>(scene.sent.size()), c.sentCalls);
+    if (c.uses) {
+      EXPECT_EQ(gun.lastParent, "Hand");
+      EXPECT_EQ(gun.lastDir, (Vec2{0.5f, -0.25f}));
+    }
+    if (c.sentCalls) {
+      EXPECT_EQ(scene.sent[0].method, "RPC_OnAttack");
+      Vec2 dir;
+      ASSERT_TRUE(ff::rpcArg(scene.sent[0].args, 0, dir));
+      EXPECT_EQ(dir, (Vec2{0.5f, -0.25f}));
+    }
+  }
+}
+
+TEST_F(ControlHand, SelectingAWeaponMakesItCurrentAndDeselectingKeepsIt) {
+  for (int i = 0; i < 8; ++i) f.player->Weapons.emplace_back(&item("W" + std::to_string(i), {}, f.grip).entity());
+  auto weapon = [&](int i) { return f.player->Weapons[static_cast<std::size_t>(i)].get(); };
+  f.player->SelectWeapon(true, 3);
+  EXPECT_TRUE(weapon(3)->activeSelf());
+  EXPECT_EQ(f.hand->currentInteractable.get(), weapon(3));
+  f.player->SelectWeapon(false, 3);
+  EXPECT_FALSE(weapon(3)->activeSelf());
+  EXPECT_EQ(f.hand->currentInteractable.get(), weapon(3));
+  // Attacks still reach the inactive current weapon.
+  f.player->OnAttack();
+  EXPECT_EQ(weapon(3)->get<UseCounter>()->uses, 1);
+
+  eng::log::Capture log;
+  f.player->SelectWeapon(true, 8);
+  EXPECT_TRUE(log.contains("no weapon slot 8"));
+  EXPECT_EQ(f.hand->currentInteractable.get(), weapon(3));
+
+  f.player->SelectWeapon(true, 1);
+  f.player->DisableWeapon();
+  for (int i = 0; i < 8; ++i) EXPECT_FALSE(weapon(i)->activeSelf());
+  EXPECT_EQ(f.hand->currentInteractable.get(), weapon(1));
+}
+
+TEST_F(ControlHand, RemoteCallsActOnlyForTheMatchingViewId) {
+  goOnline(1);
+  ff::NetworkView& own = view(*f.root, 11, 1);
+  f.player->Weapons.emplace_back(&item("W0", {}, f.grip).entity());
+  eng::Entity& popup = make("BonePopup");
+  popup.setActive(false);
+  gamePlay->boneBonusObj.reset(&popup);
+
+  own.receive("RPC_DisableWeapon", {std::int32_t{12}});
+  EXPECT_TRUE(f.player->Weapons[0]->activeSelf());
+  own.receive("RPC_DisableWeapon", {std::int32_t{11}});
+  EXPECT_FALSE(f.player->Weapons[0]->activeSelf());
+
+  // The bonus goes to the participant whose own fighter has the id, again on every call.
+  own.receive("RPC_GetBoneBonus", {std::int32_t{12}});
+  EXPECT_EQ(gamePlay->earnedCoins, 0);
+  own.receive("RPC_GetBoneBonus", {std::int32_t{11}});
+  own.receive("RPC_GetBoneBonus", {std::int32_t{11}});
+  EXPECT_EQ(gamePlay->earnedCoins, 10);
+  EXPECT_TRUE(popup.activeSelf());
+
+  own.receive("RPC_SelectWeapon", {true, std::int32_t{0}});
+  EXPECT_TRUE(f.player->Weapons[0]->activeSelf());
+  eng::log::Capture log;
+  own.receive("RPC_SelectWeapon", {std::int32_t{0}});
+  EXPECT_TRUE(log.contains("arguments of the wrong types"));
+}
+
+}  // namespace
+}  // namespace fftest
