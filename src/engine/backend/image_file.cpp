@@ -8,25 +8,25 @@
 
 namespace eng {
 
-Image::Image(int w, int h, std::array<std::uint8_t, 4> fill) : width(w), height(h) {
+PixelImage::PixelImage(int w, int h, std::array<std::uint8_t, 4> fill) : width(w), height(h) {
   assert(w >= 0 && h >= 0);
   rgba.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
   for (std::size_t i = 0; i < rgba.size(); i += 4) std::memcpy(&rgba[i], fill.data(), 4);
 }
 
-std::array<std::uint8_t, 4> Image::pixel(int x, int y) const {
+std::array<std::uint8_t, 4> PixelImage::pixel(int x, int y) const {
   assert(x >= 0 && y >= 0 && x < width && y < height);
   std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4;
   return {rgba[i], rgba[i + 1], rgba[i + 2], rgba[i + 3]};
 }
 
-void Image::setPixel(int x, int y, std::array<std::uint8_t, 4> value) {
+void PixelImage::setPixel(int x, int y, std::array<std::uint8_t, 4> value) {
   assert(x >= 0 && y >= 0 && x < width && y < height);
   std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4;
   std::memcpy(&rgba[i], value.data(), 4);
 }
 
-std::optional<Image> readImage(const std::string& file, std::string* error) {
+std::optional<PixelImage> readImage(const std::string& file, std::string* error) {
   SDL_Surface* loaded = IMG_Load(file.c_str());
   if (!loaded) {
     if (error) *error = "cannot read image " + file + ": " + IMG_GetError();
@@ -38,7 +38,7 @@ std::optional<Image> readImage(const std::string& file, std::string* error) {
     if (error) *error = "cannot convert image " + file + ": " + SDL_GetError();
     return std::nullopt;
   }
-  Image image(converted->w, converted->h);
+  PixelImage image(converted->w, converted->h);
   SDL_LockSurface(converted);
   const auto* src = static_cast<const std::uint8_t*>(converted->pixels);
   std::size_t rowBytes = static_cast<std::size_t>(image.width) * 4;
@@ -50,7 +50,7 @@ std::optional<Image> readImage(const std::string& file, std::string* error) {
   return image;
 }
 
-IoResult writePng(const Image& image, const std::string& file) {
+IoResult writePng(const PixelImage& image, const std::string& file) {
   if (image.width <= 0 || image.height <= 0) return IoResult::failure("cannot write " + file + ": the image is empty");
   // SDL only reads the bytes here; the surface does not outlive this call.
   SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(image.rgba.data()), image.width,

@@ -12,15 +12,15 @@
 
 namespace eng {
 
-struct Image {
+struct PixelImage {
   int width = 0;
   int height = 0;
   /// Rows top to bottom, 4 bytes (r, g, b, a) per pixel.
   std::vector<std::uint8_t> rgba;
 
-  Image() = default;
+  PixelImage() = default;
   /// A width x height image filled with one colour.
-  Image(int w, int h, std::array<std::uint8_t, 4> fill = {0, 0, 0, 0});
+  PixelImage(int w, int h, std::array<std::uint8_t, 4> fill = {0, 0, 0, 0});
 
   /// The pixel at (x, y), origin top left; asserts in range.
   std::array<std::uint8_t, 4> pixel(int x, int y) const;
@@ -28,8 +28,8 @@ struct Image {
 };
 
 /// Reads an image file. Nothing (after filling `error`, when given) when it cannot be read.
-std::optional<Image> readImage(const std::string& file, std::string* error = nullptr);
+std::optional<PixelImage> readImage(const std::string& file, std::string* error = nullptr);
 /// Writes a PNG file.
-IoResult writePng(const Image& image, const std::string& file);
+IoResult writePng(const PixelImage& image, const std::string& file);
 
 }  // namespace eng

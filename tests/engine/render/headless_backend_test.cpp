@@ -33,7 +33,7 @@ const Rgba WHITE{255, 255, 255, 255};
   return ::testing::AssertionSuccess();
 }
 
-int brightPixels(const eng::Image& img, int x0, int y0, int x1, int y1) {
+int brightPixels(const eng::PixelImage& img, int x0, int y0, int x1, int y1) {
   int n = 0;
   for (int y = y0; y < y1; ++y)
     for (int x = x0; x < x1; ++x) {
@@ -53,14 +53,14 @@ class HeadlessDrawing : public ::testing::Test {
     view.background = {0.0f, 0.0f, 128.0f / 255.0f, 1.0f};
   }
 
-  eng::Image shoot() {
+  eng::PixelImage shoot() {
     std::string file = dir.file("shot.png");
     eng::IoResult saved = backend->saveScreenshot(file);
     EXPECT_TRUE(saved.ok) << saved.error;
     std::string error;
     auto img = eng::readImage(file, &error);
     EXPECT_TRUE(img.has_value()) << error;
-    return img ? *img : eng::Image(1, 1);
+    return img ? *img : eng::PixelImage(1, 1);
   }
 
   TempDir dir;
@@ -77,7 +77,7 @@ TEST_F(HeadlessDrawing, ShapesLandAtTheirWorldPositions) {
   list.circle(DrawSpace::World, {0, 0}, 3.0f, {0, 1, 0, 1});
   list.line(DrawSpace::World, {6, -8}, {6, 8}, 1.0f, {1, 1, 1, 1});  // 10 pixels wide at x 220
   backend->draw(list, view, textures);
-  eng::Image img = shoot();
+  eng::PixelImage img = shoot();
   ASSERT_EQ(img.width, 320);
   ASSERT_EQ(img.height, 180);
 
@@ -98,13 +98,13 @@ TEST_F(HeadlessDrawing, ScreenCommandsDrawOverWorldOnesAndBlend) {
   list.polygon(DrawSpace::Screen, {{0, 0}, {100, 0}, {100, 100}, {0, 100}}, {1, 1, 1, 0.5f}, -100);
   list.polygon(DrawSpace::World, {{-16, -9}, {16, -9}, {16, 9}, {-16, 9}}, {1, 0, 0, 1}, 100);
   backend->draw(list, view, textures);
-  eng::Image img = shoot();
+  eng::PixelImage img = shoot();
   EXPECT_TRUE(near(img.pixel(50, 50), {255, 128, 128, 255}, 4)) << "half white over red";
   EXPECT_TRUE(near(img.pixel(200, 150), RED));
 }
 
 TEST_F(HeadlessDrawing, TexturesAreLoadedOnceAndStretchedOverTheQuad) {
-  eng::Image tex(2, 2);
+  eng::PixelImage tex(2, 2);
   tex.setPixel(0, 0, RED);
   tex.setPixel(1, 0, GREEN);
   tex.setPixel(0, 1, BLUE);
@@ -120,7 +120,7 @@ TEST_F(HeadlessDrawing, TexturesAreLoadedOnceAndStretchedOverTheQuad) {
   eng::log::Capture capture;
   backend->draw(list, view, textures);
   backend->draw(list, view, textures);
-  eng::Image img = shoot();
+  eng::PixelImage img = shoot();
 
   EXPECT_TRUE(near(img.pixel(230, 110), RED));
   EXPECT_TRUE(near(img.pixel(270, 110), GREEN));
@@ -141,7 +141,7 @@ TEST_F(HeadlessDrawing, TextIsDrawnAlignedAndCached) {
   list.text(DrawSpace::Screen, {40, 20}, "Flopfight", 24.0f, {1, 1, 1, 1});
   list.text(DrawSpace::Screen, {300, 120}, "99", 24.0f, {1, 1, 1, 1}, eng::TextAlign::Right);
   for (int i = 0; i < 3; ++i) backend->draw(list, view, textures);
-  eng::Image img = shoot();
+  eng::PixelImage img = shoot();
 
   EXPECT_GT(brightPixels(img, 40, 20, 200, 50), 100) << "the glyphs cover part of the text box";
   EXPECT_EQ(brightPixels(img, 0, 0, 38, 180), 0) << "nothing left of a left-aligned text";

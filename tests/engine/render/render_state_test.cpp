@@ -118,7 +118,7 @@ TEST_F(RenderCollect, CapsulesAndPolygons) {
 TEST_F(RenderCollect, TexturedBoxFlipsByItsCorners) {
   TempDir dir;
   std::string file = dir.file("tex.png");
-  ASSERT_TRUE(eng::writePng(eng::Image(2, 2, {255, 255, 255, 255}), file));
+  ASSERT_TRUE(eng::writePng(eng::PixelImage(2, 2, {255, 255, 255, 255}), file));
   SpriteRenderer& s = sprite("s");
   s.texture = {file};
   const DrawCommand& plain = world.render().collect().commands().at(0);
@@ -136,7 +136,7 @@ TEST_F(RenderCollect, TexturedBoxFlipsByItsCorners) {
 TEST(RenderTextures, ResolvedUnderTheAssetsFolderAndMissingOnesReportedOnce) {
   TempDir dir;
   std::filesystem::create_directories(dir.file("textures/Effects"));
-  ASSERT_TRUE(eng::writePng(eng::Image(4, 2), dir.file("textures/Effects/Flash1.png")));
+  ASSERT_TRUE(eng::writePng(eng::PixelImage(4, 2), dir.file("textures/Effects/Flash1.png")));
   eng::World world(eng::WorldConfig{dir.path(), "", 1, true});
   if (!world.findSystem<eng::RenderState>()) world.installSystem<eng::RenderState>();
   eng::RenderState& rs = world.render();
