@@ -8,6 +8,7 @@
 
 #include "app/game_registry.h"
 #include "app/report.h"
+#include "engine/assets/resources.h"
 #include "engine/backend/headless/headless_backend.h"
 #include "engine/backend/runner.h"
 #include "engine/backend/sdl/sdl_backend.h"
@@ -76,6 +77,10 @@ int runGame(const Options& options) {
   world.render().setScreenSize(backend->screenSize());
   world.ui().setScreenSize(backend->screenSize());
 
+  // The action map of the action-based input path; the touch path works without it.
+  if (auto actions = world.resources().filePath("input", "actions", ".json");
+      actions && std::filesystem::exists(*actions) && !world.input().loadActions(*actions))
+    eng::log::warning("the action map " + *actions + " was refused; only the touch path works");
   if (!options.inputFile.empty() && !world.input().loadScript(options.inputFile)) return 2;
 
   std::string scene = options.scene;

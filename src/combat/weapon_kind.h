@@ -29,13 +29,9 @@ inline constexpr int WEAPON_KIND_COUNT = 8;
 template <>
 struct eng::EnumNames<ff::WeaponKind> {
   static constexpr std::pair<const char*, ff::WeaponKind> values[] = {
-      {"Sword", ff::WeaponKind::Sword},
-      {"TyreIron", ff::WeaponKind::TyreIron},
-      {"HandGun", ff::WeaponKind::HandGun},
-      {"AssaultRifle", ff::WeaponKind::AssaultRifle},
-      {"Uzi", ff::WeaponKind::Uzi},
-      {"Grenade", ff::WeaponKind::Grenade},
-      {"ShotGun", ff::WeaponKind::ShotGun},
-      {"RocketLauncher", ff::WeaponKind::RocketLauncher},
+      {"Sword", ff::WeaponKind::Sword},     {"TyreIron", ff::WeaponKind::TyreIron},
+      {"HandGun", ff::WeaponKind::HandGun}, {"AssaultRifle", ff::WeaponKind::AssaultRifle},
+      {"Uzi", ff::WeaponKind::Uzi},         {"Grenade", ff::WeaponKind::Grenade},
+      {"ShotGun", ff::WeaponKind::ShotGun}, {"RocketLauncher", ff::WeaponKind::RocketLauncher},
   };
 };

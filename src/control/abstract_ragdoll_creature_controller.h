@@ -27,7 +27,8 @@ class AbstractRagdollCreatureController : public IRagdollCreatureController {
  public:
   /// `movement` may be null: the controller then makes its own record with the defaults. The record's
   /// useNewInputSystem is set from the world's input path flag.
-  AbstractRagdollCreatureController(RagdollCreature& ragdollCreature, std::shared_ptr<RagdollCreatureMovement> movement);
+  AbstractRagdollCreatureController(RagdollCreature& ragdollCreature,
+                                    std::shared_ptr<RagdollCreatureMovement> movement);
   ~AbstractRagdollCreatureController() override = default;
 
   eng::Ref<RagdollCreature> ragdollCreature;

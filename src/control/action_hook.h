@@ -16,6 +16,7 @@ namespace ff {
 
 /// Subscribes `callback` to every phase of the action `name` ("Map/Action" or "Action"). Returns false
 /// when no such action exists (the action-based path then simply never calls it). Call from start().
-bool hookAction(eng::Component& owner, std::string_view name, const std::function<void(const eng::ActionContext&)>& callback);
+bool hookAction(eng::Component& owner, std::string_view name,
+                const std::function<void(const eng::ActionContext&)>& callback);
 
 }  // namespace ff

@@ -90,7 +90,10 @@ void registerControlComponents(eng::ComponentRegistry& registry) {
       .field("health", &Health::health)
       .field("floatHealthBar", &Health::floatHealthBar)
       .field("floatName", &Health::floatName);
-  registry.add<BeamAction>("BeamAction").field("LB", &BeamAction::LB).field("RB", &BeamAction::RB).field("LT", &BeamAction::LT);
+  registry.add<BeamAction>("BeamAction")
+      .field("LB", &BeamAction::LB)
+      .field("RB", &BeamAction::RB)
+      .field("LT", &BeamAction::LT);
   registry.add<Sword>("Sword")
       .field("damage", &Sword::damage)
       .field("hitForce", &Sword::hitForce)

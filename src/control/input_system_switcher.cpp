@@ -26,7 +26,8 @@ void InputSystemSwitcher::awake() {
   w.input().probeKeyDown(eng::keys::letter('t'), error);
   if (error.empty()) return;
   eng::log::error(error);
-  eng::log::info("The old input system is not activated, so the InputSystemSwitcher switches all assets to the new system");
+  eng::log::info(
+      "The old input system is not activated, so the InputSystemSwitcher switches all assets to the new system");
   SetUseNewInputSystem(w, true);
   SwitchInputSystem();
 }

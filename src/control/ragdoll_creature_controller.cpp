@@ -35,12 +35,21 @@ void RagdollCreatureController::OnMove(const eng::ActionContext& context) {
   if (controller) controller->OnMove(context);
 }
 
-bool RagdollCreatureController::UseNewInputSystem() const {
-  return controller && controller->UseNewInputSystem();
-}
+bool RagdollCreatureController::UseNewInputSystem() const { return controller && controller->UseNewInputSystem(); }
 
 void RagdollCreatureController::SetUseNewInputSystem(bool useNewInputSystem) {
   if (controller) controller->SetUseNewInputSystem(useNewInputSystem);
+}
+
+bool RagdollCreatureController::onRpc(std::string_view method, const RpcArgs& args) {
+  if (method != "RPC_UpdateAnimations") return false;
+  eng::Vec2 move;
+  if (!rpcArg(args, 0, move)) {
+    eng::log::warning("RPC_UpdateAnimations on " + entity().path() + ": expected one 2D vector argument");
+    return true;
+  }
+  if (controller) controller->RPC_UpdateAnimations(move);
+  return true;
 }
 
 }  // namespace ff

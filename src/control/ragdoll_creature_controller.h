@@ -7,13 +7,14 @@
 #include "control/abstract_ragdoll_creature_controller.h"
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
+#include "platform/network_view.h"
 
 namespace ff {
 
 class RagdollCreature;
 struct RagdollCreatureMovement;
 
-class RagdollCreatureController : public eng::Component, public IRagdollCreatureController {
+class RagdollCreatureController : public eng::Component, public IRagdollCreatureController, public RpcReceiver {
  public:
   /// The tuning record; set in data, may be empty.
   std::shared_ptr<RagdollCreatureMovement> movement;
@@ -33,6 +34,8 @@ class RagdollCreatureController : public eng::Component, public IRagdollCreature
   void OnRagdollLimbTriggerExit2D(RagdollLimb&, eng::Collider&) override {}
   bool UseNewInputSystem() const override;
   void SetUseNewInputSystem(bool useNewInputSystem) override;
+  /// Offers the controller's "RPC_UpdateAnimations" (one 2D vector) to the network layer.
+  bool onRpc(std::string_view method, const RpcArgs& args) override;
 
  protected:
   void awake() override;

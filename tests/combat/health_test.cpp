@@ -1,8 +1,8 @@
 // Hit points: offline changes apply at once; online the owner's change travels as "RPC_SetHealth" to
 // every participant and runs here at once, while another participant's copy only adjusts locally.
 
-#include "../control/control_fixture.h"
 #include "combat/health.h"
+#include "../control/control_fixture.h"
 
 namespace fftest {
 namespace {

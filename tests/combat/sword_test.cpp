@@ -1,6 +1,8 @@
 // The melee weapon: the swing delay, the push along the arm's own down direction, and the one-second
 // window in which the blade hurts.
 
+#include <cmath>
+
 #include "../control/control_fixture.h"
 #include "combat/sword.h"
 
@@ -17,9 +19,9 @@ class SwordScene : public ControlScene {
     arm->entity().add<eng::BoxCollider>();
     sword = &make("Sword").add<ff::Sword>();
   }
-  /// Runs frames until the clock reaches `t` (within one step).
+  /// Runs frames until the clock has reached `t`.
   void until(float t) {
-    while (world.clock().time() + 1e-4f < t) step();
+    while (world.clock().time() < t) step();
   }
   eng::RigidBody* arm = nullptr;
   ff::Sword* sword = nullptr;
@@ -28,27 +30,30 @@ class SwordScene : public ControlScene {
 class CombatSword : public ::testing::Test, public SwordScene {};
 
 TEST_F(CombatSword, SwingsAreAcceptedOnlyOnceTheDelayHasPassed) {
+  until(3.0f);
+  const float now = world.clock().time();
   struct Case {
-    float firstAt;
-    float secondAt;
-    bool first;
-    bool second;
+    const char* name;
+    float lastHitTime;
+    float hitDelay;
+    bool accepted;
   };
   const Case cases[] = {
-      {2.0f, 3.5f, true, false},  // 1.5 s apart with a delay of 2
-      {2.0f, 4.0f, true, true},   // exactly the delay later
-      {1.0f, 2.0f, false, true},  // refused before the clock reaches the delay (lastHitTime starts at 0)
+      {"1.5 s after the last swing with a delay of 2", now - 1.5f, 2.0f, false},
+      {"exactly the delay after the last swing", 0.0f, now, true},
+      {"just before the delay is over", 0.0f, std::nextafter(now, 10.0f), false},
+      {"never swung, clock below the delay", 0.0f, now + 1.0f, false},
+      {"never swung, clock past the delay", 0.0f, 2.0f, true},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.secondAt);
-    SwordScene scene;
-    scene.until(c.firstAt);
-    scene.sword->interact(scene.arm->entity(), {});
-    EXPECT_EQ(scene.sword->lastHitTime == scene.world.clock().time(), c.first);
-    const float before = scene.sword->lastHitTime;
-    scene.until(c.secondAt);
-    scene.sword->interact(scene.arm->entity(), {});
-    EXPECT_EQ(scene.sword->lastHitTime != before, c.second);
+    SCOPED_TRACE(c.name);
+    sword->lastHitTime = c.lastHitTime;
+    sword->hitDelay = c.hitDelay;
+    sword->SetWeaponType(ff::WeaponType::Harmless);
+    sword->interact(arm->entity(), {});
+    EXPECT_EQ(sword->lastHitTime == now, c.accepted);
+    // A refused swing does nothing at all, not even the hit window.
+    EXPECT_EQ(sword->GetWeaponType(), c.accepted ? ff::WeaponType::Meele : ff::WeaponType::Harmless);
   }
 }
 

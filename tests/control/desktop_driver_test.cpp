@@ -153,9 +153,9 @@ TEST_F(ControlDesktopDriver, ShippedActionMapHasEveryActionOfBothPaths) {
     eng::ActionKind kind;
   };
   const Expected expected[] = {
-      {"Move", eng::ActionKind::Vector},       {"Aim", eng::ActionKind::Vector},
-      {"Attack", eng::ActionKind::Button},     {"Jump", eng::ActionKind::Button},
-      {"Grab", eng::ActionKind::Button},       {"Interact", eng::ActionKind::Button},
+      {"Move", eng::ActionKind::Vector},          {"Aim", eng::ActionKind::Vector},
+      {"Attack", eng::ActionKind::Button},        {"Jump", eng::ActionKind::Button},
+      {"Grab", eng::ActionKind::Button},          {"Interact", eng::ActionKind::Button},
       {"RagdollSwitch", eng::ActionKind::Button},
   };
   for (const auto& e : expected) {

@@ -202,10 +202,8 @@ TEST_F(ControlLocomotion, ComputerFighterTurnsAtTheEdgesAndOtherwiseFollowsItsTa
   const Case cases[] = {
       {22.5f, 30.0f, -2.0f},  // beyond the right edge: left, whatever the target
       {22.0f, 30.0f, 2.0f},   // on the edge: follows the target
-      {22.0f, 10.0f, -2.0f},
-      {-22.5f, -30.0f, 2.0f},
-      {-22.0f, -30.0f, -2.0f},
-      {5.0f, 5.0f, -2.0f},  // equal x walks left
+      {22.0f, 10.0f, -2.0f},   {-22.5f, -30.0f, 2.0f},
+      {-22.0f, -30.0f, -2.0f}, {5.0f, 5.0f, -2.0f},  // equal x walks left
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.botX);

@@ -35,7 +35,7 @@ TEST_F(ControlTouchStick, ValueMapsToDeflectionOnlyDuringADrag) {
     Vec2 deflection;
   };
   const Case cases[] = {
-      {{0.0f, 0.0f}, {1.0f, 1.0f}},   {{1.0f, 1.0f}, {-1.0f, -1.0f}},  {{0.5f, 0.5f}, {0.0f, 0.0f}},
+      {{0.0f, 0.0f}, {1.0f, 1.0f}},    {{1.0f, 1.0f}, {-1.0f, -1.0f}}, {{0.5f, 0.5f}, {0.0f, 0.0f}},
       {{0.25f, 0.75f}, {0.5f, -0.5f}}, {{1.0f, 0.0f}, {-1.0f, 1.0f}},
   };
   ff::SimpleTouchController& stick = make("Stick").add<ff::SimpleTouchController>();
@@ -91,11 +91,9 @@ TEST_F(ControlTouchStick, LeavingTheAttackStickThrowsAGrenadeOnlyIfItMoved) {
     int throws;
   };
   const Case cases[] = {
-      {"Grenade", true, true, 1},
-      {"SmokeGRENADE", true, true, 1},  // the name test ignores case
-      {"Grenade", true, false, 0},
-      {"Grenade", false, true, 0},  // the move stick never throws
-      {"Handgun", true, true, 0},   // other items fire through the handle, not on leaving
+      {"Grenade", true, true, 1},  {"SmokeGRENADE", true, true, 1},  // the name test ignores case
+      {"Grenade", true, false, 0}, {"Grenade", false, true, 0},      // the move stick never throws
+      {"Handgun", true, true, 0},  // other items fire through the handle, not on leaving
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.item);
