@@ -16,6 +16,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "app/game_registry.h"
@@ -185,9 +187,15 @@ Figures measure(int fighters, bool walking) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   eng::log::setConsoleLevel(eng::log::Level::Error);
   ff::registerAllComponents();
+  // fighter_crowd N walking|standing: one configuration only (for profiling).
+  if (argc == 3) {
+    Figures f = measure(std::atoi(argv[1]), std::string(argv[2]) == "walking");
+    std::printf("engine %.2f us/step, raw %.2f us/step\n", f.engineSeconds / STEPS * 1e6, f.rawSeconds / STEPS * 1e6);
+    return 0;
+  }
   std::printf("%-9s %-8s %14s %16s %16s %8s %12s\n", "fighters", "mode", "steps/s", "us/fighter/step",
               "raw us/f/step", "ratio", "x real time");
   for (bool walking : {false, true}) {

@@ -1,5 +1,6 @@
 #include "engine/physics/capsule_collider.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace eng {
@@ -26,14 +27,26 @@ void CapsuleCollider::localShapes(std::vector<ColliderShape>& out) const {
     out.push_back({ColliderShape::Kind::Circle, c, r, {}});
     return;
   }
+  // One convex piece: each rounded end as four points, eight in all (Box2D's most), so a capsule costs
+  // one fixture instead of two circles and a box. The two inner points of an end sit far enough out that
+  // the end's flat edge touches the circle's tip, so the piece spans exactly the capsule's length and width.
   Vec2 axis = vertical ? Vec2{0.0f, 1.0f} : Vec2{1.0f, 0.0f};
   Vec2 side = vertical ? Vec2{1.0f, 0.0f} : Vec2{0.0f, 1.0f};
-  out.push_back({ColliderShape::Kind::Circle, c - axis * half, r, {}});
-  out.push_back({ColliderShape::Kind::Circle, c + axis * half, r, {}});
-  std::vector<Vec2> box{c - axis * half - side * r, c - axis * half + side * r, c + axis * half + side * r,
-                        c + axis * half - side * r};
-  if (!vertical) std::swap(box[1], box[3]);  // keep it counter-clockwise
-  out.push_back({ColliderShape::Kind::Polygon, c, 0.0f, std::move(box)});
+  std::vector<Vec2> outline;
+  for (int end = 0; end < 2; ++end) {
+    Vec2 centre = c + axis * (end == 0 ? -half : half);
+    for (int i = 0; i < 4; ++i) {
+      float a = PI * static_cast<float>(i) / 3.0f;  // 0, 60, 120, 180 degrees round the end
+      float reach = (i == 0 || i == 3) ? r : r / std::cos(PI / 6.0f);
+      Vec2 radial = side * std::cos(a) + axis * (end == 0 ? -std::sin(a) : std::sin(a));
+      outline.push_back(centre + radial * reach);
+    }
+  }
+  // Each end was walked from +side round to -side; one of the two runs clockwise (the lower end of a
+  // vertical capsule, the right end of a horizontal one): turn it round so the outline is counter-clockwise.
+  if (vertical) std::reverse(outline.begin(), outline.begin() + 4);
+  else std::reverse(outline.begin() + 4, outline.end());
+  out.push_back({ColliderShape::Kind::Polygon, c, 0.0f, std::move(outline)});
 }
 
 }  // namespace eng

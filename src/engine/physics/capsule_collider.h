@@ -1,5 +1,5 @@
 #pragma once
-// A capsule collider: a box with round ends, built from two circles and the box between them.
+// A capsule collider: a box with round ends, one convex piece of eight points.
 
 #include <cstdint>
 

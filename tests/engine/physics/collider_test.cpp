@@ -41,7 +41,7 @@ TEST_F(PhysicsColliders, BoundsFollowTheTransformOffsetAndScale) {
   expectBounds(circle.bounds(), {0.0f, -1.0f}, {2.0f, 1.0f});
 }
 
-TEST_F(PhysicsColliders, CapsulesAreTwoCirclesAndABox) {
+TEST_F(PhysicsColliders, CapsulesAreOneRoundedPieceSpanningTheirSize) {
   struct Case {
     eng::CapsuleDirection direction;
     Vec2 size;
@@ -49,8 +49,8 @@ TEST_F(PhysicsColliders, CapsulesAreTwoCirclesAndABox) {
     Vec2 max;
   };
   const Case cases[] = {
-      {eng::CapsuleDirection::Vertical, {1.0f, 3.0f}, 3, {0.5f, 1.5f}},
-      {eng::CapsuleDirection::Horizontal, {3.0f, 1.0f}, 3, {1.5f, 0.5f}},
+      {eng::CapsuleDirection::Vertical, {1.0f, 3.0f}, 1, {0.5f, 1.5f}},
+      {eng::CapsuleDirection::Horizontal, {3.0f, 1.0f}, 1, {1.5f, 0.5f}},
       {eng::CapsuleDirection::Vertical, {1.0f, 0.8f}, 1, {0.5f, 0.5f}},  // no longer than wide: a circle
   };
   for (const auto& c : cases) {
