@@ -28,7 +28,7 @@ void registerBodyComponents(eng::ComponentRegistry& registry) {
       .field("isGizmos", &RagdollLimb::isGizmos)
       .field("isMuscleRotationEditor", &RagdollLimb::isMuscleRotationEditor)
       .op("ResetMuscleRotation", &RagdollLimb::ResetMuscleRotation)
-      .op("SyncMuscleRotationWithGameObject", &RagdollLimb::SyncMuscleRotationWithGameObject);
+      .op("SyncMuscleRotationWithEntity", &RagdollLimb::SyncMuscleRotationWithEntity);
 
   registry.add<RagdollCreature>("RagdollCreature")
       .field("centerObj", &RagdollCreature::centerObj)
@@ -51,7 +51,7 @@ void registerBodyComponents(eng::ComponentRegistry& registry) {
       .op("DeactivateAllMuscles", &RagdollCreature::DeactivateAllMuscles)
       .op("ActivateAllMuscles", &RagdollCreature::ActivateAllMuscles)
       .op("ResetAllMuscleRotations", &RagdollCreature::ResetAllMuscleRotations)
-      .op("SyncAllMuscleRotationsWithGameObject", &RagdollCreature::SyncAllMuscleRotationsWithGameObject)
+      .op("SyncAllMuscleRotationsWithEntity", &RagdollCreature::SyncAllMuscleRotationsWithEntity)
       .op("PlayWalkAnimation", &RagdollCreature::PlayWalkAnimation);
 
   registry.add<RagdollLimbIK>("RagdollLimbIK")

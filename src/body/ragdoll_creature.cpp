@@ -24,9 +24,9 @@ void RagdollCreature::ResetAllMuscleRotations() {
     if (limb) limb->ResetMuscleRotation();
 }
 
-void RagdollCreature::SyncAllMuscleRotationsWithGameObject() {
+void RagdollCreature::SyncAllMuscleRotationsWithEntity() {
   for (auto& limb : ragdollLimbs)
-    if (limb) limb->SyncMuscleRotationWithGameObject();
+    if (limb) limb->SyncMuscleRotationWithEntity();
 }
 
 void RagdollCreature::PlayWalkAnimation(eng::Vec2 moveVector) {

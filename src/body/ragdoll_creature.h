@@ -70,7 +70,7 @@ class RagdollCreature : public eng::Component, public eng::Reportable {
   /// Every limb's muscleRotation := 0.
   void ResetAllMuscleRotations();
   /// Every limb takes its current local angle as its target.
-  void SyncAllMuscleRotationsWithGameObject();
+  void SyncAllMuscleRotationsWithEntity();
   /// With an animator and useAnimation: "WalkR" := moveVector.x > 0, "WalkL" := moveVector.x < 0.
   void PlayWalkAnimation(eng::Vec2 moveVector);
 

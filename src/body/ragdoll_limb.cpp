@@ -39,7 +39,7 @@ eng::RigidBody* RagdollLimb::body() const {
 
 void RagdollLimb::ResetMuscleRotation() { muscleRotation = 0.0f; }
 
-void RagdollLimb::SyncMuscleRotationWithGameObject() { muscleRotation = transform().localRotation().zDegrees(); }
+void RagdollLimb::SyncMuscleRotationWithEntity() { muscleRotation = transform().localRotation().zDegrees(); }
 
 RagdollCreature* RagdollLimb::GetRootParent() const {
   for (eng::Entity* e = entity().parentEntity(); e; e = e->parentEntity())

@@ -71,7 +71,7 @@ class RagdollLimb : public eng::Component, public eng::ContactListener {
   /// muscleRotation := 0.
   void ResetMuscleRotation();
   /// muscleRotation := the limb's local z angle, degrees in [0, 360).
-  void SyncMuscleRotationWithGameObject();
+  void SyncMuscleRotationWithEntity();
   /// The first RagdollCreature met walking up from the limb's parent (not the limb itself), or nullptr.
   RagdollCreature* GetRootParent() const;
   /// Damps the limb's vertical speed for 0.35 s after the muscle comes back on. Started by the limb.

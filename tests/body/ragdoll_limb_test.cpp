@@ -203,7 +203,7 @@ TEST_F(BodyLimb, MuscleRotationHelpers) {
   RagdollLimb& l = limb("limb", {}, &parent);
   for (const auto& c : cases) {
     l.transform().setLocalAngle(c.localAngle);
-    l.SyncMuscleRotationWithGameObject();
+    l.SyncMuscleRotationWithEntity();
     EXPECT_NEAR(l.muscleRotation, c.synced, 1e-3f) << "local angle " << c.localAngle;
   }
   l.ResetMuscleRotation();
