@@ -88,7 +88,8 @@ class Collider : public Component {
   BodyLink* link_ = nullptr;
   std::vector<b2Fixture*> fixtures_;
   int filterLayer_ = 0;
-  int ignoredPairs_ = 0;
+  // Serials of the colliders it ignores (possibly already gone), so forgetting them is local.
+  std::vector<std::uint64_t> ignoredPartners_;
 };
 
 }  // namespace eng

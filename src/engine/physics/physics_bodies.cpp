@@ -156,11 +156,10 @@ void PhysicsWorld::refilter(Collider& collider) {
 
 void PhysicsWorld::colliderDestroyed(Collider& collider, bool deliver) {
   detach(collider);
-  if (collider.ignoredPairs_ > 0) {
-    std::uint64_t serial = collider.serial();
-    std::erase_if(ignored_, [serial](const PairKey& k) { return k.low == serial || k.high == serial; });
-    collider.ignoredPairs_ = 0;
-  }
+  std::uint64_t serial = collider.serial();
+  for (std::uint64_t partner : collider.ignoredPartners_)
+    ignored_.erase(PairKey{std::min(serial, partner), std::max(serial, partner)});
+  collider.ignoredPartners_.clear();
   std::erase_if(reattach_, [&](const Ref<Collider>& r) { return r.rawUnchecked() == &collider; });
   if (deliver) {
     deliverEventsOf(collider);

@@ -169,10 +169,12 @@ void PhysicsWorld::ignoreCollision(Collider& a, Collider& b, bool ignore) {
   PairKey key = pairOf(a, b);
   if (ignore) {
     if (!ignored_.insert(key).second) return;
-    a.ignoredPairs_++;
-    if (&a != &b) b.ignoredPairs_++;
+    a.ignoredPartners_.push_back(b.serial());
+    if (&a != &b) b.ignoredPartners_.push_back(a.serial());
   } else {
     if (ignored_.erase(key) == 0) return;
+    std::erase(a.ignoredPartners_, b.serial());
+    std::erase(b.ignoredPartners_, a.serial());
   }
   if (&a == &b) return;
   // The filter runs only when Box2D makes a contact: existing contacts are flagged to be filtered again,
