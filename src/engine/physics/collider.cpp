@@ -116,6 +116,24 @@ std::vector<ColliderShape> Collider::worldShapes() const {
 }
 
 Bounds Collider::bounds() const {
+  // While the body's entity sits where the last step left it, the fixtures are the shape: read their
+  // boxes from Box2D instead of rebuilding the outline (ground checks ask for this every frame).
+  if (!fixtures_.empty() && link_ && link_->body) {
+    const Transform& t = link_->entity->transform();
+    if (t.position().xy() == link_->syncedPosition && t.angle() == link_->syncedAngle) {
+      Bounds b{{INFINITY, INFINITY}, {-INFINITY, -INFINITY}};
+      for (const b2Fixture* f : fixtures_) {
+        b2AABB box;
+        const b2Shape* shape = f->GetShape();
+        shape->ComputeAABB(&box, link_->body->GetTransform(), 0);
+        // Polygons carry Box2D's thin skin in their box; the outline itself does not.
+        float skin = shape->GetType() == b2Shape::e_polygon ? shape->m_radius : 0.0f;
+        b.min = {std::min(b.min.x, box.lowerBound.x + skin), std::min(b.min.y, box.lowerBound.y + skin)};
+        b.max = {std::max(b.max.x, box.upperBound.x - skin), std::max(b.max.y, box.upperBound.y - skin)};
+      }
+      return b;
+    }
+  }
   std::vector<ColliderShape> shapes = worldShapes();
   if (shapes.empty()) {
     Vec2 p = transform().position().xy();

@@ -88,7 +88,7 @@ class Collider : public Component {
   BodyLink* link_ = nullptr;
   std::vector<b2Fixture*> fixtures_;
   int filterLayer_ = 0;
-  // Serials of the colliders it ignores (possibly already gone), so forgetting them is local.
+  // Serials of the colliders it ignores (some possibly gone: serials are never reused).
   std::vector<std::uint64_t> ignoredPartners_;
 };
 

@@ -156,9 +156,7 @@ void PhysicsWorld::refilter(Collider& collider) {
 
 void PhysicsWorld::colliderDestroyed(Collider& collider, bool deliver) {
   detach(collider);
-  std::uint64_t serial = collider.serial();
-  for (std::uint64_t partner : collider.ignoredPartners_)
-    ignored_.erase(PairKey{std::min(serial, partner), std::max(serial, partner)});
+  // Partners keep this serial in their lists; serials are never reused, so it never matches again.
   collider.ignoredPartners_.clear();
   std::erase_if(reattach_, [&](const Ref<Collider>& r) { return r.rawUnchecked() == &collider; });
   if (deliver) {

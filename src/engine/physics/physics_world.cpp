@@ -166,13 +166,12 @@ PhysicsWorld::PairKey PhysicsWorld::pairOf(const Collider& a, const Collider& b)
 }
 
 void PhysicsWorld::ignoreCollision(Collider& a, Collider& b, bool ignore) {
-  PairKey key = pairOf(a, b);
   if (ignore) {
-    if (!ignored_.insert(key).second) return;
+    if (isIgnoring(a, b)) return;
     a.ignoredPartners_.push_back(b.serial());
     if (&a != &b) b.ignoredPartners_.push_back(a.serial());
   } else {
-    if (ignored_.erase(key) == 0) return;
+    if (!isIgnoring(a, b)) return;
     std::erase(a.ignoredPartners_, b.serial());
     std::erase(b.ignoredPartners_, a.serial());
   }
@@ -185,7 +184,12 @@ void PhysicsWorld::ignoreCollision(Collider& a, Collider& b, bool ignore) {
 }
 
 bool PhysicsWorld::isIgnoring(const Collider& a, const Collider& b) const {
-  return !ignored_.empty() && ignored_.count(pairOf(a, b)) != 0;
+  // Each collider lists its own partners (a ragdoll limb has about a dozen), so the contact filter scans
+  // the shorter list instead of hashing into one table of every pair in the world.
+  const Collider& shorter = a.ignoredPartners_.size() <= b.ignoredPartners_.size() ? a : b;
+  std::uint64_t other = &shorter == &a ? b.serial() : a.serial();
+  return std::find(shorter.ignoredPartners_.begin(), shorter.ignoredPartners_.end(), other) !=
+         shorter.ignoredPartners_.end();
 }
 
 }  // namespace eng

@@ -214,7 +214,6 @@ class PhysicsWorld : public WorldSystem {
   std::vector<RigidBody*> moves_;
 
   std::array<std::uint32_t, LAYER_COUNT> layerMasks_{};
-  std::unordered_set<PairKey, PairHash> ignored_;
 
   std::unordered_map<PairKey, TouchState, PairHash> touching_;
   std::vector<PendingEvent> events_;
