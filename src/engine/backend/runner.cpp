@@ -71,7 +71,9 @@ std::optional<StopReason> Runner::step() {
 
   if (!keepGoing) return StopReason::Callback;
   if (stopRequested_ || (options_.stopFlag && options_.stopFlag->load())) return StopReason::StopFlag;
-  if (options_.gameSeconds > 0.0f && world_.clock().time() >= options_.gameSeconds) return StopReason::GameSeconds;
+  // Game time is a sum of float frame times: 60 frames of 1/60 s read a hair under 1 s, so allow for it.
+  if (options_.gameSeconds > 0.0f && world_.clock().time() >= options_.gameSeconds - 1e-4f)
+    return StopReason::GameSeconds;
   if (options_.maxFrames > 0 && frames_ >= options_.maxFrames) return StopReason::Frames;
   return std::nullopt;
 }
