@@ -380,8 +380,8 @@ void World::discard(Entity& root) {
       c->life_.reset();
     }
   }
+  // Freed with the frame's other dead: a trial build may run inside an update pass over components_.
   dirty_ = true;
-  removeDestroyed();
 }
 
 void World::removeDestroyed() {
