@@ -23,6 +23,7 @@
 #include "app/game_registry.h"
 #include "body/ragdoll_creature.h"
 #include "body/ragdoll_limb.h"
+#include "control/simple_touch_controller.h"
 #include "engine/assets/resources.h"
 #include "engine/assets/template.h"
 #include "engine/core/log.h"
@@ -31,7 +32,6 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/hinge_joint.h"
 #include "engine/physics/rigid_body.h"
-#include "control/simple_touch_controller.h"
 #include "match/game_play.h"
 
 namespace {
@@ -196,15 +196,15 @@ int main(int argc, char** argv) {
     std::printf("engine %.2f us/step, raw %.2f us/step\n", f.engineSeconds / STEPS * 1e6, f.rawSeconds / STEPS * 1e6);
     return 0;
   }
-  std::printf("%-9s %-8s %14s %16s %16s %8s %12s\n", "fighters", "mode", "steps/s", "us/fighter/step",
-              "raw us/f/step", "ratio", "x real time");
+  std::printf("%-9s %-8s %14s %16s %16s %8s %12s\n", "fighters", "mode", "steps/s", "us/fighter/step", "raw us/f/step",
+              "ratio", "x real time");
   for (bool walking : {false, true}) {
     for (int n : {1, 10, 50, 200}) {
       Figures f = measure(n, walking);
       double perStep = f.engineSeconds / STEPS;
       double rawPerStep = f.rawSeconds / STEPS;
-      std::printf("%-9d %-8s %14.0f %16.2f %16.2f %8.2f %12.1f\n", n, walking ? "walking" : "standing",
-                  1.0 / perStep, perStep * 1e6 / n, rawPerStep * 1e6 / n, perStep / rawPerStep, DT / perStep);
+      std::printf("%-9d %-8s %14.0f %16.2f %16.2f %8.2f %12.1f\n", n, walking ? "walking" : "standing", 1.0 / perStep,
+                  perStep * 1e6 / n, rawPerStep * 1e6 / n, perStep / rawPerStep, DT / perStep);
     }
   }
   return 0;

@@ -53,7 +53,8 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
       {"--frame-dt",
        [&](const std::string& v) {
          float s = 0;
-         if (!parseFloat(v, s) || s <= 0.0f || s > 1.0f) return std::string("needs a frame time in seconds, above 0 and at most 1");
+         if (!parseFloat(v, s) || s <= 0.0f || s > 1.0f)
+           return std::string("needs a frame time in seconds, above 0 and at most 1");
          o.frameDt = s;
          return std::string();
        }},
@@ -113,7 +114,8 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
 }
 
 std::string usage(const std::string& program) {
-  return "Usage: " + program + " [options]\n"
+  return "Usage: " + program +
+         " [options]\n"
          "A 2D active-ragdoll brawler.\n\n"
          "Options:\n"
          "  --headless          no window and no sound; frames run on a fixed frame time\n"

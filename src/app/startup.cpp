@@ -119,7 +119,8 @@ int runGame(const Options& options) {
   auto started = std::chrono::steady_clock::now();
   eng::RunResult result = eng::Runner(world, *backend, run).run();
   double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  if (!options.screenshotFile.empty() && !shotTaken) eng::log::warning("screenshot: the run ended before a frame was drawn");
+  if (!options.screenshotFile.empty() && !shotTaken)
+    eng::log::warning("screenshot: the run ended before a frame was drawn");
 
   RunFigures figures;
   figures.wallSeconds = wall;
@@ -127,8 +128,8 @@ int runGame(const Options& options) {
   if (options.summary) {
     std::printf("scene %s: %.2f s of game time in %llu frames (%llu fixed steps), %.2f s of real time\n",
                 world.activeScene().name.c_str(), static_cast<double>(world.clock().time()),
-                static_cast<unsigned long long>(result.frames),
-                static_cast<unsigned long long>(world.fixedStepCount()), wall);
+                static_cast<unsigned long long>(result.frames), static_cast<unsigned long long>(world.fixedStepCount()),
+                wall);
   }
   eng::log::closeFile();
   return 0;

@@ -14,12 +14,18 @@ namespace {
 
 std::string describe(const Json& j) {
   switch (j.type()) {
-    case Json::value_t::null: return "null";
-    case Json::value_t::boolean: return j.get<bool>() ? "true" : "false";
-    case Json::value_t::string: return "the string " + j.dump();
-    case Json::value_t::array: return "a list of " + std::to_string(j.size());
-    case Json::value_t::object: return "an object";
-    default: return "the number " + j.dump();
+    case Json::value_t::null:
+      return "null";
+    case Json::value_t::boolean:
+      return j.get<bool>() ? "true" : "false";
+    case Json::value_t::string:
+      return "the string " + j.dump();
+    case Json::value_t::array:
+      return "a list of " + std::to_string(j.size());
+    case Json::value_t::object:
+      return "an object";
+    default:
+      return "the number " + j.dump();
   }
 }
 
@@ -132,8 +138,10 @@ class Builder final : public LoadContext {
       if (!e || !d.apply(e)) {
         path_ = d.jsonPath;
         current_ = nullptr;
-        if (!e) failPlain("names no entity of this file (\"" + d.target + "\"); expected " + d.what);
-        else failPlain("\"" + d.target + "\" is not " + d.what);
+        if (!e)
+          failPlain("names no entity of this file (\"" + d.target + "\"); expected " + d.what);
+        else
+          failPlain("\"" + d.target + "\" is not " + d.what);
         return;
       }
     }
@@ -186,9 +194,9 @@ class Builder final : public LoadContext {
 
   bool buildEntity(const Json& j, Entity* parent) {
     if (!j.is_object()) return fail("an entity object");
-    static const std::set<std::string> plainKeys = {"name", "tag", "layer", "active", "position",
+    static const std::set<std::string> plainKeys = {"name",     "tag",   "layer",      "active",   "position",
                                                     "rotation", "scale", "components", "children", "template"};
-    static const std::set<std::string> instanceKeys = {"name",     "tag",   "layer",   "active", "position",
+    static const std::set<std::string> instanceKeys = {"name",     "tag",   "layer",    "active",  "position",
                                                        "rotation", "scale", "children", "template"};
     bool instance = j.contains("template");
     for (auto& [key, value] : j.items()) {
@@ -196,7 +204,8 @@ class Builder final : public LoadContext {
       if (!allowed.count(key)) {
         Scope scope(*this, key, value);
         return failPlain(std::string("unknown key \"") + key + "\"; expected one of name, tag, layer, active, " +
-                         "position, rotation, scale, " + (instance ? "children, template" : "components, children, template"));
+                         "position, rotation, scale, " +
+                         (instance ? "children, template" : "components, children, template"));
       }
     }
 

@@ -12,7 +12,8 @@ class RecordFileContext final : public LoadContext {
   RecordFileContext(Resources& resources, std::string file) : resources_(resources), file_(std::move(file)) {}
 
   bool fail(std::string_view what) override {
-    if (error_.empty()) error_ = file_ + ": " + (path_.empty() ? std::string("/") : path_) + ": expected " + std::string(what);
+    if (error_.empty())
+      error_ = file_ + ": " + (path_.empty() ? std::string("/") : path_) + ": expected " + std::string(what);
     return false;
   }
   void deferEntity(std::string, std::string, std::function<bool(Entity*)>) override {

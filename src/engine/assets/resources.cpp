@@ -24,7 +24,8 @@ std::optional<std::string> Resources::filePath(std::string_view folder, std::str
   std::size_t start = 0;
   while (start <= path.size()) {
     std::size_t slash = path.find('/', start);
-    std::string_view part = path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+    std::string_view part =
+        path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
     if (part.empty() || part == "." || part == "..") return std::nullopt;
     for (char c : part)
       if (c == '\\' || c == ':' || static_cast<unsigned char>(c) < 0x20) return std::nullopt;

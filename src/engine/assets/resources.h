@@ -4,11 +4,11 @@
 
 #include <map>
 #include <memory>
-#include <typeindex>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
+#include <typeindex>
 #include <unordered_map>
 #include <vector>
 

@@ -56,9 +56,7 @@ Component& Entity::attach(std::unique_ptr<Component> component, bool runLifecycl
   return c;
 }
 
-Entity* Entity::parentEntity() const {
-  return transform_.parent() ? &transform_.parent()->entity() : nullptr;
-}
+Entity* Entity::parentEntity() const { return transform_.parent() ? &transform_.parent()->entity() : nullptr; }
 
 Entity& Entity::rootEntity() { return transform_.root().entity(); }
 

@@ -90,7 +90,10 @@ class Entity {
     T* found = nullptr;
     walk(inactive, [&](const Entity& e) {
       for (auto& c : e.components_)
-        if (auto* t = dynamic_cast<T*>(c.get()); t && usable(*c, inactive)) { found = t; return false; }
+        if (auto* t = dynamic_cast<T*>(c.get()); t && usable(*c, inactive)) {
+          found = t;
+          return false;
+        }
       return true;
     });
     return found;

@@ -8,10 +8,14 @@ namespace eng {
 namespace {
 
 bool hexDigit(char c, int& out) {
-  if (c >= '0' && c <= '9') out = c - '0';
-  else if (c >= 'a' && c <= 'f') out = c - 'a' + 10;
-  else if (c >= 'A' && c <= 'F') out = c - 'A' + 10;
-  else return false;
+  if (c >= '0' && c <= '9')
+    out = c - '0';
+  else if (c >= 'a' && c <= 'f')
+    out = c - 'a' + 10;
+  else if (c >= 'A' && c <= 'F')
+    out = c - 'A' + 10;
+  else
+    return false;
   return true;
 }
 

@@ -65,7 +65,8 @@ struct FieldCodec<I, std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<I
     if (!j.is_number_integer()) return ctx.fail(expected());
     if constexpr (std::is_signed_v<I>) {
       auto x = j.get<std::int64_t>();
-      if (x < std::numeric_limits<I>::min() || x > std::numeric_limits<I>::max()) return ctx.fail("an integer in range");
+      if (x < std::numeric_limits<I>::min() || x > std::numeric_limits<I>::max())
+        return ctx.fail("an integer in range");
       v = static_cast<I>(x);
     } else {
       if (j.is_number_unsigned() || j.get<std::int64_t>() >= 0) {
@@ -224,7 +225,7 @@ namespace eng {
 
 template <class T>
 bool FieldCodec<Ref<T>, std::enable_if_t<!std::is_same_v<T, Entity>>>::read(Ref<T>& v, const Json& j,
-                                                                             LoadContext& ctx) {
+                                                                            LoadContext& ctx) {
   v.reset();
   if (j.is_null()) return true;
   if (!j.is_string()) return ctx.fail(expected());

@@ -36,9 +36,12 @@ bool Scheduler::ready(const Slot& slot, float now, std::uint64_t frame) const {
   const RoutineWait& wait = slot.routine.wait();
   switch (wait.kind) {
     case RoutineWait::Kind::None:
-    case RoutineWait::Kind::NextFrame: return true;
-    case RoutineWait::Kind::Seconds: return slot.due <= now;
-    case RoutineWait::Kind::Until: return !wait.until || wait.until->done;
+    case RoutineWait::Kind::NextFrame:
+      return true;
+    case RoutineWait::Kind::Seconds:
+      return slot.due <= now;
+    case RoutineWait::Kind::Until:
+      return !wait.until || wait.until->done;
   }
   return false;
 }
@@ -75,13 +78,13 @@ void Scheduler::cancelAll(const Component& owner) {
 }
 
 bool Scheduler::isPending(const Component& owner, std::string_view operation) const {
-  return std::any_of(calls_.begin(), calls_.end(), [&](const Call& c) {
-    return c.ownerKey == &owner && c.operation == operation && c.owner;
-  });
+  return std::any_of(calls_.begin(), calls_.end(),
+                     [&](const Call& c) { return c.ownerKey == &owner && c.operation == operation && c.owner; });
 }
 
 std::size_t Scheduler::routineCount() const {
-  return static_cast<std::size_t>(std::count_if(slots_.begin(), slots_.end(), [](const Slot& s) { return !s.stopped; }));
+  return static_cast<std::size_t>(
+      std::count_if(slots_.begin(), slots_.end(), [](const Slot& s) { return !s.stopped; }));
 }
 
 void Scheduler::run(float now, std::uint64_t frame) {
@@ -116,8 +119,10 @@ void Scheduler::run(float now, std::uint64_t frame) {
     bool alive = slots_[i].routine.resume();  // may start routines: slots_ may grow
     Slot& slot = slots_[i];
     slot.running = false;
-    if (!alive) slot.stopped = true;
-    else afterResume(slot, now, frame);
+    if (!alive)
+      slot.stopped = true;
+    else
+      afterResume(slot, now, frame);
   }
   inRun_ = false;
   std::erase_if(slots_, [](const Slot& s) { return s.stopped; });

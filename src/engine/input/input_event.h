@@ -13,24 +13,38 @@ namespace eng {
 using KeyCode = std::int32_t;
 
 enum class GamepadButton : std::uint8_t {
-  South, East, West, North, Back, Guide, Start, LeftStick, RightStick, LeftShoulder, RightShoulder,
-  DpadUp, DpadDown, DpadLeft, DpadRight, Count
+  South,
+  East,
+  West,
+  North,
+  Back,
+  Guide,
+  Start,
+  LeftStick,
+  RightStick,
+  LeftShoulder,
+  RightShoulder,
+  DpadUp,
+  DpadDown,
+  DpadLeft,
+  DpadRight,
+  Count
 };
 enum class GamepadAxis : std::uint8_t { LeftX, LeftY, RightX, RightY, LeftTrigger, RightTrigger, Count };
 
 struct InputEvent {
   enum class Kind : std::uint8_t {
-    PointerMove,     ///< position; pointerId 0 is the mouse, others are touches
-    PointerDown,     ///< position, button (0 left, 1 middle, 2 right)
+    PointerMove,  ///< position; pointerId 0 is the mouse, others are touches
+    PointerDown,  ///< position, button (0 left, 1 middle, 2 right)
     PointerUp,
     KeyDown,
     KeyUp,
-    GamepadAdded,    ///< device
+    GamepadAdded,  ///< device
     GamepadRemoved,
     GamepadButtonDown,
     GamepadButtonUp,
     GamepadAxisMotion,  ///< axis, value in [-1, 1] (y up is negative, as devices report it)
-    Action,          ///< scripted only: an action of the action map by name, value
+    Action,             ///< scripted only: an action of the action map by name, value
     Quit,
   };
   Kind kind = Kind::PointerMove;

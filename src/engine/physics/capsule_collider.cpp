@@ -44,8 +44,10 @@ void CapsuleCollider::localShapes(std::vector<ColliderShape>& out) const {
   }
   // Each end was walked from +side round to -side; one of the two runs clockwise (the lower end of a
   // vertical capsule, the right end of a horizontal one): turn it round so the outline is counter-clockwise.
-  if (vertical) std::reverse(outline.begin(), outline.begin() + 4);
-  else std::reverse(outline.begin() + 4, outline.end());
+  if (vertical)
+    std::reverse(outline.begin(), outline.begin() + 4);
+  else
+    std::reverse(outline.begin() + 4, outline.end());
   out.push_back({ColliderShape::Kind::Polygon, c, 0.0f, std::move(outline)});
 }
 

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "support/recorder.h"
 #include "engine/core/log.h"
+#include "support/recorder.h"
 
 namespace fftest {
 namespace {
@@ -114,8 +114,8 @@ TEST_F(Lifecycle, DestroyIsDeferredToTheEndOfTheFrameAndEmptiesReferences) {
   EXPECT_TRUE(ref);  // still there until the frame ends
   EXPECT_TRUE(e.isDestroying());
   world.frame(0.0f);
-  EXPECT_EQ(markers, (Markers{"p:update", "c:update", "p:late", "c:late", "p:disable", "p:destroy", "c:disable",
-                              "c:destroy"}));
+  EXPECT_EQ(markers,
+            (Markers{"p:update", "c:update", "p:late", "c:late", "p:disable", "p:destroy", "c:disable", "c:destroy"}));
   EXPECT_FALSE(ref);
   EXPECT_FALSE(recRef);
   EXPECT_EQ(world.findByName("b"), nullptr);

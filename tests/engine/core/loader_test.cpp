@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "support/recorder.h"
 #include "engine/assets/resources.h"
 #include "engine/core/log.h"
+#include "support/recorder.h"
 #include "support/temp_dir.h"
 
 namespace fftest {

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "support/recorder.h"
 #include "engine/assets/resources.h"
 #include "engine/assets/template.h"
 #include "engine/core/log.h"
+#include "support/recorder.h"
 #include "support/temp_dir.h"
 
 namespace fftest {
@@ -34,7 +34,8 @@ class Scenes : public ::testing::Test {
 
 TEST_F(Scenes, LoadsByNameAndBuildIndexAndNotifies) {
   std::vector<std::string> loaded;
-  world.addSceneLoadedListener([&](const eng::SceneInfo& s) { loaded.push_back(s.name + "@" + std::to_string(s.buildIndex)); });
+  world.addSceneLoadedListener(
+      [&](const eng::SceneInfo& s) { loaded.push_back(s.name + "@" + std::to_string(s.buildIndex)); });
   ASSERT_TRUE(world.loadSceneNow("One"));
   eng::Entity* thing = world.findByName("Thing");
   ASSERT_NE(thing, nullptr);
@@ -110,7 +111,7 @@ TEST_F(Scenes, SpawnsTemplatesWithInternalReferences) {
   auto tpl = world.resources().loadTemplate("Props/Crate");
   ASSERT_NE(tpl, nullptr);
   EXPECT_EQ(world.resources().loadTemplate("Props/Crate"), tpl);  // cached
-  EXPECT_TRUE(world.roots().empty());  // the trial build left nothing behind
+  EXPECT_TRUE(world.roots().empty());                             // the trial build left nothing behind
 
   eng::Entity* a = world.spawn(*tpl, {5, 0, 0}, 90.0f);
   eng::Entity* b = world.spawn(*tpl, {-5, 0, 0});

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "support/recorder.h"
 #include "engine/core/log.h"
 #include "engine/core/scheduler.h"
+#include "support/recorder.h"
 
 namespace fftest {
 namespace {

@@ -88,7 +88,8 @@ TEST_F(TransformMaths, ToLocalInvertsToWorldThroughMirroredScale) {
   parent.transform().setLocalScale({-1.5f, 0.5f, 1});
   child.transform().setLocalPosition({0.3f, 0.7f, 0});
   child.transform().setLocalAngle(-35);
-  for (Vec2 p : {Vec2{0, 0}, Vec2{1, 2}, Vec2{-3, 0.5f}}) expectNear(child.transform().toLocal(child.transform().toWorld(p)), p);
+  for (Vec2 p : {Vec2{0, 0}, Vec2{1, 2}, Vec2{-3, 0.5f}})
+    expectNear(child.transform().toLocal(child.transform().toWorld(p)), p);
 }
 
 TEST_F(TransformMaths, FindsDescendantsByPath) {
