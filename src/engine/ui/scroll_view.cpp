@@ -1,8 +1,10 @@
 #include "engine/ui/scroll_view.h"
 
 #include <cmath>
+#include <limits>
 
 #include "engine/core/entity.h"
+#include "engine/core/smoothing.h"
 #include "engine/core/world.h"
 #include "engine/ui/ui_rect.h"
 
@@ -13,23 +15,6 @@ namespace {
 float rubberBand(float over, float viewSize) {
   if (viewSize <= 0.0f) return 0.0f;
   return over / (1.0f + std::fabs(over) / viewSize);
-}
-
-// A critically damped approach to `target` over about `smoothTime` seconds.
-float springStep(float current, float target, float& velocity, float smoothTime, float dt) {
-  float t = std::max(1e-4f, smoothTime);
-  float omega = 2.0f / t;
-  float x = omega * dt;
-  float k = 1.0f / (1.0f + x + 0.48f * x * x + 0.235f * x * x * x);
-  float change = current - target;
-  float temp = (velocity + omega * change) * dt;
-  velocity = (velocity - omega * temp) * k;
-  float out = target + (change + temp) * k;
-  if ((target - current > 0.0f) == (out > target)) {
-    out = target;
-    velocity = 0.0f;
-  }
-  return out;
 }
 
 }  // namespace
@@ -157,7 +142,7 @@ void ScrollView::lateUpdate() {
       float over = limits[i]->overshoot();
       if (over == 0.0f) continue;
       float target = *parts[i] - over;
-      *parts[i] = std::fabs(over) < 0.01f ? target : springStep(*parts[i], target, *velocity[i], elasticity, dt);
+      *parts[i] = std::fabs(over) < 0.01f ? target : smoothToward(*parts[i], target, *velocity[i], elasticity, std::numeric_limits<float>::infinity(), dt);
     }
     moveContentTo(edge, x, y);
   }

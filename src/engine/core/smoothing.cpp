@@ -1,8 +1,8 @@
-#include "platform/smoothing.h"
+#include "engine/core/smoothing.h"
 
 #include <algorithm>
 
-namespace ff {
+namespace eng {
 
 float smoothToward(float current, float target, float& velocity, float smoothTime, float maxSpeed, float dt) {
   float t = std::max(0.0001f, smoothTime);
@@ -23,4 +23,4 @@ float smoothToward(float current, float target, float& velocity, float smoothTim
   return result;
 }
 
-}  // namespace ff
+}  // namespace eng
