@@ -118,7 +118,7 @@ def stick(name, anchor, pos, index):
     return {"name": name, "components": [
         {"type": "UiRect", "anchorMin": anchor, "anchorMax": anchor, "pivot": [0.5, 0.5],
          "anchoredPosition": pos, "sizeOffset": [300, 300]},
-        {"type": "Image", "color": "#ffffff30"},
+        {"type": "Image", "color": "#ffffff30", "round": True},
         {"type": "ScrollView", "content": f"Canvas/{name}/Knob", "movement": "Clamped",
          "onValueChanged": [{"target": f"Canvas/{name}", "component": "SimpleTouchController",
                              "operation": "OnValueChanged"}]},
@@ -133,7 +133,7 @@ def stick(name, anchor, pos, index):
          "controllerIndex": index},
     ], "children": [{"name": "Knob", "components": [
         {"type": "UiRect", "sizeOffset": [130, 130]},
-        {"type": "Image", "color": "#ffffffa0", "raycastTarget": False},
+        {"type": "Image", "color": "#ffffffa0", "raycastTarget": False, "round": True},
     ]}]}
 
 
@@ -146,7 +146,7 @@ canvas = {"name": "Canvas", "components": [
     {"name": "JumpButton", "components": [
         {"type": "UiRect", "anchorMin": [1, 0], "anchorMax": [1, 0], "pivot": [0.5, 0.5],
          "anchoredPosition": [-200, 220], "sizeOffset": [220, 220]},
-        {"type": "Image", "color": "#ffd16690"},
+        {"type": "Image", "color": "#ffd16690", "round": True},
         {"type": "PointerBindings",
          "onPointerDown": [{"target": "GamePlay", "component": "GamePlay", "operation": "JumpClickedDown"}],
          "onPointerUp": [{"target": "GamePlay", "component": "GamePlay", "operation": "JumpClickedUp"}]},

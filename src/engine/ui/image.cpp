@@ -1,5 +1,7 @@
 #include "engine/ui/image.h"
 
+#include <cmath>
+
 #include "engine/core/world.h"
 #include "engine/render/render_state.h"
 #include "engine/ui/ui_rect.h"
@@ -32,8 +34,19 @@ void Image::drawUi(DrawList& list, const UiDrawState& state) const {
   Bounds b = filledScreenRect();
   if (b.max.x - b.min.x <= 0.0f || b.max.y - b.min.y <= 0.0f) return;
   DrawCommand c;
-  c.kind = DrawCommand::Kind::Quad;
   c.color = drawColor();
+  if (round) {
+    constexpr int SEGMENTS = 40;
+    c.kind = DrawCommand::Kind::Polygon;
+    Vec2 centre = b.center(), half = b.size() * 0.5f;
+    for (int i = 0; i < SEGMENTS; ++i) {
+      float a = 2.0f * PI * static_cast<float>(i) / SEGMENTS;
+      c.points.push_back({centre.x + half.x * std::cos(a), centre.y + half.y * std::sin(a)});
+    }
+    emit(list, std::move(c), state);
+    return;
+  }
+  c.kind = DrawCommand::Kind::Quad;
   c.points = {b.min, {b.max.x, b.min.y}, b.max, {b.min.x, b.max.y}};
   if (!texture.empty())
     if (RenderState* rs = world().findSystem<RenderState>()) c.texture = rs->texture(texture);

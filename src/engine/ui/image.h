@@ -32,6 +32,9 @@ class Image : public UiGraphic {
   /// 0 to 1; data outside is held at the nearer end when drawn.
   float fillAmount = 1.0f;
   bool fillFromEnd = false;
+  /// Drawn as the ellipse inscribed in the rectangle (a circle in a square one), in flat colour; it is
+  /// still hit as its rectangle.
+  bool round = false;
 
   /// Sets the fill, held to 0..1.
   void setFillAmount(float amount) { fillAmount = clampf(amount, 0.0f, 1.0f); }

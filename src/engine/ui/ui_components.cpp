@@ -34,6 +34,7 @@ void registerUiComponents(ComponentRegistry& registry) {
       .field("fillMethod", &Image::fillMethod)
       .field("fillAmount", &Image::fillAmount)
       .field("fillFromEnd", &Image::fillFromEnd)
+      .field("round", &Image::round)
       .op("SetFillAmount", &Image::setFillAmount);
   registry.add<Text>("Text")
       .field("color", &Text::color)

@@ -187,5 +187,30 @@ TEST(UiDrawing, GraphicsDrawInHierarchyOrderWithFillAlignmentAndClip) {
   expectBounds(t.clip, {{100, 600}, {300, 620}}, "clipped to the bar");
 }
 
+TEST(UiDrawing, ARoundImageIsTheEllipseInscribedInItsRectangle) {
+  UiWorld w;
+  eng::Entity& knob = w.panel("Knob", nullptr, {0, 0}, {100, 100}, {200, 80});
+  knob.get<eng::Image>()->round = true;
+  eng::DrawList list;
+  w.ui.draw(list);
+  ASSERT_EQ(list.commands().size(), 1u);
+  const eng::DrawCommand& shape = list.commands()[0];
+  ASSERT_EQ(shape.kind, eng::DrawCommand::Kind::Polygon);
+  eng::Bounds rect = knob.get<eng::UiRect>()->screenRect();
+  eng::Vec2 centre = rect.center(), half = rect.size() * 0.5f;
+  float left = INFINITY, right = -INFINITY, top = INFINITY, bottom = -INFINITY;
+  for (eng::Vec2 p : shape.points) {
+    float dx = (p.x - centre.x) / half.x, dy = (p.y - centre.y) / half.y;
+    EXPECT_NEAR(dx * dx + dy * dy, 1.0f, 1e-3f);  // on the ellipse
+    left = std::min(left, p.x), right = std::max(right, p.x);
+    top = std::min(top, p.y), bottom = std::max(bottom, p.y);
+  }
+  // It reaches the middle of each side of the rectangle, not its corners.
+  EXPECT_NEAR(left, rect.min.x, 1e-3f);
+  EXPECT_NEAR(right, rect.max.x, 0.01f * half.x);
+  EXPECT_NEAR(top, rect.min.y, 0.01f * half.y);
+  EXPECT_NEAR(bottom, rect.max.y, 0.01f * half.y);
+}
+
 }  // namespace
 }  // namespace fftest
