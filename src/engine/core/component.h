@@ -78,9 +78,11 @@ class Component {
   virtual void awake() {}
   virtual void onEnable() {}
   virtual void start() {}
-  virtual void fixedUpdate() {}
-  virtual void update() {}
-  virtual void lateUpdate() {}
+  // The base versions of the three per-step calls mark their step as unused, so the world stops calling
+  // them: an override must not call them.
+  virtual void fixedUpdate() { unusedSteps_ |= FIXED_STEP; }
+  virtual void update() { unusedSteps_ |= FRAME_STEP; }
+  virtual void lateUpdate() { unusedSteps_ |= LATE_STEP; }
   virtual void onDisable() {}
   virtual void onDestroy() {}
 
@@ -96,6 +98,8 @@ class Component {
   bool started_ = false;
   bool enabledCalled_ = false;  // onEnable ran and onDisable has not
   bool destroyQueued_ = false;
+  static constexpr std::uint8_t FIXED_STEP = 1, FRAME_STEP = 2, LATE_STEP = 4;
+  std::uint8_t unusedSteps_ = 0;
 };
 
 }  // namespace eng

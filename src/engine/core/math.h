@@ -51,6 +51,7 @@ constexpr float cross(Vec2 a, Vec2 b) { return a.x * b.y - a.y * b.x; }
 inline float distance(Vec2 a, Vec2 b) { return (a - b).length(); }
 /// Rotates v counter-clockwise by `degrees`.
 inline Vec2 rotate(Vec2 v, float degrees) {
+  if (degrees == 0.0f) return v;  // most parents do not turn: skip the trigonometry
   float c = std::cos(degrees * DEG_TO_RAD), s = std::sin(degrees * DEG_TO_RAD);
   return {c * v.x - s * v.y, s * v.x + c * v.y};
 }

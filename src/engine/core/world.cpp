@@ -250,12 +250,14 @@ void World::frame(float unscaledDt) {
   for (auto& s : systems_) s->preUpdate();
   for (std::size_t i = 0; i < components_.size(); ++i) {
     Component* c = components_[i];
-    if (c->started_ && !c->destroyQueued_ && c->enabledCalled_) c->update();
+    if (c->started_ && !c->destroyQueued_ && c->enabledCalled_ && !(c->unusedSteps_ & Component::FRAME_STEP))
+      c->update();
   }
   scheduler_->run(clock_.time_, clock_.frameCount_);
   for (std::size_t i = 0; i < components_.size(); ++i) {
     Component* c = components_[i];
-    if (c->started_ && !c->destroyQueued_ && c->enabledCalled_) c->lateUpdate();
+    if (c->started_ && !c->destroyQueued_ && c->enabledCalled_ && !(c->unusedSteps_ & Component::LATE_STEP))
+      c->lateUpdate();
   }
   for (auto& s : systems_) s->postLateUpdate();
 
@@ -283,7 +285,8 @@ void World::runFixedStep(float dt) {
   runStarts();
   for (std::size_t i = 0; i < components_.size(); ++i) {
     Component* c = components_[i];
-    if (c->started_ && !c->destroyQueued_ && c->enabledCalled_) c->fixedUpdate();
+    if (c->started_ && !c->destroyQueued_ && c->enabledCalled_ && !(c->unusedSteps_ & Component::FIXED_STEP))
+      c->fixedUpdate();
   }
   for (auto& s : systems_) s->fixedStep(dt);
   fixedSteps_++;

@@ -206,6 +206,8 @@ void RigidBody::setInertia(float inertia) {
                  "; kept " + std::to_string(this->inertia()));
     return;
   }
+  // Muscles set the same inertia every step: handing Box2D the same mass data again would only cost.
+  if (inertia == inertiaOverride_ && inertia == effectiveInertia_) return;
   inertiaOverride_ = inertia;
   effectiveInertia_ = inertia;
   pushMassData();
