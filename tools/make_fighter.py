@@ -62,7 +62,7 @@ limbs = [
          hinge("UpperArmBack", [0.0, 0.19], -140, 10)),
     limb("HandBack", [0.0, -0.06], {"type": "CircleCollider", "radius": 0.09}, 0.6, SKIN, -2, {"muscleForce": 0.5},
          hinge("LowerArmBack", [0.0, 0.06], -60, 60),
-         extra=[{"type": "Grab", "grabMode": "Fixed", "grabLayer": 0}]),
+         extra=[{"type": "Grab", "grabMode": "Fixed", "grabLayer": 1 << FIGHTER_LAYER}]),
     limb("UpperLegBack", [0.0, -0.26], capsule(0.22, 0.56), 2.5, TROUSERS_BACK, -1, {},
          hinge("Torso", [0.0, 0.24], -100, 100)),
     limb("LowerLegBack", [0.0, -0.84], capsule(0.2, 0.62), 2.0, TROUSERS_BACK, -1, FOOT,
