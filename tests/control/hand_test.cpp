@@ -26,6 +26,14 @@ class HandScene : public ControlScene {
     it.entity().setTag("Equipable");
     return it;
   }
+  /// The interact key goes down for one frame.
+  void pressInteractKey() {
+    eng::InputEvent key;
+    key.kind = eng::InputEvent::Kind::KeyDown;
+    key.key = eng::keys::letter('e');
+    world.input().feed(key);
+    step();
+  }
   bool ignoredByFighter(eng::Entity& itemEntity) const {
     eng::Collider* c = itemEntity.get<eng::Collider>();
     return world.findSystem<eng::PhysicsWorld>()->isIgnoring(*f.torso->collider, *c) &&
@@ -108,11 +116,7 @@ TEST_F(ControlHand, InteractKeyOfflineChangesNothing) {
   UseCounter& gun = loose("Gun", {8.0f, 2.0f});
   view(f.handLimb->entity(), 3, 0);
   f.hand->nearestInteractable.reset(&gun.entity());
-  eng::InputEvent key;
-  key.kind = eng::InputEvent::Kind::KeyDown;
-  key.key = eng::keys::letter('e');
-  world.input().feed(key);
-  step();
+  pressInteractKey();
   EXPECT_EQ(f.hand->currentInteractable.get(), nullptr);
   EXPECT_EQ(gun.entity().transform().parent(), nullptr);
 }
@@ -122,11 +126,7 @@ TEST_F(ControlHand, InteractKeyInARoomPicksUpThroughTheHandsView) {
   UseCounter& gun = loose("Gun", {8.0f, 2.0f});
   view(f.handLimb->entity(), 3, 1);
   f.hand->nearestInteractable.reset(&gun.entity());
-  eng::InputEvent key;
-  key.kind = eng::InputEvent::Kind::KeyDown;
-  key.key = eng::keys::letter('e');
-  world.input().feed(key);
-  step();
+  pressInteractKey();
   EXPECT_EQ(f.hand->currentInteractable.get(), &gun.entity());
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].method, "RPC_OnInteract");
