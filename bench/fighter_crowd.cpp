@@ -20,7 +20,6 @@
 #include <string>
 #include <vector>
 
-#include "app/game_registry.h"
 #include "body/ragdoll_creature.h"
 #include "body/ragdoll_limb.h"
 #include "control/simple_touch_controller.h"
@@ -189,7 +188,6 @@ Figures measure(int fighters, bool walking) {
 
 int main(int argc, char** argv) {
   eng::log::setConsoleLevel(eng::log::Level::Error);
-  ff::registerAllComponents();
   // fighter_crowd N walking|standing: one configuration only (for profiling).
   if (argc == 3) {
     Figures f = measure(std::atoi(argv[1]), std::string(argv[2]) == "walking");

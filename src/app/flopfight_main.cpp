@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <iostream>
 
-#include "app/game_registry.h"
 #include "app/options.h"
 #include "app/report.h"
 #include "app/startup.h"

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "engine/assets/scenes.h"
 #include "engine/core/log.h"
 #include "engine/core/report.h"
 #include "engine/core/world.h"
@@ -11,8 +12,8 @@ namespace ff {
 
 nlohmann::json buildReport(eng::World& world, const RunFigures& figures) {
   nlohmann::json report;
-  report["scene"] = world.activeScene().name;
-  report["buildIndex"] = world.activeScene().buildIndex;
+  report["scene"] = world.scenes().activeScene().name;
+  report["buildIndex"] = world.scenes().activeScene().buildIndex;
   report["gameSeconds"] = world.clock().time();
   report["frames"] = world.clock().frameCount();
   report["fixedSteps"] = world.fixedStepCount();

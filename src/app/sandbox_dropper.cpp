@@ -7,6 +7,22 @@
 
 namespace ff {
 
+namespace {
+
+const eng::ComponentRegistration<SandboxDropper> registration("SandboxDropper",
+                                                              [](eng::TypeBuilder<SandboxDropper>& type) {
+                                                                type.field("bodyTemplate",
+                                                                           &SandboxDropper::bodyTemplate)
+                                                                    .field("count", &SandboxDropper::count)
+                                                                    .field("areaMin", &SandboxDropper::areaMin)
+                                                                    .field("areaMax", &SandboxDropper::areaMax)
+                                                                    .field("gravity", &SandboxDropper::gravity)
+                                                                    .op("DropBodies", &SandboxDropper::dropBodies)
+                                                                    .op("SetGravity", &SandboxDropper::setGravity);
+                                                              });
+
+}  // namespace
+
 void SandboxDropper::dropBodies() {
   if (!bodyTemplate) {
     eng::log::warning("SandboxDropper on \"" + entity().path() + "\": no body template to drop");
@@ -20,16 +36,5 @@ void SandboxDropper::dropBodies() {
 }
 
 void SandboxDropper::setGravity(bool on) { world().physics().setGravity(on ? gravity : eng::Vec2{}); }
-
-void registerSandboxComponents(eng::ComponentRegistry& registry) {
-  registry.add<SandboxDropper>("SandboxDropper")
-      .field("bodyTemplate", &SandboxDropper::bodyTemplate)
-      .field("count", &SandboxDropper::count)
-      .field("areaMin", &SandboxDropper::areaMin)
-      .field("areaMax", &SandboxDropper::areaMax)
-      .field("gravity", &SandboxDropper::gravity)
-      .op("DropBodies", &SandboxDropper::dropBodies)
-      .op("SetGravity", &SandboxDropper::setGravity);
-}
 
 }  // namespace ff

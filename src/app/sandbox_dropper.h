@@ -33,6 +33,4 @@ class SandboxDropper : public eng::Component {
   int dropped_ = 0;
 };
 
-void registerSandboxComponents(eng::ComponentRegistry& registry);
-
 }  // namespace ff

@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "app/game_registry.h"
 #include "app/report.h"
 #include "engine/assets/resources.h"
+#include "engine/assets/scenes.h"
 #include "engine/backend/headless/headless_backend.h"
 #include "engine/backend/runner.h"
 #include "engine/backend/sdl/sdl_backend.h"
@@ -52,7 +52,6 @@ int runGame(const Options& options) {
     eng::log::info("no display found: running headless");
     headless = true;
   }
-  registerAllComponents();
 
   eng::WorldConfig config;
   config.assetsDir = options.assetsDir;
@@ -85,13 +84,13 @@ int runGame(const Options& options) {
 
   std::string scene = options.scene;
   if (scene.empty()) {
-    if (world.buildList().empty()) {
+    if (world.scenes().buildList().empty()) {
       eng::log::error("the build list (scenes/build.json) names no scene to start with");
       return 1;
     }
-    scene = world.buildList().front();
+    scene = world.scenes().buildList().front();
   }
-  if (!world.loadSceneNow(scene)) return 1;  // the reason is logged
+  if (!world.scenes().loadSceneNow(scene)) return 1;  // the reason is logged
 
   std::signal(SIGINT, onSignal);
   std::signal(SIGTERM, onSignal);
@@ -109,7 +108,7 @@ int runGame(const Options& options) {
     // The picture is of the last frame: the one at which the game clock reaches the end.
     bool last = seconds > 0.0f && w.clock().time() >= seconds - 1e-4f;
     if (!options.screenshotFile.empty() && (last || gStop)) {
-      eng::IoResult saved = b.saveScreenshot(options.screenshotFile);
+      eng::Result saved = b.saveScreenshot(options.screenshotFile);
       if (!saved) eng::log::error("screenshot: " + saved.error);
       shotTaken = true;
     }
@@ -127,7 +126,7 @@ int runGame(const Options& options) {
   if (!options.reportFile.empty() && !writeReport(buildReport(world, figures), options.reportFile)) return 1;
   if (options.summary) {
     std::printf("scene %s: %.2f s of game time in %llu frames (%llu fixed steps), %.2f s of real time\n",
-                world.activeScene().name.c_str(), static_cast<double>(world.clock().time()),
+                world.scenes().activeScene().name.c_str(), static_cast<double>(world.clock().time()),
                 static_cast<unsigned long long>(result.frames), static_cast<unsigned long long>(world.fixedStepCount()),
                 wall);
   }

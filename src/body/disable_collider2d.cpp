@@ -3,11 +3,21 @@
 #include <algorithm>
 
 #include "engine/core/entity.h"
+#include "engine/core/registry.h"
 #include "engine/core/world.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
 
 namespace ff {
+
+namespace {
+
+const eng::ComponentRegistration<DisableCollider2D> registration(
+    "DisableCollider2D", [](eng::TypeBuilder<DisableCollider2D>& type) {
+      type.field("target1", &DisableCollider2D::target1).field("target2", &DisableCollider2D::target2);
+    });
+
+}  // namespace
 
 void DisableCollider2D::awake() { disableColliders(target1, target2); }
 

@@ -10,6 +10,22 @@
 
 namespace ff {
 
+namespace {
+
+const eng::ComponentRegistration<LimbWalkCycle> registration("LimbWalkCycle",
+                                                             [](eng::TypeBuilder<LimbWalkCycle>& type) {
+                                                               type.field("animator", &LimbWalkCycle::animator)
+                                                                   .field("upperLegs", &LimbWalkCycle::upperLegs)
+                                                                   .field("lowerLegs", &LimbWalkCycle::lowerLegs)
+                                                                   .field("hipSwing", &LimbWalkCycle::hipSwing)
+                                                                   .field("kneeBend", &LimbWalkCycle::kneeBend)
+                                                                   .field("cyclesPerSecond",
+                                                                          &LimbWalkCycle::cyclesPerSecond)
+                                                                   .field("settleRate", &LimbWalkCycle::settleRate);
+                                                             });
+
+}  // namespace
+
 void LimbWalkCycle::update() {
   eng::Animator* anim = animator.get();
   bool right = anim && anim->getBool("WalkR");
@@ -38,17 +54,6 @@ void LimbWalkCycle::update() {
     if (RagdollLimb* u = upperLegs[i].get()) u->muscleRotation = hip;
     if (RagdollLimb* l = lowerLegs[i].get()) l->muscleRotation = hip - facing * kneeBend * fold;
   }
-}
-
-void registerLimbWalkCycle(eng::ComponentRegistry& registry) {
-  registry.add<LimbWalkCycle>("LimbWalkCycle")
-      .field("animator", &LimbWalkCycle::animator)
-      .field("upperLegs", &LimbWalkCycle::upperLegs)
-      .field("lowerLegs", &LimbWalkCycle::lowerLegs)
-      .field("hipSwing", &LimbWalkCycle::hipSwing)
-      .field("kneeBend", &LimbWalkCycle::kneeBend)
-      .field("cyclesPerSecond", &LimbWalkCycle::cyclesPerSecond)
-      .field("settleRate", &LimbWalkCycle::settleRate);
 }
 
 }  // namespace ff

@@ -43,6 +43,4 @@ class LimbWalkCycle : public eng::Component {
   float phase_ = 0.0f;
 };
 
-void registerLimbWalkCycle(eng::ComponentRegistry& registry);
-
 }  // namespace ff

@@ -4,11 +4,42 @@
 
 #include "body/ragdoll_limb.h"
 #include "engine/core/entity.h"
+#include "engine/core/registry.h"
 #include "engine/core/world.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/render/animator.h"
 
 namespace ff {
+
+namespace {
+
+const eng::ComponentRegistration<RagdollCreature> registration(
+    "RagdollCreature", [](eng::TypeBuilder<RagdollCreature>& type) {
+      type.field("centerObj", &RagdollCreature::centerObj)
+          .field("movement", &RagdollCreature::movement)
+          .field("aiCont", &RagdollCreature::aiCont)
+          .field("blueEntered", &RagdollCreature::blueEntered)
+          .field("isGrounded", &RagdollCreature::isGrounded)
+          .field("deactivateMusclesInAir", &RagdollCreature::deactivateMusclesInAir)
+          .field("deactivateMusclesInAirDelay", &RagdollCreature::deactivateMusclesInAirDelay)
+          .field("lastGroundedTime", &RagdollCreature::lastGroundedTime)
+          .field("isDead", &RagdollCreature::isDead)
+          .field("centerOfMass", &RagdollCreature::centerOfMass)
+          .field("useAnimation", &RagdollCreature::useAnimation)
+          .field("animator", &RagdollCreature::animator)
+          .field("isGizmos", &RagdollCreature::isGizmos)
+          .field("isDrawVelocity", &RagdollCreature::isDrawVelocity)
+          .field("isNormalizedVelocity", &RagdollCreature::isNormalizedVelocity)
+          .field("isDrawCenterOfMass", &RagdollCreature::isDrawCenterOfMass)
+          .field("velocityLenghtFactor", &RagdollCreature::velocityLenghtFactor)
+          .op("DeactivateAllMuscles", &RagdollCreature::DeactivateAllMuscles)
+          .op("ActivateAllMuscles", &RagdollCreature::ActivateAllMuscles)
+          .op("ResetAllMuscleRotations", &RagdollCreature::ResetAllMuscleRotations)
+          .op("SyncAllMuscleRotationsWithEntity", &RagdollCreature::SyncAllMuscleRotationsWithEntity)
+          .op("PlayWalkAnimation", &RagdollCreature::PlayWalkAnimation);
+    });
+
+}  // namespace
 
 void RagdollCreature::DeactivateAllMuscles() { SetMuscleActive(false); }
 

@@ -2,21 +2,42 @@
 
 #include <limits>
 
+#include "body/body_links.h"
 #include "body/ragdoll_creature.h"
-#include "combat/health.h"
-#include "control/player_controller.h"
 #include "engine/core/entity.h"
 #include "engine/core/log.h"
+#include "engine/core/registry.h"
 #include "engine/core/world.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigid_body.h"
-#include "match/game_play.h"
-#include "match/room_manager.h"
 #include "platform/network_view.h"
+#include "platform/online_match.h"
 #include "platform/smoothing.h"
 
 namespace ff {
+namespace {
+
+const eng::ComponentRegistration<RagdollLimb> registration("RagdollLimb", [](eng::TypeBuilder<RagdollLimb>& type) {
+  type.field("isMuscleActive", &RagdollLimb::isMuscleActive)
+      .field("muscleRotation", &RagdollLimb::muscleRotation)
+      .field("muscleForce", &RagdollLimb::muscleForce)
+      .field("isActiveGroundDetection", &RagdollLimb::isActiveGroundDetection)
+      .field("groundLayer", &RagdollLimb::groundLayer)
+      .field("groundCheckOriginOffset", &RagdollLimb::groundCheckOriginOffset)
+      .field("groundCheckRadius", &RagdollLimb::groundCheckRadius)
+      .field("isGrounded", &RagdollLimb::isGrounded)
+      .field("isCenterOfRagdoll", &RagdollLimb::isCenterOfRagdoll)
+      .field("useCustomCenterOfMass", &RagdollLimb::useCustomCenterOfMass)
+      .field("customCenterOfMass", &RagdollLimb::customCenterOfMass)
+      .field("isGizmos", &RagdollLimb::isGizmos)
+      .field("isMuscleRotationEditor", &RagdollLimb::isMuscleRotationEditor)
+      .op("ResetMuscleRotation", &RagdollLimb::ResetMuscleRotation)
+      .op("SyncMuscleRotationWithEntity", &RagdollLimb::SyncMuscleRotationWithEntity);
+});
+
+}  // namespace
+
 namespace {
 
 constexpr float STAND_UP_TIME = 0.35f;
@@ -73,13 +94,13 @@ bool RagdollLimb::senseGround() {
 void RagdollLimb::testBoneBreakBonus(eng::Collider& hit) {
   if (!hit.entity().hasTag("spear")) return;
   eng::Entity& root = entity().rootEntity();
-  auto* player = root.get<PlayerController>();
-  eng::Entity* enemy = player ? player->targetEnemy.get() : nullptr;
+  const BodyLinks& links = bodyLinks(world());
+  eng::Entity* enemy = links.lastAttacker ? links.lastAttacker(root) : nullptr;
   if (!enemy) return;
-  auto* health = root.get<Health>();
-  if (!health || health->health > 0) return;
+  std::optional<std::int32_t> hitPoints = links.hitPoints ? links.hitPoints(root) : std::nullopt;
+  if (!hitPoints || *hitPoints > 0) return;
 
-  if (RoomManager::Instance(world())) {
+  if (isOnline(world())) {
     // Every participant that sees the landing sends the call; its handler decides who is paid.
     auto* view = root.get<NetworkView>();
     auto* enemyView = enemy->get<NetworkView>();
@@ -96,8 +117,7 @@ void RagdollLimb::testBoneBreakBonus(eng::Collider& hit) {
   auto* enemyCreature = enemy->get<RagdollCreature>();
   auto* ownCreature = root.get<RagdollCreature>();
   if (!enemyCreature || !ownCreature || enemyCreature->aiCont || !ownCreature->aiCont) return;
-  GamePlay* gamePlay = GamePlay::Instance(world());
-  if (PlayerController* local = gamePlay ? gamePlay->localPlayer.get() : nullptr) local->GetBoneBonus();
+  if (links.payLocalBoneBonus) links.payLocalBoneBonus();
 }
 
 void RagdollLimb::enforceCentreOfMass() {

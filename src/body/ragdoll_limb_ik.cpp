@@ -3,22 +3,38 @@
 #include <cmath>
 #include <string>
 
+#include "body/body_links.h"
 #include "body/ragdoll_creature.h"
 #include "body/ragdoll_limb.h"
-#include "control/ai_controller.h"
-#include "control/follow_mouse.h"
-#include "control/held_item.h"
-#include "control/simple_touch_controller.h"
 #include "engine/core/entity.h"
 #include "engine/core/log.h"
+#include "engine/core/registry.h"
 #include "engine/core/world.h"
 #include "engine/physics/joint.h"
 #include "engine/physics/rigid_body.h"
-#include "match/game_play.h"
-#include "match/room_manager.h"
 #include "platform/network_view.h"
+#include "platform/online_match.h"
 
 namespace ff {
+namespace {
+
+const eng::ComponentRegistration<RagdollLimbIK> registration(
+    "RagdollLimbIK", [](eng::TypeBuilder<RagdollLimbIK>& type) {
+      type.field("angle", &RagdollLimbIK::angle)
+          .field("fMouse", &RagdollLimbIK::fMouse)
+          .field("ikTarget", &RagdollLimbIK::ikTarget)
+          .field("firstLimb", &RagdollLimbIK::firstLimb)
+          .field("lastLimb", &RagdollLimbIK::lastLimb)
+          .field("chainLengthResolver", &RagdollLimbIK::chainLengthResolver)
+          .field("chainLength", &RagdollLimbIK::chainLength)
+          .field("isActive", &RagdollLimbIK::isActive)
+          .field("isUseIKForce", &RagdollLimbIK::isUseIKForce)
+          .field("ikMuscleForce", &RagdollLimbIK::ikMuscleForce)
+          .field("forceLimbToBeActive", &RagdollLimbIK::forceLimbToBeActive);
+    });
+
+}  // namespace
+
 namespace {
 
 /// Stick deflection (of a unit range) past which a stick aims.
@@ -26,9 +42,7 @@ constexpr float STICK_AIM_THRESHOLD = 0.2f;
 /// Joint steps a chain walk takes at most, so that a joint loop cannot hang it.
 constexpr int MAX_CHAIN_STEPS = 1024;
 
-eng::Vec2 stickVector(const eng::Ref<SimpleTouchController>& stick) {
-  return stick ? stick->movementVector : eng::Vec2{};
-}
+eng::Vec2 read(const std::function<eng::Vec2()>& stick) { return stick ? stick() : eng::Vec2{}; }
 
 }  // namespace
 
@@ -130,7 +144,7 @@ RagdollCreature* RagdollLimbIK::creature() const { return entity().rootEntity().
 
 void RagdollLimbIK::decideAngle() {
   RagdollCreature* fighter = creature();
-  if (RoomManager::Instance(world())) {
+  if (isOnline(world())) {
     // A remote copy keeps the angle its owner sent last.
     NetworkView* view = entity().get<NetworkView>();
     if (view && view->IsMine()) angle = humanAimAngle();
@@ -142,8 +156,8 @@ void RagdollLimbIK::decideAngle() {
     return;
   }
   eng::Entity* centre = fighter->centerObj.get();
-  AIController* ai = centre ? centre->get<AIController>() : nullptr;
-  eng::Entity* enemyRoot = ai ? ai->enemy.get() : nullptr;
+  const BodyLinks& links = bodyLinks(world());
+  eng::Entity* enemyRoot = centre && links.computerEnemy ? links.computerEnemy(*centre) : nullptr;
   RagdollCreature* enemy = enemyRoot ? enemyRoot->get<RagdollCreature>() : nullptr;
   eng::Entity* enemyCentre = enemy ? enemy->centerObj.get() : nullptr;
   if (!enemyCentre) {
@@ -154,14 +168,14 @@ void RagdollLimbIK::decideAngle() {
 }
 
 float RagdollLimbIK::humanAimAngle() const {
-  GamePlay* match = GamePlay::Instance(world());
-  eng::Vec2 attack = match ? stickVector(match->AttackController) : eng::Vec2{};
-  eng::Vec2 move = match ? stickVector(match->MoveController) : eng::Vec2{};
+  const BodyLinks& links = bodyLinks(world());
+  eng::Vec2 attack = read(links.attackStick);
+  eng::Vec2 move = read(links.moveStick);
   if (attack.length() > STICK_AIM_THRESHOLD) return aimAngle(attack);
   if (move.y > STICK_AIM_THRESHOLD) return aimAngle(move);
 
   // A melee weapon or a grenade in hand follows the attack stick even inside its dead zone.
-  if (aimsWithStickAlways(localPlayerHeldItem(world()))) return aimAngle(attack);
+  if (links.heldItemAimsWithStickAlways && links.heldItemAimsWithStickAlways()) return aimAngle(attack);
 
   // At rest the arm lies horizontal in the facing direction.
   if (!fMouse) return angle;

@@ -18,7 +18,7 @@ class Entity;
 
 namespace ff {
 
-class FollowMouse;
+class AimFacing;
 class RagdollCreature;
 
 /// How the chain length is found.
@@ -29,7 +29,7 @@ class RagdollLimbIK : public eng::Component {
   /// The aim angle last applied, degrees (0 points straight down, counter-clockwise positive).
   float angle = 0.0f;
   /// The fighter's aim point; its direction (+1 right, -1 left) gives the resting angle.
-  eng::Ref<FollowMouse> fMouse;
+  eng::Ref<AimFacing> fMouse;
   /// The chain is driven only while this is set.
   eng::Ref<eng::Entity> ikTarget;
   /// Outer end of the chain (a limb object).

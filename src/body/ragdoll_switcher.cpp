@@ -1,16 +1,27 @@
 #include "body/ragdoll_switcher.h"
 
 #include "body/ragdoll_creature.h"
-#include "control/action_hook.h"
-#include "control/input_system_switcher.h"
+#include "engine/core/registry.h"
 #include "engine/core/world.h"
 #include "engine/input/action.h"
 #include "engine/input/control_names.h"
 #include "engine/input/input.h"
+#include "platform/action_hook.h"
+#include "platform/input_path.h"
 
 namespace ff {
 
-void RagdollSwitcher::awake() { useNewInputSystem = InputSystemSwitcher::UseNewInputSystem(world()); }
+namespace {
+
+const eng::ComponentRegistration<RagdollSwitcher> registration("RagdollSwitcher",
+                                                               [](eng::TypeBuilder<RagdollSwitcher>& type) {
+                                                                 type.op("switchRagdollState",
+                                                                         &RagdollSwitcher::switchRagdollState);
+                                                               });
+
+}  // namespace
+
+void RagdollSwitcher::awake() { useNewInputSystem = usesActionInput(world()); }
 
 void RagdollSwitcher::start() {
   hookAction(*this, ACTION_NAME, [this](const eng::ActionContext& context) { OnRagdollSwitch(context); });
@@ -25,7 +36,7 @@ void RagdollSwitcher::OnRagdollSwitch(const eng::ActionContext& context) {
 }
 
 void RagdollSwitcher::switchRagdollState() {
-  for (RagdollCreature* creature : InputSystemSwitcher::Find<RagdollCreature>(world())) {
+  for (RagdollCreature* creature : findOnActiveEntities<RagdollCreature>(world())) {
     if (switcher)
       creature->ActivateAllMuscles();
     else

@@ -2,8 +2,8 @@
 // Switches the muscles of every fighter in the scene off, and on again at the next switch, from the
 // R key (touch path) or the "RagdollSwitch" action (action path).
 
-#include "control/i_input_system.h"
 #include "engine/core/component.h"
+#include "platform/i_input_system.h"
 
 namespace eng {
 struct ActionContext;

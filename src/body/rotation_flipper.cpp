@@ -4,9 +4,24 @@
 #include <optional>
 
 #include "engine/core/entity.h"
+#include "engine/core/registry.h"
 #include "engine/core/transform.h"
 
 namespace ff {
+namespace {
+
+const eng::ComponentRegistration<RotationFlipper> registration("RotationFlipper",
+                                                               [](eng::TypeBuilder<RotationFlipper>& type) {
+                                                                 type.field("scale", &RotationFlipper::scale)
+                                                                     .field("offsetX", &RotationFlipper::offsetX)
+                                                                     .field("fMouse", &RotationFlipper::fMouse)
+                                                                     .field("activeRotationFlip",
+                                                                            &RotationFlipper::activeRotationFlip)
+                                                                     .field("flipMode", &RotationFlipper::flipMode);
+                                                               });
+
+}  // namespace
+
 namespace {
 
 /// The unsigned angle in degrees between `v` and world right, or nothing when `v` is (nearly) zero.

@@ -1,8 +1,17 @@
 #include "combat/beam_action.h"
 
 #include "engine/core/entity.h"
+#include "engine/core/registry.h"
 
 namespace ff {
+
+namespace {
+
+const eng::ComponentRegistration<BeamAction> registration("BeamAction", [](eng::TypeBuilder<BeamAction>& type) {
+  type.field("LB", &BeamAction::LB).field("RB", &BeamAction::RB).field("LT", &BeamAction::LT);
+});
+
+}  // namespace
 
 bool BeamAction::contains(eng::Vec2 p) const {
   if (!LB || !RB || !LT) return false;

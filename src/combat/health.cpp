@@ -1,14 +1,29 @@
 #include "combat/health.h"
 
+#include "engine/audio/audio_system.h"
+
 #include <string>
 
 #include "engine/assets/resources.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/entity.h"
 #include "engine/core/log.h"
+#include "engine/core/registry.h"
 #include "engine/core/world.h"
 
 namespace ff {
+
+namespace {
+
+const eng::ComponentRegistration<Health> registration("Health", [](eng::TypeBuilder<Health>& type) {
+  type.field("maxHealth", &Health::maxHealth)
+      .field("health", &Health::health)
+      .field("floatHealthBar", &Health::floatHealthBar)
+      .field("floatName", &Health::floatName)
+      .rpc("RPC_SetHealth", &Health::RPC_SetHealth);
+});
+
+}  // namespace
 
 namespace {
 constexpr const char* BODY_HIT_SOUNDS = "Music/BodyHits";
@@ -36,21 +51,10 @@ void Health::changeHealth(std::int32_t value, std::string_view soundFolder) {
   // Without an audio source there is nothing to play the hit on, so the folder is not even read.
   eng::AudioSource* source = entity().get<eng::AudioSource>();
   if (!source) return;
-  auto clips = world().resources().loadAudioFolder(soundFolder);
+  auto clips = world().audio().loadAudioFolder(soundFolder);
   if (clips.empty()) return;
   source->clip = clips[static_cast<std::size_t>(world().random().range(0, static_cast<int>(clips.size())))];
   source->play();
-}
-
-bool Health::onRpc(std::string_view method, const RpcArgs& args) {
-  if (method != "RPC_SetHealth") return false;
-  std::int32_t value = 0;
-  if (!rpcArg(args, 0, value)) {
-    eng::log::warning("RPC_SetHealth on " + entity().path() + ": expected one integer argument");
-    return true;
-  }
-  RPC_SetHealth(value);
-  return true;
 }
 
 void Health::onDestroy() {

@@ -17,7 +17,7 @@ class Entity;
 
 namespace ff {
 
-class Health : public eng::Component, public RpcReceiver {
+class Health : public eng::Component {
  public:
   /// Full hit points.
   std::int32_t maxHealth = 200;
@@ -35,8 +35,6 @@ class Health : public eng::Component, public RpcReceiver {
   void SetBoneHealth(std::int32_t value);
   /// Handler of "RPC_SetHealth": applies the value locally, without sound.
   void RPC_SetHealth(std::int32_t value);
-
-  bool onRpc(std::string_view method, const RpcArgs& args) override;
 
  protected:
   void onDestroy() override;

@@ -3,10 +3,24 @@
 #include <cmath>
 
 #include "engine/core/entity.h"
+#include "engine/core/registry.h"
 #include "engine/core/world.h"
 #include "engine/physics/rigid_body.h"
 
 namespace ff {
+
+namespace {
+
+const eng::ComponentRegistration<Sword> registration("Sword", [](eng::TypeBuilder<Sword>& type) {
+  type.field("damage", &Sword::damage)
+      .field("hitForce", &Sword::hitForce)
+      .field("hitDelay", &Sword::hitDelay)
+      .field("lastHitTime", &Sword::lastHitTime)
+      .field("weaponType", &Sword::weaponType)
+      .field("_parent", &Sword::_parent);
+});
+
+}  // namespace
 
 void Sword::interact(eng::Entity& parent, eng::Vec2 /*_dir*/) {
   const float now = world().clock().time();

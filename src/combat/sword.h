@@ -4,11 +4,11 @@
 
 #include <cstdint>
 
-#include "combat/i_interactable.h"
-#include "combat/i_weapon.h"
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
 #include "engine/core/routine.h"
+#include "platform/i_interactable.h"
+#include "platform/i_weapon.h"
 
 namespace eng {
 class Entity;

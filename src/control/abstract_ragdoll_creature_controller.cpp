@@ -9,6 +9,7 @@
 #include "control/ai_controller.h"
 #include "control/input_system_switcher.h"
 #include "control/interact.h"
+#include "control/match_controls.h"
 #include "control/player_controller.h"
 #include "control/simple_touch_controller.h"
 #include "engine/core/entity.h"
@@ -16,9 +17,8 @@
 #include "engine/core/world.h"
 #include "engine/input/action.h"
 #include "engine/physics/rigid_body.h"
-#include "match/game_play.h"
-#include "match/room_manager.h"
 #include "platform/network_view.h"
+#include "platform/online_match.h"
 #include "platform/smoothing.h"
 
 namespace ff {
@@ -84,7 +84,7 @@ eng::Vec2 AbstractRagdollCreatureController::GetMovementInput() {
   if (!c || !takesLocalInput()) return {};
   if (movement->useNewInputSystem) return moveVector;
   if (c->aiCont) return horizontalMove;
-  GamePlay* match = GamePlay::Instance(world());
+  MatchControls* match = MatchControls::Instance(world());
   SimpleTouchController* stick = match ? match->MoveController.get() : nullptr;
   return stick ? stick->movementVector : eng::Vec2{};
 }
@@ -181,7 +181,7 @@ bool AbstractRagdollCreatureController::steer(RagdollCreature& c) {
   AIController* ai = centre->get<AIController>();
   if (ai && ai->enemy) target = creatureOfRoot(*ai->enemy);
   if (!target) {
-    GamePlay* match = GamePlay::Instance(world());
+    MatchControls* match = MatchControls::Instance(world());
     if (match && match->localPlayer) target = creatureOfRoot(match->localPlayer->entity());
   }
   eng::Entity* targetCentre = target ? target->centerObj.get() : nullptr;
@@ -207,7 +207,7 @@ void AbstractRagdollCreatureController::jump(RagdollCreature& c, RagdollCreature
     NetworkView* view = c.entity().get<NetworkView>();
     if (!view || !view->IsMine()) return;
   }
-  GamePlay* match = GamePlay::Instance(world());
+  MatchControls* match = MatchControls::Instance(world());
   if (!match || !match->jumpClicked) return;
   c.deactivateMusclesInAir = false;
 

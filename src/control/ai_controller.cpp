@@ -4,11 +4,23 @@
 #include "body/ragdoll_limb.h"
 #include "control/interact.h"
 #include "engine/core/entity.h"
+#include "engine/core/registry.h"
 #include "engine/core/world.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
 
 namespace ff {
+
+namespace {
+
+const eng::ComponentRegistration<AIController> registration("AIController", [](eng::TypeBuilder<AIController>& type) {
+  type.field("AIName", &AIController::AIName)
+      .field("attackRange", &AIController::attackRange)
+      .field("interact", &AIController::interact)
+      .field("weapons", &AIController::weapons);
+});
+
+}  // namespace
 
 void AIController::start() {
   const int index = world().random().range(0, AI_WEAPON_PICKS);

@@ -1,8 +1,17 @@
 #include "control/camera_follow.h"
 
 #include "engine/core/entity.h"
+#include "engine/core/registry.h"
 
 namespace ff {
+
+namespace {
+
+const eng::ComponentRegistration<CameraFollow> registration("CameraFollow", [](eng::TypeBuilder<CameraFollow>& type) {
+  type.field("followTransform", &CameraFollow::followTransform);
+});
+
+}  // namespace
 
 void CameraFollow::fixedUpdate() {
   if (!followTransform) return;

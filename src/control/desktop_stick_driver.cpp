@@ -1,17 +1,29 @@
 #include "control/desktop_stick_driver.h"
 
-#include "control/action_hook.h"
 #include "control/input_system_switcher.h"
+#include "control/match_controls.h"
 #include "control/simple_touch_controller.h"
 #include "engine/core/entity.h"
+#include "engine/core/registry.h"
 #include "engine/core/world.h"
 #include "engine/input/action.h"
 #include "engine/input/control_names.h"
 #include "engine/input/input.h"
 #include "engine/ui/scroll_view.h"
-#include "match/game_play.h"
+#include "platform/action_hook.h"
 
 namespace ff {
+
+namespace {
+
+const eng::ComponentRegistration<DesktopStickDriver> registration(
+    "DesktopStickDriver", [](eng::TypeBuilder<DesktopStickDriver>& type) {
+      type.field("moveStick", &DesktopStickDriver::moveStick)
+          .field("attackStick", &DesktopStickDriver::attackStick)
+          .field("deadZone", &DesktopStickDriver::deadZone);
+    });
+
+}  // namespace
 
 namespace {
 
@@ -60,7 +72,7 @@ eng::Vec2 DesktopStickDriver::wantedAttack() const {
 
 SimpleTouchController* DesktopStickDriver::stick(const eng::Ref<SimpleTouchController>& own, bool attack) const {
   if (own) return own.get();
-  GamePlay* match = GamePlay::Instance(world());
+  MatchControls* match = MatchControls::Instance(world());
   if (!match) return nullptr;
   return attack ? match->AttackController.get() : match->MoveController.get();
 }
@@ -126,7 +138,7 @@ void DesktopStickDriver::release(SimpleTouchController* s, StickDrive& state, bo
 
 void DesktopStickDriver::holdJump(bool held) {
   if (held == jumpHeld_) return;
-  GamePlay* match = GamePlay::Instance(world());
+  MatchControls* match = MatchControls::Instance(world());
   if (!match) return;
   jumpHeld_ = held;
   if (held)

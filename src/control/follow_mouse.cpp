@@ -1,16 +1,25 @@
 #include "control/follow_mouse.h"
 
 #include "body/ragdoll_creature.h"
-#include "control/action_hook.h"
 #include "control/held_item.h"
 #include "control/input_system_switcher.h"
+#include "control/match_controls.h"
 #include "control/simple_touch_controller.h"
 #include "engine/core/entity.h"
+#include "engine/core/registry.h"
 #include "engine/core/world.h"
 #include "engine/input/action.h"
-#include "match/game_play.h"
+#include "platform/action_hook.h"
 
 namespace ff {
+
+namespace {
+
+const eng::ComponentRegistration<FollowMouse> registration("FollowMouse", [](eng::TypeBuilder<FollowMouse>& type) {
+  type.field("direction", &FollowMouse::direction);
+});
+
+}  // namespace
 
 namespace {
 
@@ -32,7 +41,7 @@ struct Sticks {
 
 Sticks readSticks(eng::World& world) {
   Sticks s;
-  if (GamePlay* match = GamePlay::Instance(world)) {
+  if (MatchControls* match = MatchControls::Instance(world)) {
     if (match->AttackController) s.attack = match->AttackController->movementVector;
     if (match->MoveController) s.move = match->MoveController->movementVector;
   }
@@ -73,7 +82,7 @@ eng::Vec2 FollowMouse::GetMouseInput() {
       direction = -1;
     return {s.move.x - 1.0f, s.move.y + AIM_LIFT};
   }
-  if (aimsWithStickAlways(localPlayerHeldItem(world()))) return {a.x - 1.0f, a.y + AIM_LIFT};
+  if (aimsWithStickAlways(world(), localPlayerHeldItem(world()))) return {a.x - 1.0f, a.y + AIM_LIFT};
   return {static_cast<float>(direction) * REST_OFFSET, AIM_LIFT};
 }
 
@@ -83,7 +92,7 @@ void FollowMouse::OnMouseMove(const eng::ActionContext& /*context*/) {
     position = s.attack;
   else if (s.move.y > MOVE_AIM_THRESHOLD)
     position = s.move;
-  else if (aimsWithStickAlways(localPlayerHeldItem(world())))
+  else if (aimsWithStickAlways(world(), localPlayerHeldItem(world())))
     position = s.attack;
   else
     position = {};

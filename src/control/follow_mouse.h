@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-#include "control/i_input_system.h"
-#include "engine/core/component.h"
+#include "body/body_links.h"
 #include "engine/core/math.h"
+#include "platform/i_input_system.h"
 
 namespace eng {
 struct ActionContext;
@@ -14,10 +14,8 @@ struct ActionContext;
 
 namespace ff {
 
-class FollowMouse : public eng::Component, public IInputSystem {
+class FollowMouse : public AimFacing, public IInputSystem {
  public:
-  /// Last horizontal facing chosen by a stick: 1 right, -1 left.
-  std::int32_t direction = 1;
   /// Input path; the world's flag at creation.
   bool useNewInputSystem = false;
   /// Aim value set by OnMouseMove (action-based path).

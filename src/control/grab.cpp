@@ -3,9 +3,9 @@
 #include <cstdint>
 
 #include "body/ragdoll_limb.h"
-#include "control/action_hook.h"
 #include "control/input_system_switcher.h"
 #include "engine/core/entity.h"
+#include "engine/core/registry.h"
 #include "engine/core/world.h"
 #include "engine/input/action.h"
 #include "engine/input/input.h"
@@ -15,8 +15,21 @@
 #include "engine/physics/hinge_joint.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/physics/spring_joint.h"
+#include "platform/action_hook.h"
 
 namespace ff {
+
+namespace {
+
+const eng::ComponentRegistration<Grab> registration("Grab", [](eng::TypeBuilder<Grab>& type) {
+  type.field("grabMode", &Grab::grabMode)
+      .field("grabPoint", &Grab::grabPoint)
+      .field("springfrequency", &Grab::springfrequency)
+      .field("grabLayer", &Grab::grabLayer)
+      .op("Reset", &Grab::Reset);
+});
+
+}  // namespace
 
 namespace {
 /// The secondary (right) mouse button.

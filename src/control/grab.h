@@ -9,10 +9,10 @@
 #include <cstdint>
 #include <utility>
 
-#include "control/i_input_system.h"
 #include "engine/core/component.h"
 #include "engine/core/field_codec.h"
 #include "engine/core/ref.h"
+#include "platform/i_input_system.h"
 
 namespace eng {
 class Entity;

@@ -4,16 +4,16 @@
 #include <cctype>
 #include <string>
 
-#include "combat/sword.h"
 #include "control/interact.h"
+#include "control/match_controls.h"
 #include "control/player_controller.h"
 #include "engine/core/entity.h"
-#include "match/game_play.h"
+#include "engine/core/world.h"
 
 namespace ff {
 
 Interact* localPlayerHand(eng::World& world) {
-  GamePlay* match = GamePlay::Instance(world);
+  MatchControls* match = MatchControls::Instance(world);
   PlayerController* player = match ? match->localPlayer.get() : nullptr;
   return player ? player->interact.get() : nullptr;
 }
@@ -30,8 +30,10 @@ bool isGrenade(const eng::Entity& item) {
   return name.find("grenade") != std::string::npos;
 }
 
-bool aimsWithStickAlways(const eng::Entity* item) {
-  return item && item->activeInHierarchy() && (item->get<Sword>() != nullptr || isGrenade(*item));
+bool aimsWithStickAlways(eng::World& world, const eng::Entity* item) {
+  if (!item || !item->activeInHierarchy()) return false;
+  const MeleeItems& melee = world.ensureSystem<MeleeItems>();
+  return (melee.isMelee && melee.isMelee(*item)) || isGrenade(*item);
 }
 
 }  // namespace ff

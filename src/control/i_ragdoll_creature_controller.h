@@ -3,7 +3,7 @@
 // action's callback and limb event handlers. Implemented by the component RagdollCreatureController and
 // by the object that does the work, AbstractRagdollCreatureController.
 
-#include "control/i_input_system.h"
+#include "platform/i_input_system.h"
 
 namespace eng {
 class Collider;

@@ -2,16 +2,21 @@
 
 #include <string>
 
-#include "control/i_input_system.h"
 #include "engine/core/log.h"
+#include "engine/core/registry.h"
 #include "engine/input/control_names.h"
 #include "engine/input/input.h"
+#include "platform/i_input_system.h"
 
 namespace ff {
 
-bool InputSystemSwitcher::UseNewInputSystem(eng::World& world) {
-  return world.ensureSystem<InputPathFlag>().useNewInputSystem;
-}
+namespace {
+
+const eng::ComponentRegistration<InputSystemSwitcher> registration("InputSystemSwitcher", nullptr);
+
+}  // namespace
+
+bool InputSystemSwitcher::UseNewInputSystem(eng::World& world) { return usesActionInput(world); }
 
 void InputSystemSwitcher::SetUseNewInputSystem(eng::World& world, bool useNewInputSystem) {
   world.ensureSystem<InputPathFlag>().useNewInputSystem = useNewInputSystem;

@@ -4,11 +4,11 @@
 
 #include "body/ragdoll_creature.h"
 #include "body/rotation_flipper.h"
-#include "control/action_hook.h"
 #include "control/input_system_switcher.h"
 #include "control/player_controller.h"
 #include "engine/core/entity.h"
 #include "engine/core/log.h"
+#include "engine/core/registry.h"
 #include "engine/core/world.h"
 #include "engine/input/action.h"
 #include "engine/input/control_names.h"
@@ -16,9 +16,24 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigid_body.h"
-#include "match/room_manager.h"
+#include "platform/action_hook.h"
+#include "platform/online_match.h"
 
 namespace ff {
+
+namespace {
+
+const eng::ComponentRegistration<Interact> registration("Interact", [](eng::TypeBuilder<Interact>& type) {
+  type.field("root", &Interact::root)
+      .field("parent", &Interact::parent)
+      .field("position", &Interact::position)
+      .op("RPC_OnInteract", &Interact::RPC_OnInteract)
+      .op("Reset", &Interact::Reset)
+      .op("OnShot", &Interact::OnShot)
+      .rpc("RPC_OnInteract", &Interact::RPC_OnInteract);
+});
+
+}  // namespace
 
 namespace {
 constexpr const char* EQUIPABLE_TAG = "Equipable";
@@ -44,12 +59,6 @@ void Interact::OnInteract(const eng::ActionContext& context) {
 void Interact::sendInteract() {
   // Outside a room the view drops the call, so offline the key changes nothing.
   if (NetworkView* view = entity().get<NetworkView>()) view->RPC("RPC_OnInteract");
-}
-
-bool Interact::onRpc(std::string_view method, const RpcArgs& /*args*/) {
-  if (method != "RPC_OnInteract") return false;
-  RPC_OnInteract();
-  return true;
 }
 
 void Interact::RPC_OnInteract() {

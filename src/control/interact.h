@@ -6,11 +6,11 @@
 
 #include <string_view>
 
-#include "control/i_input_system.h"
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 #include "engine/core/ref.h"
 #include "engine/physics/contact_listener.h"
+#include "platform/i_input_system.h"
 #include "platform/network_view.h"
 
 namespace eng {
@@ -22,7 +22,7 @@ struct ActionContext;
 
 namespace ff {
 
-class Interact : public eng::Component, public IInputSystem, public eng::ContactListener, public RpcReceiver {
+class Interact : public eng::Component, public IInputSystem, public eng::ContactListener {
  public:
   /// This component itself, set at creation; other behaviours reach the hand through it.
   eng::Ref<Interact> Instance;
@@ -57,7 +57,6 @@ class Interact : public eng::Component, public IInputSystem, public eng::Contact
   void SetUseNewInputSystem(bool b) override { useNewInputSystem = b; }
   void onTriggerEnter(eng::Collider& other) override;
   void onTriggerExit(eng::Collider& other) override;
-  bool onRpc(std::string_view method, const RpcArgs& args) override;
 
  protected:
   void awake() override;

@@ -2,15 +2,35 @@
 
 #include <string>
 
-#include "combat/i_interactable.h"
 #include "control/interact.h"
+#include "control/match_controls.h"
 #include "engine/core/entity.h"
 #include "engine/core/log.h"
+#include "engine/core/registry.h"
 #include "engine/core/world.h"
 #include "engine/physics/rigid_body.h"
-#include "match/game_play.h"
+#include "platform/i_interactable.h"
 
 namespace ff {
+
+namespace {
+
+const eng::ComponentRegistration<PlayerController> registration(
+    "PlayerController", [](eng::TypeBuilder<PlayerController>& type) {
+      type.field("Weapons", &PlayerController::Weapons)
+          .field("interact", &PlayerController::interact)
+          .field("body", &PlayerController::body)
+          .field("targetEnemy", &PlayerController::targetEnemy)
+          .op("OnAttack", &PlayerController::OnAttack)
+          .op("DisableWeapon", &PlayerController::DisableWeapon)
+          .op("GetBoneBonus", &PlayerController::GetBoneBonus)
+          .rpc("RPC_OnAttack", &PlayerController::RPC_OnAttack)
+          .rpc("RPC_SelectWeapon", &PlayerController::RPC_SelectWeapon)
+          .rpc("RPC_DisableWeapon", &PlayerController::RPC_DisableWeapon)
+          .rpc("RPC_GetBoneBonus", &PlayerController::RPC_GetBoneBonus);
+    });
+
+}  // namespace
 
 void PlayerController::OnAttack() {
   if (interact) attackWith(interact->dir);
@@ -54,47 +74,17 @@ void PlayerController::RPC_DisableWeapon(std::int32_t viewID) {
 }
 
 void PlayerController::GetBoneBonus() {
-  GamePlay* match = GamePlay::Instance(world());
+  MatchControls* match = MatchControls::Instance(world());
   if (!match) return;
   if (match->boneBonusObj) match->boneBonusObj->setActive(true);
   match->AddCoins(BONE_BONUS_COINS);
 }
 
 void PlayerController::RPC_GetBoneBonus(std::int32_t viewID) {
-  GamePlay* match = GamePlay::Instance(world());
+  MatchControls* match = MatchControls::Instance(world());
   PlayerController* own = match ? match->localPlayer.get() : nullptr;
   NetworkView* view = own ? own->entity().get<NetworkView>() : nullptr;
   if (view && view->viewID == viewID) GetBoneBonus();
-}
-
-bool PlayerController::onRpc(std::string_view method, const RpcArgs& args) {
-  auto bad = [&] {
-    eng::log::warning(std::string(method) + " on " + entity().path() + ": arguments of the wrong types");
-    return true;
-  };
-  if (method == "RPC_OnAttack") {
-    eng::Vec2 dir;
-    if (!rpcArg(args, 0, dir)) return bad();
-    RPC_OnAttack(dir);
-    return true;
-  }
-  if (method == "RPC_SelectWeapon") {
-    bool selected = false;
-    std::int32_t index = 0;
-    if (!rpcArg(args, 0, selected) || !rpcArg(args, 1, index)) return bad();
-    RPC_SelectWeapon(selected, index);
-    return true;
-  }
-  if (method == "RPC_DisableWeapon" || method == "RPC_GetBoneBonus") {
-    std::int32_t viewID = 0;
-    if (!rpcArg(args, 0, viewID)) return bad();
-    if (method == "RPC_DisableWeapon")
-      RPC_DisableWeapon(viewID);
-    else
-      RPC_GetBoneBonus(viewID);
-    return true;
-  }
-  return false;
 }
 
 }  // namespace ff

@@ -24,7 +24,7 @@ class Interact;
 /// Coins paid by the bone-break bonus.
 inline constexpr std::int32_t BONE_BONUS_COINS = 5;
 
-class PlayerController : public eng::Component, public RpcReceiver {
+class PlayerController : public eng::Component {
  public:
   /// The weapon set: one entity per WeaponKind, at the index of its value.
   std::vector<eng::Ref<eng::Entity>> Weapons;
@@ -51,8 +51,6 @@ class PlayerController : public eng::Component, public RpcReceiver {
   void GetBoneBonus();
   /// Pays the bonus only on the participant whose own fighter (the match's local player) has `viewID`.
   void RPC_GetBoneBonus(std::int32_t viewID);
-
-  bool onRpc(std::string_view method, const RpcArgs& args) override;
 
  private:
   void attackWith(eng::Vec2 dir);

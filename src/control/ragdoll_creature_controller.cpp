@@ -1,11 +1,26 @@
 #include "control/ragdoll_creature_controller.h"
 
 #include "body/ragdoll_creature.h"
-#include "control/action_hook.h"
 #include "engine/core/entity.h"
 #include "engine/core/log.h"
+#include "engine/core/registry.h"
+#include "platform/action_hook.h"
 
 namespace ff {
+
+namespace {
+
+const eng::ComponentRegistration<RagdollCreatureController> registration(
+    "RagdollCreatureController", [](eng::TypeBuilder<RagdollCreatureController>& type) {
+      type.field("movement", &RagdollCreatureController::movement)
+          .rpc("RPC_UpdateAnimations", &RagdollCreatureController::RPC_UpdateAnimations);
+    });
+
+}  // namespace
+
+void RagdollCreatureController::RPC_UpdateAnimations(eng::Vec2 move) {
+  if (controller) controller->RPC_UpdateAnimations(move);
+}
 
 void RagdollCreatureController::awake() {
   creature.reset(entity().get<RagdollCreature>());
@@ -39,17 +54,6 @@ bool RagdollCreatureController::UseNewInputSystem() const { return controller &&
 
 void RagdollCreatureController::SetUseNewInputSystem(bool useNewInputSystem) {
   if (controller) controller->SetUseNewInputSystem(useNewInputSystem);
-}
-
-bool RagdollCreatureController::onRpc(std::string_view method, const RpcArgs& args) {
-  if (method != "RPC_UpdateAnimations") return false;
-  eng::Vec2 move;
-  if (!rpcArg(args, 0, move)) {
-    eng::log::warning("RPC_UpdateAnimations on " + entity().path() + ": expected one 2D vector argument");
-    return true;
-  }
-  if (controller) controller->RPC_UpdateAnimations(move);
-  return true;
 }
 
 }  // namespace ff

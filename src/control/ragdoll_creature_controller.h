@@ -14,7 +14,7 @@ namespace ff {
 class RagdollCreature;
 struct RagdollCreatureMovement;
 
-class RagdollCreatureController : public eng::Component, public IRagdollCreatureController, public RpcReceiver {
+class RagdollCreatureController : public eng::Component, public IRagdollCreatureController {
  public:
   /// The tuning record; set in data, may be empty.
   std::shared_ptr<RagdollCreatureMovement> movement;
@@ -34,8 +34,8 @@ class RagdollCreatureController : public eng::Component, public IRagdollCreature
   void OnRagdollLimbTriggerExit2D(RagdollLimb&, eng::Collider&) override {}
   bool UseNewInputSystem() const override;
   void SetUseNewInputSystem(bool useNewInputSystem) override;
-  /// Offers the controller's "RPC_UpdateAnimations" (one 2D vector) to the network layer.
-  bool onRpc(std::string_view method, const RpcArgs& args) override;
+  /// Handler of the remote call "RPC_UpdateAnimations" (one 2D vector): passed to the controller.
+  void RPC_UpdateAnimations(eng::Vec2 move);
 
  protected:
   void awake() override;

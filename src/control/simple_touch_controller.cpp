@@ -3,11 +3,29 @@
 #include "control/held_item.h"
 #include "control/interact.h"
 #include "engine/core/entity.h"
+#include "engine/core/registry.h"
 #include "engine/core/world.h"
 #include "engine/input/input.h"
 #include "engine/ui/ui_rect.h"
 
 namespace ff {
+
+namespace {
+
+const eng::ComponentRegistration<SimpleTouchController> registration(
+    "SimpleTouchController", [](eng::TypeBuilder<SimpleTouchController>& type) {
+      type.field("handle", &SimpleTouchController::handle)
+          .field("controllerIndex", &SimpleTouchController::controllerIndex)
+          .field("joystickArea", &SimpleTouchController::joystickArea)
+          .op("BeginDrag", &SimpleTouchController::BeginDrag)
+          .op("EndDrag", &SimpleTouchController::EndDrag)
+          .op("OnValueChanged", &SimpleTouchController::OnValueChanged)
+          .op("OnPointerEnter", &SimpleTouchController::OnPointerEnter)
+          .op("OnPointerExit", &SimpleTouchController::OnPointerExit)
+          .op("OnShot", &SimpleTouchController::OnShot);
+    });
+
+}  // namespace
 
 namespace {
 constexpr int PRIMARY_POINTER = 0;

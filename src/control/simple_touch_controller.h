@@ -8,9 +8,9 @@
 #include <cstdint>
 
 #include "engine/core/component.h"
+#include "engine/core/event.h"
 #include "engine/core/math.h"
 #include "engine/core/ref.h"
-#include "platform/event.h"
 
 namespace eng {
 class UiRect;
@@ -25,9 +25,9 @@ class SimpleTouchController : public eng::Component {
   /// 1 marks the attack stick; the move stick has another value.
   std::int32_t controllerIndex = 0;
   /// Raised with the new movementVector while the stick is dragged (add and remove listeners on it).
-  Event<eng::Vec2> TouchEvent;
+  eng::Event<eng::Vec2> TouchEvent;
   /// Raised with touchPresent when a drag begins or ends.
-  Event<bool> TouchStateEvent;
+  eng::Event<bool> TouchStateEvent;
   /// The moving part of the stick; recentred when a drag ends.
   eng::Ref<eng::UiRect> joystickArea;
   /// A drag is in progress.

@@ -3,11 +3,29 @@
 #include "body/ragdoll_creature.h"
 #include "combat/beam_action.h"
 #include "control/player_controller.h"
+#include "control/simple_touch_controller.h"
 #include "engine/core/entity.h"
+#include "engine/core/registry.h"
 #include "engine/core/world.h"
 #include "engine/store/settings.h"
 
 namespace ff {
+
+namespace {
+
+const eng::ComponentRegistration<GamePlay> registration("GamePlay", [](eng::TypeBuilder<GamePlay>& type) {
+  type.field("boneScoreObj", &GamePlay::boneScoreObj)
+      .field("boneBonusObj", &GamePlay::boneBonusObj)
+      .field("localPlayer", &GamePlay::localPlayer)
+      .field("MoveController", &GamePlay::MoveController)
+      .field("AttackController", &GamePlay::AttackController)
+      .field("beams", &GamePlay::beams)
+      .op("JumpClickedDown", &GamePlay::JumpClickedDown)
+      .op("JumpClickedUp", &GamePlay::JumpClickedUp)
+      .op("AddCoins", &GamePlay::AddCoins);
+});
+
+}  // namespace
 
 namespace {
 constexpr const char* PLAYER_COIN_KEY = "PlayerCoin";
@@ -15,7 +33,10 @@ constexpr const char* PLAYER_COIN_KEY = "PlayerCoin";
 
 GamePlay* GamePlay::Instance(eng::World& world) { return world.instance<GamePlay>(); }
 
-void GamePlay::awake() { world().setInstance<GamePlay>(this); }
+void GamePlay::awake() {
+  world().setInstance<GamePlay>(this);
+  publish();
+}
 
 void GamePlay::start() {
   Coins = GetOriginCoins();

@@ -1,13 +1,19 @@
 #include "match/room_manager.h"
 
 #include "engine/core/entity.h"
+#include "engine/core/registry.h"
 #include "engine/core/world.h"
+#include "platform/online_match.h"
 
 namespace ff {
 
-RoomManager* RoomManager::Instance(eng::World& world) { return world.instance<RoomManager>(); }
+namespace {
 
-bool isOnline(eng::World& world) { return RoomManager::Instance(world) != nullptr; }
+const eng::ComponentRegistration<RoomManager> registration("RoomManager", nullptr);
+
+}  // namespace
+
+RoomManager* RoomManager::Instance(eng::World& world) { return world.instance<RoomManager>(); }
 
 void RoomManager::awake() {
   if (RoomManager* live = Instance(world()); live && live != this) {
@@ -15,6 +21,7 @@ void RoomManager::awake() {
     return;
   }
   world().setInstance<RoomManager>(this);
+  world().ensureSystem<OnlineMatch>().roomHook.reset(this);
 }
 
 }  // namespace ff

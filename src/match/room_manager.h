@@ -1,7 +1,8 @@
 #pragma once
 // The room hook. Its presence is what makes a match online: every behaviour that differs online tests
-// whether RoomManager::Instance(world) is alive. It exists only in the online match scene; the room
-// service that fills in its callbacks comes later, so for now it only publishes itself.
+// whether RoomManager::Instance(world) is alive, which lower layers ask through isOnline (online_match.h). It exists
+// only in the online match scene; the room service that fills in its callbacks comes later, so for now it only
+// publishes itself.
 
 #include "engine/core/component.h"
 
@@ -20,8 +21,5 @@ class RoomManager : public eng::Component {
   /// Publishes itself; a second room hook destroys its own whole entity tree.
   void awake() override;
 };
-
-/// True when `world` has a live room hook: the match is online.
-bool isOnline(eng::World& world);
 
 }  // namespace ff

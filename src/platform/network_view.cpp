@@ -1,12 +1,24 @@
 #include "platform/network_view.h"
 
+#include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/core/entity.h"
 #include "engine/core/log.h"
+#include "engine/core/registry.h"
 #include "engine/core/world.h"
 
 namespace ff {
+
+namespace {
+
+const eng::ComponentRegistration<NetworkView> registration("NetworkView", [](eng::TypeBuilder<NetworkView>& type) {
+  type.field("viewID", &NetworkView::viewID).field("owner", &NetworkView::owner);
+});
+
+}  // namespace
 
 bool NetworkView::IsMine() const {
   const RoomLink* link = world().findSystem<RoomLink>();
@@ -22,13 +34,31 @@ void NetworkView::sendRpc(const std::string& method, const RpcArgs& args) {
 }
 
 bool NetworkView::receive(std::string_view method, const RpcArgs& args) {
-  bool handled = false;
-  for (RpcReceiver* r : entity().getAll<RpcReceiver>())
-    if (r->onRpc(method, args)) handled = true;
-  if (!handled)
+  std::vector<std::pair<eng::Component*, const eng::RemoteCallInfo*>> handlers;
+  for (eng::Component* c : entity().getAll<eng::Component>()) {
+    const eng::RemoteCallInfo* call = c->type() ? c->type()->remoteCall(method) : nullptr;
+    if (!call) continue;
+    if (call->parameters.size() != args.size() ||
+        !std::equal(args.begin(), args.end(), call->parameters.begin(),
+                    [](const RpcArg& a, std::string_view p) { return eng::callArgTypeName(a) == p; })) {
+      std::string got;
+      for (const RpcArg& a : args) got += (got.empty() ? "" : ", ") + std::string(eng::callArgTypeName(a));
+      eng::log::warning("remote call " + std::string(method) + " on view " + std::to_string(viewID) + " (" +
+                        entity().path() + ") refused: expected " + call->signature() + ", got (" + got + ")");
+      return false;
+    }
+    handlers.emplace_back(c, call);
+  }
+  if (handlers.empty()) {
     eng::log::warning("remote call " + std::string(method) + " on view " + std::to_string(viewID) + " (" +
                       entity().path() + "): no handler");
-  return handled;
+    return false;
+  }
+  // Weak: a handler may destroy another component of the entity.
+  std::vector<std::pair<eng::Ref<eng::Component>, const eng::RemoteCallInfo*>> live(handlers.begin(), handlers.end());
+  for (auto& [component, call] : live)
+    if (eng::Component* c = component.get()) call->call(*c, args);
+  return true;
 }
 
 }  // namespace ff

@@ -5,8 +5,9 @@
 // room.
 //
 // A call to all participants runs on the sender at once (the handlers on the view's entity are called
-// before rpc() returns) and is handed to the room's transport for the others. Handlers are components on
-// the view's entity that implement RpcReceiver.
+// before rpc() returns) and is handed to the room's transport for the others. Handlers are the remote
+// calls that the components on the view's entity register with their type, each with its parameter
+// list; a call whose arguments do not fit is refused unrun.
 
 #include <cstdint>
 #include <functional>
@@ -17,6 +18,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/math.h"
+#include "engine/core/registry.h"
 #include "engine/core/world_system.h"
 
 namespace ff {
@@ -24,8 +26,8 @@ namespace ff {
 class NetworkView;
 
 /// One argument of a remote call, of one of the types the network messages carry.
-using RpcArg = std::variant<bool, std::int32_t, float, std::string, eng::Vec2>;
-using RpcArgs = std::vector<RpcArg>;
+using RpcArg = eng::CallArg;
+using RpcArgs = eng::CallArgs;
 
 /// Reads argument `index` of a call as T; false (and `out` untouched) when it is missing or of another type.
 template <class T>
@@ -36,15 +38,6 @@ bool rpcArg(const RpcArgs& args, std::size_t index, T& out) {
   out = *v;
   return true;
 }
-
-/// Mixed into components that handle remote calls.
-class RpcReceiver {
- public:
-  virtual ~RpcReceiver() = default;
-  /// Runs the handler called `method` with `args`. Returns false when this component has no handler of
-  /// that name. A handler whose arguments do not fit logs one line and does nothing (still returns true).
-  virtual bool onRpc(std::string_view method, const RpcArgs& args) = 0;
-};
 
 /// The world's link to a room of the multiplayer service: whether this participant is in one, its
 /// participant number there, and the transport for calls to the others. Reached with
@@ -80,9 +73,10 @@ class NetworkView : public eng::Component {
   }
   void sendRpc(const std::string& method, const RpcArgs& args);
 
-  /// Runs a call on this participant: every RpcReceiver on the view's entity that has a handler of that
-  /// name, in component order. The room service calls this for calls that arrive. Returns false (after
-  /// logging one line) when no component handles the method.
+  /// Runs a call on this participant: the handler of that name of every component on the view's entity,
+  /// in component order. The room service calls this for calls that arrive. Returns false (after logging
+  /// one line) when no component handles the method or the arguments do not fit its parameters; then no
+  /// handler runs.
   bool receive(std::string_view method, const RpcArgs& args);
 };
 

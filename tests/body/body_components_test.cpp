@@ -5,15 +5,13 @@
 
 #include <string>
 
-#include "body/body_components.h"
 #include "body/disable_collider2d.h"
 #include "body/ragdoll_creature.h"
 #include "body/ragdoll_creature_movement.h"
 #include "body/ragdoll_limb.h"
 #include "body/ragdoll_limb_ik.h"
 #include "body/rotation_flipper.h"
-#include "control/control_components.h"
-#include "engine/core/engine_systems.h"
+#include "engine/assets/scenes.h"
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
 #include "engine/core/world.h"
@@ -25,13 +23,7 @@ namespace {
 
 class BodyData : public ::testing::Test {
  protected:
-  void SetUp() override {
-    auto& registry = eng::ComponentRegistry::global();
-    eng::registerEngineComponents(registry);
-    ff::registerControlComponents(registry);
-    ff::registerBodyComponents(registry);
-    eng::log::setConsoleLevel(eng::log::Level::Error);
-  }
+  void SetUp() override { eng::log::setConsoleLevel(eng::log::Level::Error); }
   void TearDown() override { eng::log::setConsoleLevel(eng::log::Level::Info); }
   TempDir dir;
 };
@@ -69,7 +61,7 @@ TEST_F(BodyData, EveryFieldIsReadAndTheMovementRecordIsSharedByPath) {
   dir.write("scenes/Fighters.json", FIGHTERS);
   dir.write("data/Movement/Shared.json", R"({"highForce": 300, "jumpDelay": 0.5, "isSmootherWalking": true})");
   eng::World world(eng::WorldConfig{dir.path(), "", 1, true});
-  ASSERT_TRUE(world.loadSceneNow("Fighters"));
+  ASSERT_TRUE(world.scenes().loadSceneNow("Fighters"));
 
   auto* a = world.findByName("FighterA")->get<ff::RagdollCreature>();
   auto* b = world.findByName("FighterB")->get<ff::RagdollCreature>();
@@ -156,7 +148,7 @@ TEST_F(BodyData, ABadMovementRecordRefusesTheFileNamingTheKey) {
     if (c.record) dir.write("data/Movement/Bad.json", c.record);
     eng::World world(eng::WorldConfig{dir.path(), "", 1, true});
     eng::log::Capture log;
-    EXPECT_FALSE(world.loadSceneNow("Bad"));
+    EXPECT_FALSE(world.scenes().loadSceneNow("Bad"));
     EXPECT_TRUE(log.contains(c.mentions)) << log.text();
     EXPECT_EQ(world.findByName("F"), nullptr);
   }

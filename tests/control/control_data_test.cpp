@@ -4,14 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include "body/body_components.h"
 #include "body/ragdoll_creature.h"
 #include "combat/beam_action.h"
 #include "combat/health.h"
 #include "combat/sword.h"
 #include "control/ai_controller.h"
 #include "control/camera_follow.h"
-#include "control/control_components.h"
 #include "control/desktop_stick_driver.h"
 #include "control/follow_mouse.h"
 #include "control/grab.h"
@@ -19,7 +17,7 @@
 #include "control/player_controller.h"
 #include "control/ragdoll_creature_controller.h"
 #include "control/simple_touch_controller.h"
-#include "engine/core/engine_systems.h"
+#include "engine/assets/scenes.h"
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
 #include "engine/core/world.h"
@@ -98,15 +96,11 @@ const char* SCENE = R"({"entities": [
 class ControlData : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto& registry = eng::ComponentRegistry::global();
-    eng::registerEngineComponents(registry);
-    ff::registerBodyComponents(registry);
-    ff::registerControlComponents(registry);
     eng::log::setConsoleLevel(eng::log::Level::Error);
     dir.write("scenes/Controls.json", SCENE);
     world = std::make_unique<eng::World>(eng::WorldConfig{dir.path(), "", 1, true});
     world->ui().setScreenSize(1280.0f, 720.0f);
-    ASSERT_TRUE(world->loadSceneNow("Controls"));
+    ASSERT_TRUE(world->scenes().loadSceneNow("Controls"));
   }
   void TearDown() override { eng::log::setConsoleLevel(eng::log::Level::Info); }
 

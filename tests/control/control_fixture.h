@@ -11,7 +11,6 @@
 
 #include "body/ragdoll_creature.h"
 #include "body/ragdoll_limb.h"
-#include "combat/i_interactable.h"
 #include "control/ai_controller.h"
 #include "control/interact.h"
 #include "control/player_controller.h"
@@ -26,6 +25,7 @@
 #include "engine/physics/rigid_body.h"
 #include "match/game_play.h"
 #include "match/room_manager.h"
+#include "platform/i_interactable.h"
 #include "platform/network_view.h"
 
 namespace fftest {

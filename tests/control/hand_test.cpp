@@ -237,8 +237,8 @@ TEST_F(ControlHand, RemoteCallsActOnlyForTheMatchingViewId) {
   own.receive("RPC_SelectWeapon", {true, std::int32_t{0}});
   EXPECT_TRUE(f.player->Weapons[0]->activeSelf());
   eng::log::Capture log;
-  own.receive("RPC_SelectWeapon", {std::int32_t{0}});
-  EXPECT_TRUE(log.contains("arguments of the wrong types"));
+  EXPECT_FALSE(own.receive("RPC_SelectWeapon", {std::int32_t{0}}));
+  EXPECT_TRUE(log.contains("refused: expected RPC_SelectWeapon(bool, int), got (int)"));
 }
 
 }  // namespace

@@ -7,17 +7,18 @@ namespace fftest {
 namespace {
 
 /// Records the remote calls it handles.
-class CallLog : public eng::Component, public ff::RpcReceiver {
+class CallLog : public eng::Component {
  public:
   std::vector<std::string> calls;
-  bool onRpc(std::string_view method, const ff::RpcArgs& args) override {
-    if (method != "RPC_Ping") return false;
-    std::int32_t n = 0;
-    ff::rpcArg(args, 0, n);
-    calls.push_back(std::string(method) + ":" + std::to_string(n));
-    return true;
+  void RPC_Ping(std::int32_t n) { calls.push_back("RPC_Ping:" + std::to_string(n)); }
+  void RPC_Aim(eng::Vec2 dir, bool fire) {
+    calls.push_back("RPC_Aim:" + std::to_string(dir.x) + (fire ? ":fire" : ":hold"));
   }
 };
+
+const eng::ComponentRegistration<CallLog> callLogRegistration("TestCallLog", [](auto& type) {
+  type.rpc("RPC_Ping", &CallLog::RPC_Ping).rpc("RPC_Aim", &CallLog::RPC_Aim);
+});
 
 class ControlNetworkView : public ControlTest {};
 
@@ -60,6 +61,41 @@ TEST_F(ControlNetworkView, InARoomACallRunsHereAtOnceAndGoesToTheOthers) {
   eng::log::Capture log;
   EXPECT_FALSE(v.receive("RPC_Unknown", {}));
   EXPECT_TRUE(log.contains("RPC_Unknown"));
+}
+
+TEST_F(ControlNetworkView, ACallWhoseArgumentsDoNotFitItsHandlerIsRefusedUnrunWithOneLine) {
+  struct Case {
+    const char* name;
+    const char* method;
+    ff::RpcArgs args;
+  };
+  const Case cases[] = {
+      {"no arguments", "RPC_Ping", {}},
+      {"one too many", "RPC_Ping", {std::int32_t{1}, std::int32_t{2}}},
+      {"a float for an int", "RPC_Ping", {1.0f}},
+      {"a string for an int", "RPC_Ping", {std::string("1")}},
+      {"the two swapped", "RPC_Aim", {true, eng::Vec2{1, 0}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ControlScene scene;
+    eng::Entity& e = scene.make("Thing");
+    ff::NetworkView& v = scene.view(e, 4, 0);
+    auto& log = e.add<CallLog>();
+    eng::log::Capture capture;
+    EXPECT_FALSE(v.receive(c.method, c.args));
+    EXPECT_TRUE(log.calls.empty());
+    EXPECT_EQ(capture.lineCount(), 1u);
+    EXPECT_TRUE(capture.contains(std::string("refused: expected ") + c.method));
+  }
+}
+
+TEST_F(ControlNetworkView, ACallThatFitsRunsWithItsTypedArguments) {
+  eng::Entity& e = make("Thing");
+  ff::NetworkView& v = view(e, 4, 0);
+  auto& log = e.add<CallLog>();
+  EXPECT_TRUE(v.receive("RPC_Aim", {eng::Vec2{2, 0}, true}));
+  EXPECT_EQ(log.calls, (std::vector<std::string>{"RPC_Aim:2.000000:fire"}));
 }
 
 }  // namespace

@@ -5,9 +5,9 @@
 
 #include <cmath>
 
-#include "app/game_registry.h"
 #include "body/ragdoll_creature.h"
 #include "body/ragdoll_limb.h"
+#include "engine/assets/scenes.h"
 #include "engine/core/world.h"
 #include "engine/input/input.h"
 #include "engine/physics/rigid_body.h"
@@ -20,8 +20,7 @@ constexpr float FRAME = 1.0f / 60.0f;
 class FighterBehaviour : public ::testing::Test {
  protected:
   void SetUp() override {
-    ff::registerAllComponents();
-    ASSERT_TRUE(world.loadSceneNow("FighterSandbox"));
+    ASSERT_TRUE(world.scenes().loadSceneNow("FighterSandbox"));
     eng::Entity* player = world.findByName("Player");
     ASSERT_NE(player, nullptr);
     creature = player->get<ff::RagdollCreature>();

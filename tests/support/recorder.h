@@ -38,17 +38,16 @@ class Recorder : public eng::Component {
   void onDestroy() override { mark("destroy"); }
 };
 
-inline void registerRecorder() {
-  eng::ComponentRegistry::global()
-      .add<Recorder>("TestRecorder")
-      .field("label", &Recorder::label)
+// Inline: one registration however many test files include this.
+inline const eng::ComponentRegistration<Recorder> recorderRegistration("TestRecorder", [](auto& type) {
+  type.field("label", &Recorder::label)
       .field("value", &Recorder::value)
       .field("speed", &Recorder::speed)
       .field("target", &Recorder::target)
       .field("peer", &Recorder::peer)
       .op("Ping", &Recorder::ping)
       .op("SetFlag", &Recorder::setFlag);
-}
+});
 
 /// Points every Recorder of the world at `out`.
 inline void attachMarkers(eng::World& world, Markers& out) {

@@ -8,6 +8,7 @@
 #include "engine/core/field_codec.h"
 #include "engine/core/registry.h"
 #include "engine/core/world.h"
+#include "engine/internal/world_internals.h"
 
 namespace eng {
 namespace {
@@ -51,6 +52,7 @@ class Builder final : public LoadContext {
   }
 
   Resources& resources() override { return world_.resources(); }
+  World& world() override { return world_; }
 
   bool readNested(std::string_view key, const Json& value, const std::function<bool()>& read) override {
     Scope scope(*this, std::string(key), value);
@@ -110,7 +112,7 @@ class Builder final : public LoadContext {
 
   BuildResult& finish(BuildResult& result) {
     if (!error_.empty()) {
-      for (Entity* r : roots_) world_.discard(*r);
+      for (Entity* r : roots_) WorldInternals::discard(world_, *r);
       result.roots.clear();
       result.error = error_;
     } else {
@@ -258,7 +260,7 @@ class Builder final : public LoadContext {
       return fail("a component \"type\" string");
     }
     std::string typeName = j["type"].get<std::string>();
-    const ComponentType* type = ComponentRegistry::global().find(typeName);
+    const ComponentType* type = ComponentRegistry::program().find(typeName);
     if (!type || !type->create) {
       Scope scope(*this, "type", j["type"]);
       return failPlain("unknown component \"" + typeName + "\"; expected a registered component type");

@@ -20,6 +20,7 @@ class RecordFileContext final : public LoadContext {
     fail("a value: data records cannot reference entities");
   }
   Resources& resources() override { return resources_; }
+  World& world() override { return resources_.world(); }
   bool readNested(std::string_view key, const Json&, const std::function<bool()>& read) override {
     std::size_t len = path_.size();
     path_ += "/" + std::string(key);

@@ -7,14 +7,23 @@
 
 #include "engine/assets/loader.h"
 #include "engine/assets/template.h"
-#include "engine/audio/audio_clip.h"
 #include "engine/core/log.h"
+#include "engine/core/system_registration.h"
 #include "engine/core/world.h"
+#include "engine/internal/world_internals.h"
 
 namespace eng {
 namespace fs = std::filesystem;
 
-Resources::Resources(World& world, std::string assetsDir) : world_(world), assetsDir_(std::move(assetsDir)) {}
+namespace {
+const SystemRegistration<Resources> registration(SystemRank::RESOURCES);
+}  // namespace
+
+Resources& World::resources() { return *findSystem<Resources>(); }
+
+Resources::Resources(World& world) : WorldSystem(world), assetsDir_(world.config().assetsDir) {
+  if (assetsDir_.empty()) assetsDir_ = std::string(FLOPFIGHT_SOURCE_DIR) + "/assets";
+}
 Resources::~Resources() = default;
 
 std::optional<std::string> Resources::filePath(std::string_view folder, std::string_view path,
@@ -72,13 +81,13 @@ std::shared_ptr<const Template> Resources::loadTemplate(std::string_view path) {
   // A trial build checks every component, field and reference now, so that a spawn later cannot fail
   // half-way; the trial copy is discarded without any callback.
   loading_.insert(key);
-  BuildResult trial = buildTemplate(world_, *tpl, nullptr);
+  BuildResult trial = buildTemplate(world(), *tpl, nullptr);
   loading_.erase(key);
   if (!trial.ok()) {
     log::error(trial.error);
     return nullptr;
   }
-  for (Entity* r : trial.roots) world_.discard(*r);
+  for (Entity* r : trial.roots) WorldInternals::discard(world(), *r);
   templates_[key] = tpl;
   return tpl;
 }
@@ -99,43 +108,42 @@ std::optional<std::string> Resources::loadText(std::string_view path) {
   return text.str();
 }
 
-std::shared_ptr<AudioClip> Resources::loadAudio(std::string_view path) {
-  std::string key(path);
-  if (auto it = clips_.find(key); it != clips_.end()) return it->second;
-  auto file = filePath("sounds", path, "");
+std::optional<std::string> Resources::findFile(std::string_view folder, std::string_view path,
+                                               const std::vector<std::string>& extensions) const {
+  auto file = filePath(folder, path, "");
   if (!file) {
-    log::error("audio clip \"" + key + "\": not a valid resource path");
-    return nullptr;
+    log::error(std::string(folder) + " \"" + std::string(path) + "\": not a valid resource path");
+    return std::nullopt;
   }
+  std::error_code ec;
   if (fs::path(*file).extension().empty()) {
-    for (const char* ext : {".wav", ".ogg"})
-      if (fs::exists(*file + ext)) {
-        *file += ext;
-        break;
-      }
+    for (const std::string& ext : extensions)
+      if (fs::is_regular_file(*file + ext, ec)) return *file + ext;
+  } else if (fs::is_regular_file(*file, ec)) {
+    return file;
   }
-  auto clip = AudioClip::load(*file, key);
-  if (clip) clips_[key] = clip;
-  return clip;
+  log::error(std::string(folder) + " \"" + std::string(path) + "\": no such file under " + assetsDir_ + "/" +
+             std::string(folder));
+  return std::nullopt;
 }
 
-std::vector<std::shared_ptr<AudioClip>> Resources::loadAudioFolder(std::string_view folder) {
-  std::vector<std::shared_ptr<AudioClip>> out;
-  auto dir = filePath("sounds", folder, "");
+std::vector<std::string> Resources::listFolder(std::string_view folder, std::string_view path,
+                                               const std::vector<std::string>& extensions) const {
+  std::vector<std::string> names;
+  auto dir = filePath(folder, path, "");
   std::error_code ec;
   if (!dir || !fs::is_directory(*dir, ec)) {
-    log::warning("audio folder \"" + std::string(folder) + "\": no such folder under sounds/");
-    return out;
+    log::warning(std::string(folder) + " folder \"" + std::string(path) + "\": no such folder under " +
+                 std::string(folder) + "/");
+    return names;
   }
-  std::vector<std::string> names;
   for (auto& entry : fs::directory_iterator(*dir, ec)) {
     auto ext = entry.path().extension().string();
-    if (entry.is_regular_file() && (ext == ".wav" || ext == ".ogg")) names.push_back(entry.path().filename().string());
+    if (entry.is_regular_file() && std::find(extensions.begin(), extensions.end(), ext) != extensions.end())
+      names.push_back(entry.path().filename().string());
   }
   std::sort(names.begin(), names.end());
-  for (auto& n : names)
-    if (auto clip = loadAudio(std::string(folder) + "/" + n)) out.push_back(clip);
-  return out;
+  return names;
 }
 
 std::optional<SceneData> Resources::readScene(std::string_view name) {

@@ -14,11 +14,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/world_system.h"
+
 namespace eng {
 
 class World;
 class Template;
-class AudioClip;
 
 /// A scene file, parsed and checked at the top level (its entities are checked when built).
 struct SceneData {
@@ -28,10 +29,12 @@ struct SceneData {
   nlohmann::json entities;  ///< an array
 };
 
-class Resources {
+/// A world system: reached with world.resources().
+class Resources : public WorldSystem {
  public:
-  Resources(World& world, std::string assetsDir);
-  ~Resources();
+  /// Reads from the world's configured assets folder.
+  explicit Resources(World& world);
+  ~Resources() override;
 
   const std::string& assetsDir() const { return assetsDir_; }
 
@@ -48,10 +51,14 @@ class Resources {
   /// assets/texts/<path>.txt (or the exact file when it has an extension).
   std::optional<std::string> loadText(std::string_view path);
 
-  /// assets/sounds/<path> with .wav or .ogg.
-  std::shared_ptr<AudioClip> loadAudio(std::string_view path);
-  /// Every .wav and .ogg clip of assets/sounds/<folder>, sorted by file name.
-  std::vector<std::shared_ptr<AudioClip>> loadAudioFolder(std::string_view folder);
+  /// The files of assets/sounds/<path> with one of `extensions` (a path without extension tries each in
+  /// order); nothing after logging one line when the path is not valid or no such file exists.
+  std::optional<std::string> findFile(std::string_view folder, std::string_view path,
+                                      const std::vector<std::string>& extensions) const;
+  /// The file names (not paths) in assets/<folder>/<path> with one of `extensions`, sorted; empty (after a
+  /// warning) when there is no such folder.
+  std::vector<std::string> listFolder(std::string_view folder, std::string_view path,
+                                      const std::vector<std::string>& extensions) const;
 
   /// assets/scenes/<name>.json; nothing after logging one line on error.
   std::optional<SceneData> readScene(std::string_view name);
@@ -71,10 +78,8 @@ class Resources {
   static std::optional<nlohmann::json> readJson(const std::string& file, std::string& error);
 
  private:
-  World& world_;
   std::string assetsDir_;
   std::unordered_map<std::string, std::shared_ptr<const Template>> templates_;
-  std::unordered_map<std::string, std::shared_ptr<AudioClip>> clips_;
   std::set<std::string> loading_;
   std::map<std::pair<std::type_index, std::string>, std::shared_ptr<void>> records_;
 };

@@ -1,5 +1,8 @@
 #include "engine/audio/audio_clip.h"
 
+#include "engine/audio/audio_system.h"
+#include "engine/core/world.h"
+
 #include <cctype>
 #include <filesystem>
 
@@ -76,7 +79,7 @@ bool FieldCodec<std::shared_ptr<AudioClip>>::read(std::shared_ptr<AudioClip>& v,
   v.reset();
   if (j.is_null()) return true;
   if (!j.is_string()) return ctx.fail(expected());
-  v = ctx.resources().loadAudio(j.get<std::string>());
+  v = ctx.world().audio().loadAudio(j.get<std::string>());
   if (!v) return ctx.fail("an audio clip that exists under sounds/ (\"" + j.get<std::string>() + "\" does not)");
   return true;
 }

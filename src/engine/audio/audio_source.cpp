@@ -3,9 +3,23 @@
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/entity.h"
+#include "engine/core/registry.h"
 #include "engine/core/world.h"
 
 namespace eng {
+
+namespace {
+
+const ComponentRegistration<AudioSource> registration("AudioSource", [](TypeBuilder<AudioSource>& type) {
+  type.field("clip", &AudioSource::clip)
+      .field("volume", &AudioSource::volume)
+      .field("loop", &AudioSource::loop)
+      .field("playOnAwake", &AudioSource::playOnAwake)
+      .op("Play", &AudioSource::play)
+      .op("Stop", &AudioSource::stop);
+});
+
+}  // namespace
 
 void AudioSource::play() {
   AudioSystem* audio = world().findSystem<AudioSystem>();

@@ -5,8 +5,10 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include "engine/assets/resources.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/core/log.h"
+#include "engine/core/system_registration.h"
 #include "engine/core/world.h"
 
 namespace eng {
@@ -19,6 +21,9 @@ constexpr int MAX_CHANNELS = 256;
 // SDL_mixer drives one device per process; this is the system that holds it.
 AudioSystem* deviceOwner = nullptr;
 
+const SystemRegistration<AudioSystem> registration(SystemRank::AUDIO);
+const std::vector<std::string> CLIP_EXTENSIONS = {".wav", ".ogg"};
+
 }  // namespace
 
 AudioSystem& World::audio() { return *findSystem<AudioSystem>(); }
@@ -28,6 +33,23 @@ AudioSystem::AudioSystem(World& world) : WorldSystem(world) {
 }
 
 AudioSystem::~AudioSystem() { closeDevice(); }
+
+std::shared_ptr<AudioClip> AudioSystem::loadAudio(std::string_view path) {
+  std::string key(path);
+  if (auto it = clips_.find(key); it != clips_.end()) return it->second;
+  auto file = world().resources().findFile("sounds", path, CLIP_EXTENSIONS);
+  if (!file) return nullptr;
+  auto clip = AudioClip::load(*file, key);
+  if (clip) clips_[key] = clip;
+  return clip;
+}
+
+std::vector<std::shared_ptr<AudioClip>> AudioSystem::loadAudioFolder(std::string_view folder) {
+  std::vector<std::shared_ptr<AudioClip>> out;
+  for (const std::string& name : world().resources().listFolder("sounds", folder, CLIP_EXTENSIONS))
+    if (auto clip = loadAudio(std::string(folder) + "/" + name)) out.push_back(clip);
+  return out;
+}
 
 void AudioSystem::openDevice() {
   if (deviceOwner) {

@@ -47,6 +47,11 @@ class AudioSystem : public WorldSystem {
   explicit AudioSystem(World& world);
   ~AudioSystem() override;
 
+  /// assets/sounds/<path> with .wav or .ogg; cached, so later calls share the clip. nullptr after logging.
+  std::shared_ptr<AudioClip> loadAudio(std::string_view path);
+  /// Every .wav and .ogg clip of assets/sounds/<folder>, sorted by file name.
+  std::vector<std::shared_ptr<AudioClip>> loadAudioFolder(std::string_view folder);
+
   /// True while this system owns an open sound device (false: silent).
   bool deviceOpen() const { return deviceOpen_; }
 
@@ -92,6 +97,7 @@ class AudioSystem : public WorldSystem {
   std::unordered_map<std::uint64_t, Voice> voices_;
   std::vector<std::uint64_t> channelOwner_;  // play id last started on each device channel
   std::vector<PlayRecord> history_;
+  std::unordered_map<std::string, std::shared_ptr<AudioClip>> clips_;
 };
 
 }  // namespace eng

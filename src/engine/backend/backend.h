@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/backend/io_result.h"
 #include "engine/core/math.h"
+#include "engine/core/result.h"
 #include "engine/input/input_event.h"
 #include "engine/render/camera_view.h"
 #include "engine/render/draw_list.h"
@@ -27,7 +27,7 @@ class Backend {
   /// commands. Textures are loaded from `textures` on first use, which records their size or failure.
   virtual void draw(const DrawList& list, const CameraView& view, TextureTable& textures) = 0;
   /// Writes what draw() has drawn to a PNG file. Call after draw() and before present().
-  virtual IoResult saveScreenshot(const std::string& file) = 0;
+  virtual Result saveScreenshot(const std::string& file) = 0;
   /// Shows the drawn frame (a window backend may wait for the display here).
   virtual void present() = 0;
   /// No window: runs use a fixed frame time.

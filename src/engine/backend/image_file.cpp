@@ -50,16 +50,16 @@ std::optional<PixelImage> readImage(const std::string& file, std::string* error)
   return image;
 }
 
-IoResult writePng(const PixelImage& image, const std::string& file) {
-  if (image.width <= 0 || image.height <= 0) return IoResult::failure("cannot write " + file + ": the image is empty");
+Result writePng(const PixelImage& image, const std::string& file) {
+  if (image.width <= 0 || image.height <= 0) return Result::failure("cannot write " + file + ": the image is empty");
   // SDL only reads the bytes here; the surface does not outlive this call.
   SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(image.rgba.data()), image.width,
                                                             image.height, 32, image.width * 4, SDL_PIXELFORMAT_RGBA32);
-  if (!surface) return IoResult::failure("cannot write " + file + ": " + SDL_GetError());
+  if (!surface) return Result::failure("cannot write " + file + ": " + SDL_GetError());
   int rc = IMG_SavePNG(surface, file.c_str());
   SDL_FreeSurface(surface);
-  if (rc != 0) return IoResult::failure("cannot write " + file + ": " + IMG_GetError());
-  return IoResult::success();
+  if (rc != 0) return Result::failure("cannot write " + file + ": " + IMG_GetError());
+  return Result::success();
 }
 
 }  // namespace eng

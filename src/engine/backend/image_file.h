@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/backend/io_result.h"
+#include "engine/core/result.h"
 
 namespace eng {
 
@@ -30,6 +30,6 @@ struct PixelImage {
 /// Reads an image file. Nothing (after filling `error`, when given) when it cannot be read.
 std::optional<PixelImage> readImage(const std::string& file, std::string* error = nullptr);
 /// Writes a PNG file.
-IoResult writePng(const PixelImage& image, const std::string& file);
+Result writePng(const PixelImage& image, const std::string& file);
 
 }  // namespace eng

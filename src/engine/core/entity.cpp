@@ -49,7 +49,7 @@ Component& Entity::attach(std::unique_ptr<Component> component, bool runLifecycl
   assert(component && !component->entity_);
   Component& c = *component;
   c.entity_ = this;
-  if (!c.type_) c.type_ = ComponentRegistry::global().find(std::type_index(typeid(c)));
+  if (!c.type_) c.type_ = ComponentRegistry::program().find(std::type_index(typeid(c)));
   components_.push_back(std::move(component));
   world_.registerComponent(c);
   if (runLifecycle) world_.bringUp(c);

@@ -135,6 +135,7 @@ class Entity {
  private:
   friend class World;
   friend class Component;
+  friend class WorldInternals;
   static bool usable(const Component& c, Inactive inactive) {
     return !c.destroyQueued_ && (inactive == Inactive::Include || c.enabled_);
   }

@@ -1,7 +1,5 @@
 #include "engine/core/field_codec.h"
 
-#include "engine/assets/resources.h"
-#include "engine/assets/template.h"
 #include "engine/core/entity.h"
 
 namespace eng {
@@ -58,17 +56,5 @@ bool FieldCodec<Ref<Entity>>::read(Ref<Entity>& v, const Json& j, LoadContext& c
 }
 
 Json FieldCodec<Ref<Entity>>::write(const Ref<Entity>& v) { return v ? Json(v->path()) : Json(nullptr); }
-
-bool FieldCodec<TemplateRef>::read(TemplateRef& v, const Json& j, LoadContext& ctx) {
-  v = {};
-  if (j.is_null()) return true;
-  if (!j.is_string()) return ctx.fail(expected());
-  v.path = j.get<std::string>();
-  // A template that names itself (or a cycle) is resolved on first use instead of recursing.
-  if (ctx.resources().isLoading(v.path)) return true;
-  v.tpl = ctx.resources().loadTemplate(v.path);
-  if (!v.tpl) return ctx.fail("a template that loads (see the line above)");
-  return true;
-}
 
 }  // namespace eng

@@ -23,6 +23,7 @@ using Json = nlohmann::json;
 
 class Entity;
 class Resources;
+class World;
 
 /// What a field reader may ask of the loader: record an error, resolve an entity path once the whole
 /// file is built, and load other resources.
@@ -35,6 +36,8 @@ class LoadContext {
   /// built. `apply` returns false when the found entity does not fit (the error names `what`).
   virtual void deferEntity(std::string path, std::string what, std::function<bool(Entity*)> apply) = 0;
   virtual Resources& resources() = 0;
+  /// The world the file is built into.
+  virtual World& world() = 0;
   /// Runs `read` with the JSON path extended by `key` (a nested object's field or a list index), so
   /// that an error inside names the full path.
   virtual bool readNested(std::string_view key, const Json& value, const std::function<bool()>& read) = 0;

@@ -1,5 +1,7 @@
 #include "engine/core/log.h"
 
+#include <algorithm>
+
 #include <cstdio>
 #include <mutex>
 
@@ -68,6 +70,10 @@ Capture::Capture() {
 Capture::~Capture() {
   std::lock_guard lock(gMutex);
   gCapture = previous_;
+}
+
+std::size_t Capture::lineCount() const {
+  return static_cast<std::size_t>(std::count(text_.begin(), text_.end(), '\n'));
 }
 
 }  // namespace eng::log

@@ -30,6 +30,8 @@ class Capture {
   Capture& operator=(const Capture&) = delete;
   const std::string& text() const { return text_; }
   bool contains(std::string_view needle) const { return text_.find(needle) != std::string::npos; }
+  /// Lines captured so far.
+  std::size_t lineCount() const;
 
  private:
   friend void write(Level, std::string_view);

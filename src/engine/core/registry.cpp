@@ -3,7 +3,20 @@
 #include <algorithm>
 #include <cassert>
 
+#include "engine/internal/registration_list.h"
+
 namespace eng {
+
+std::string_view callArgTypeName(const CallArg& arg) {
+  static constexpr std::string_view NAMES[] = {"bool", "int", "float", "string", "vec2"};
+  return NAMES[arg.index()];
+}
+
+std::string RemoteCallInfo::signature() const {
+  std::string out = name + "(";
+  for (std::size_t i = 0; i < parameters.size(); ++i) out += (i ? ", " : "") + std::string(parameters[i]);
+  return out + ")";
+}
 
 const FieldInfo* ComponentType::field(std::string_view n) const {
   for (auto& f : fields)
@@ -17,20 +30,40 @@ const OperationInfo* ComponentType::operation(std::string_view n) const {
   return nullptr;
 }
 
-ComponentRegistry& ComponentRegistry::global() {
-  static ComponentRegistry registry;
+const RemoteCallInfo* ComponentType::remoteCall(std::string_view n) const {
+  for (auto& r : remoteCalls)
+    if (r.name == n) return &r;
+  return nullptr;
+}
+
+ComponentRegistrationBase::ComponentRegistrationBase(std::type_index type) : type_(type) {
+  RegistrationList::add(*this);
+}
+
+const ComponentRegistry& ComponentRegistry::program() {
+  // Built once, after static initialisation has linked every registration; read-only from then on.
+  static const ComponentRegistry registry = [] {
+    ComponentRegistry r;
+    for (const ComponentRegistrationBase* reg = RegistrationList::components(); reg; reg = reg->next_)
+      r.ensure(reg->type_);
+    return r;
+  }();
   return registry;
+}
+
+const ComponentType* ComponentRegistry::ensure(std::type_index type) {
+  if (auto it = byType_.find(type); it != byType_.end()) return it->second;
+  for (const ComponentRegistrationBase* reg = RegistrationList::components(); reg; reg = reg->next_)
+    if (reg->type_ == type) {
+      reg->apply(*this);
+      return byType_.at(type);
+    }
+  return nullptr;
 }
 
 ComponentType& ComponentRegistry::insert(std::string name, std::type_index type,
                                          std::function<std::unique_ptr<Component>()> create) {
-  // Registering again (a second world, a test) refreshes the entry instead of duplicating it.
-  if (auto it = byType_.find(type); it != byType_.end()) {
-    ComponentType& existing = *it->second;
-    assert(existing.name == name && "one C++ type registered under two names");
-    existing.create = std::move(create);
-    return existing;
-  }
+  assert(!byType_.count(type) && "one C++ type registered twice");
   assert(!byName_.count(name) && "two C++ types registered under one name");
   auto owned = std::make_unique<ComponentType>();
   owned->name = name;

@@ -1,15 +1,22 @@
 #pragma once
-// The component-type registry: every component type that data files may name registers its name,
-// its serialisable fields and its operations (for buttons, toggles and delayed calls) once, at start.
+// The component-type registry: every component type that data files may name registers its name, its
+// serialisable fields, its operations (for buttons, toggles and delayed calls) and its remote-call
+// handlers once, in its own source file, next to the code they describe:
 //
-//   registry.add<RagdollLimb>("RagdollLimb")
-//       .field("muscleForce", &RagdollLimb::muscleForce)
-//       .op("Jump", &RagdollLimb::jump);
+//   const eng::ComponentRegistration<RagdollLimb> registration("RagdollLimb", [](auto& type) {
+//     type.field("muscleForce", &RagdollLimb::muscleForce).op("ResetMuscleRotation",
+//     &RagdollLimb::ResetMuscleRotation);
+//   });
+//
+// The registrations of every linked file make up the program's registry, built once on first use and
+// read-only afterwards (ComponentRegistry::program()); nothing patches it at run time.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <typeindex>
 #include <unordered_map>
 #include <variant>
@@ -26,6 +33,13 @@ namespace eng {
 /// The argument an operation receives from a UI control (none, a toggle's flag, a slider's value...).
 using OpArg = std::variant<std::monostate, bool, int, float, std::string, Vec2>;
 
+/// One argument of a remote call, of one of the types the network carries.
+using CallArg = std::variant<bool, std::int32_t, float, std::string, Vec2>;
+using CallArgs = std::vector<CallArg>;
+
+/// The name of a call argument's type, for messages ("int", "float", ...).
+std::string_view callArgTypeName(const CallArg& arg);
+
 struct FieldInfo {
   std::string name;
   std::string expected;
@@ -39,15 +53,30 @@ struct OperationInfo {
   std::function<void(Component&, const OpArg&)> call;
 };
 
+/// A remote-call handler with its typed parameter list.
+struct RemoteCallInfo {
+  std::string name;
+  /// The parameter types in order ("int", "float", "bool", "string", "vec2").
+  std::vector<std::string_view> parameters;
+  /// Runs the handler when `args` match the parameters exactly (count and types); false otherwise,
+  /// without running it.
+  std::function<bool(Component&, const CallArgs&)> call;
+
+  /// "RPC_SetHealth(int)", for messages.
+  std::string signature() const;
+};
+
 struct ComponentType {
   std::string name;
   std::type_index type = std::type_index(typeid(void));
   std::function<std::unique_ptr<Component>()> create;
   std::vector<FieldInfo> fields;
   std::vector<OperationInfo> operations;
+  std::vector<RemoteCallInfo> remoteCalls;
 
   const FieldInfo* field(std::string_view n) const;
   const OperationInfo* operation(std::string_view n) const;
+  const RemoteCallInfo* remoteCall(std::string_view n) const;
 };
 
 template <class T>
@@ -55,11 +84,9 @@ class TypeBuilder;
 
 class ComponentRegistry {
  public:
-  /// The program's registry. It holds program data only (names and accessors), never world state.
-  static ComponentRegistry& global();
+  /// The program's registry: every ComponentRegistration linked into it. Built on first use.
+  static const ComponentRegistry& program();
 
-  template <class T>
-  TypeBuilder<T> add(std::string name);
   const ComponentType* find(std::string_view name) const;
   const ComponentType* find(std::type_index type) const;
   /// Every registered name, sorted (for error messages and tooling).
@@ -68,16 +95,54 @@ class ComponentRegistry {
  private:
   template <class T>
   friend class TypeBuilder;
+  template <class T>
+  friend class ComponentRegistration;
+  ComponentRegistry() = default;
+  /// Runs the registration of `type` if it has not run yet (a derived type copies its base's entries).
+  const ComponentType* ensure(std::type_index type);
   ComponentType& insert(std::string name, std::type_index type, std::function<std::unique_ptr<Component>()> create);
+
   std::vector<std::unique_ptr<ComponentType>> types_;
   std::unordered_map<std::string, ComponentType*> byName_;
   std::unordered_map<std::type_index, ComponentType*> byType_;
 };
 
+/// One file's registration of one component type; link-time static objects form the program's list.
+class ComponentRegistrationBase {
+ public:
+  ComponentRegistrationBase(const ComponentRegistrationBase&) = delete;
+  ComponentRegistrationBase& operator=(const ComponentRegistrationBase&) = delete;
+
+ protected:
+  explicit ComponentRegistrationBase(std::type_index type);
+  virtual ~ComponentRegistrationBase() = default;
+  virtual void apply(ComponentRegistry& registry) const = 0;
+
+ private:
+  friend class RegistrationList;
+  friend class ComponentRegistry;
+  std::type_index type_;
+  const ComponentRegistrationBase* next_ = nullptr;
+};
+
+/// Declare one at namespace scope in the component's source file.
+template <class T>
+class ComponentRegistration final : public ComponentRegistrationBase {
+ public:
+  using Describe = void (*)(TypeBuilder<T>&);
+  ComponentRegistration(const char* name, Describe describe)
+      : ComponentRegistrationBase(std::type_index(typeid(T))), name_(name), describe_(describe) {}
+
+ private:
+  void apply(ComponentRegistry& registry) const override;
+  const char* name_;
+  Describe describe_;
+};
+
 template <class T>
 class TypeBuilder {
  public:
-  explicit TypeBuilder(ComponentType& type) : type_(type) {}
+  TypeBuilder(ComponentRegistry& registry, ComponentType& type) : registry_(registry), type_(type) {}
 
   /// A field read from data. Member pointers of a base class work too.
   template <class M, class C>
@@ -94,13 +159,14 @@ class TypeBuilder {
     return *this;
   }
 
-  /// Copies the fields and operations already registered for a base type.
+  /// Copies the fields, operations and remote calls registered for a base type.
   template <class B>
   TypeBuilder& inherits() {
     static_assert(std::is_base_of_v<B, T>);
-    if (const ComponentType* base = ComponentRegistry::global().find(std::type_index(typeid(B)))) {
+    if (const ComponentType* base = registry_.ensure(std::type_index(typeid(B)))) {
       for (const auto& f : base->fields) replace(type_.fields, FieldInfo(f));
       for (const auto& o : base->operations) replace(type_.operations, OperationInfo(o));
+      for (const auto& r : base->remoteCalls) replace(type_.remoteCalls, RemoteCallInfo(r));
     }
     return *this;
   }
@@ -130,7 +196,41 @@ class TypeBuilder {
     return addOp(std::move(name), [fn](T& t, const OpArg& a) { (t.*fn)(argAs<Vec2>(a)); });
   }
 
+  /// A remote-call handler. Its parameter types (bool, int32, float, std::string, Vec2, by value or
+  /// const reference) are the call's signature: a call with other arguments is refused unrun.
+  template <class C, class... P>
+  TypeBuilder& rpc(std::string name, void (C::*fn)(P...)) {
+    static_assert(std::is_base_of_v<C, T>);
+    RemoteCallInfo info;
+    info.name = std::move(name);
+    info.parameters = {callParameterName<std::decay_t<P>>()...};
+    info.call = [fn](Component& c, const CallArgs& args) {
+      if (args.size() != sizeof...(P)) return false;
+      return invokeChecked<P...>(static_cast<T&>(c), fn, args, std::index_sequence_for<P...>{});
+    };
+    replace(type_.remoteCalls, std::move(info));
+    return *this;
+  }
+
  private:
+  template <class A>
+  static constexpr std::string_view callParameterName() {
+    static_assert(std::is_same_v<A, bool> || std::is_same_v<A, std::int32_t> || std::is_same_v<A, float> ||
+                      std::is_same_v<A, std::string> || std::is_same_v<A, Vec2>,
+                  "remote-call parameters are bool, int32, float, std::string or Vec2");
+    if constexpr (std::is_same_v<A, bool>) return "bool";
+    if constexpr (std::is_same_v<A, std::int32_t>) return "int";
+    if constexpr (std::is_same_v<A, float>) return "float";
+    if constexpr (std::is_same_v<A, std::string>) return "string";
+    if constexpr (std::is_same_v<A, Vec2>) return "vec2";
+    return "";
+  }
+  template <class... P, class Fn, std::size_t... I>
+  static bool invokeChecked(T& t, Fn fn, const CallArgs& args, std::index_sequence<I...>) {
+    if (!(std::holds_alternative<std::decay_t<P>>(args[I]) && ...)) return false;
+    (t.*fn)(std::get<std::decay_t<P>>(args[I])...);
+    return true;
+  }
   template <class A>
   static A argAs(const OpArg& a) {
     if (auto* v = std::get_if<A>(&a)) return *v;
@@ -157,16 +257,18 @@ class TypeBuilder {
       }
     list.push_back(std::move(info));
   }
+  ComponentRegistry& registry_;
   ComponentType& type_;
 };
 
 template <class T>
-TypeBuilder<T> ComponentRegistry::add(std::string name) {
+void ComponentRegistration<T>::apply(ComponentRegistry& registry) const {
   static_assert(std::is_base_of_v<Component, T>);
   std::function<std::unique_ptr<Component>()> create;
   if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>)
     create = [] { return std::make_unique<T>(); };
-  return TypeBuilder<T>(insert(std::move(name), std::type_index(typeid(T)), std::move(create)));
+  TypeBuilder<T> builder(registry, registry.insert(name_, std::type_index(typeid(T)), std::move(create)));
+  if (describe_) describe_(builder);
 }
 
 }  // namespace eng

@@ -6,28 +6,25 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/assets/loader.h"
-#include "engine/assets/resources.h"
-#include "engine/assets/template.h"
-#include "engine/core/engine_systems.h"
 #include "engine/core/log.h"
 #include "engine/core/scheduler.h"
-#include "engine/store/settings.h"
+#include "engine/core/system_registration.h"
+#include "engine/internal/registration_list.h"
+#include "engine/internal/world_internals.h"
 
 namespace eng {
 
 World::World(WorldConfig config) : config_(std::move(config)), random_(config_.seed) {
   if (config_.assetsDir.empty()) config_.assetsDir = std::string(FLOPFIGHT_SOURCE_DIR) + "/assets";
   scheduler_ = std::make_unique<Scheduler>();
-  resources_ = std::make_unique<Resources>(*this, config_.assetsDir);
-  if (!config_.settingsPath.empty()) settings_ = openSqliteSettings(config_.settingsPath);
-  if (!settings_) {
-    if (!config_.settingsPath.empty())
-      log::warning("stored settings unavailable at " + config_.settingsPath + "; this run keeps them in memory");
-    settings_ = makeMemorySettings();
-  }
-  installEngineSystems(*this);
-  buildList_ = resources_->loadBuildList();
+  // Every registered system, lowest rank first; one rank in the same order in every build.
+  std::vector<const SystemRegistrationBase*> registered;
+  for (const SystemRegistrationBase* r = RegistrationList::systems(); r; r = r->next()) registered.push_back(r);
+  std::sort(registered.begin(), registered.end(), [](const SystemRegistrationBase* a, const SystemRegistrationBase* b) {
+    if (a->rank() != b->rank()) return a->rank() < b->rank();
+    return std::string_view(a->typeName()) < std::string_view(b->typeName());
+  });
+  for (const SystemRegistrationBase* r : registered) r->install(*this);
 }
 
 World::~World() {
@@ -37,12 +34,6 @@ World::~World() {
   removeDestroyed();
   entities_.clear();
   systems_.clear();
-}
-
-Resources& World::resources() { return *resources_; }
-Settings& World::settings() { return *settings_; }
-void World::replaceSettings(std::unique_ptr<Settings> settings) {
-  if (settings) settings_ = std::move(settings);
 }
 
 // Entities ---------------------------------------------------------------------------------------------
@@ -82,29 +73,6 @@ void World::keepAcrossScenes(Entity& entity) {
     log::warning("keepAcrossScenes: \"" + entity.path() + "\" is not a root; its root \"" + root.name() +
                  "\" is kept instead");
   root.survives_ = true;
-}
-
-Entity* World::spawn(const Template& tpl, Vec3 position, float angle, Entity* parent) {
-  BuildResult built = buildTemplate(*this, tpl, parent);
-  if (!built.ok() || built.roots.empty()) {
-    log::error(built.error.empty() ? "spawn: template " + tpl.path() + " is empty" : built.error);
-    return nullptr;
-  }
-  Entity& root = *built.roots.front();
-  root.transform().setPosition(position);
-  root.transform().setAngle(angle);
-  activateTree(root);
-  return &root;
-}
-
-Entity* World::spawnUnder(const Template& tpl, Entity& parent) {
-  BuildResult built = buildTemplate(*this, tpl, &parent);
-  if (!built.ok() || built.roots.empty()) {
-    log::error(built.error.empty() ? "spawn: template " + tpl.path() + " is empty" : built.error);
-    return nullptr;
-  }
-  activateTree(*built.roots.front());
-  return built.roots.front();
 }
 
 Entity* World::findByName(std::string_view name) const {
@@ -262,21 +230,6 @@ void World::frame(float unscaledDt) {
   for (auto& s : systems_) s->postLateUpdate();
 
   processDestroys(false);
-  if (pendingLoad_) {
-    if (pendingLoad_->framesLeft > 0) {
-      pendingLoad_->framesLeft--;
-      if (pendingLoad_->state) pendingLoad_->state->progress = 0.9f * (1.0f - pendingLoad_->framesLeft / 4.0f);
-    } else {
-      PendingLoad load = std::move(*pendingLoad_);
-      pendingLoad_.reset();
-      bool ok = switchScene(load.name);
-      if (load.state) {
-        load.state->progress = 1.0f;
-        load.state->failed = !ok;
-        load.state->done = true;
-      }
-    }
-  }
   for (auto& s : systems_) s->endFrame();
 }
 
@@ -405,77 +358,23 @@ void World::removeDestroyed() {
   while (!dead.empty()) dead.pop_back();
 }
 
-// Scenes -------------------------------------------------------------------------------------------------
+// Internals for the loader and the scene switch ------------------------------------------------------
 
-std::optional<std::string> World::sceneName(int buildIndex) const {
-  if (buildIndex < 0 || buildIndex >= static_cast<int>(buildList_.size())) return std::nullopt;
-  return buildList_[static_cast<std::size_t>(buildIndex)];
+std::vector<Entity*> WorldInternals::sceneRoots(const World& world) {
+  std::vector<Entity*> out;
+  for (Entity* r : world.roots_)
+    if (!r->survivesSceneLoad()) out.push_back(r);
+  return out;
 }
 
-void World::loadScene(int buildIndex) {
-  auto name = sceneName(buildIndex);
-  if (!name) {
-    log::error("loadScene: no scene at build index " + std::to_string(buildIndex));
-    return;
-  }
-  loadScene(*name);
+void WorldInternals::tearDownNow(World& world, const std::vector<Entity*>& roots) {
+  for (Entity* r : roots)
+    if (r->alive_) world.tearDown(*r);
+  world.processDestroys(true);
 }
 
-void World::loadScene(std::string_view name) { pendingLoad_ = PendingLoad{std::string(name), nullptr, 0}; }
-
-AsyncOp World::loadSceneAsync(std::string_view name) {
-  auto state = std::make_shared<AsyncState>();
-  pendingLoad_ = PendingLoad{std::string(name), state, 4};
-  return AsyncOp(state);
-}
-
-AsyncOp World::loadSceneAsync(int buildIndex) {
-  auto name = sceneName(buildIndex);
-  if (!name) {
-    log::error("loadSceneAsync: no scene at build index " + std::to_string(buildIndex));
-    auto state = std::make_shared<AsyncState>();
-    state->done = state->failed = true;
-    return AsyncOp(state);
-  }
-  return loadSceneAsync(*name);
-}
-
-bool World::loadSceneNow(std::string_view name) { return switchScene(std::string(name)); }
-
-bool World::switchScene(const std::string& name) {
-  auto scene = resources_->readScene(name);
-  if (!scene) return false;  // the reader logged why; the current scene stays
-  std::vector<Entity*> old;
-  for (Entity* r : roots_)
-    if (!r->survives_) old.push_back(r);
-  BuildResult built = buildEntities(*this, scene->entities, scene->file, "/entities", nullptr);
-  if (!built.ok()) {
-    log::error(built.error);
-    return false;
-  }
-  for (Entity* r : old)
-    if (r->alive_) tearDown(*r);
-  processDestroys(true);
-  for (auto& s : systems_) s->applySceneSettings(scene->settings);
-
-  int index = -1;
-  for (std::size_t i = 0; i < buildList_.size(); ++i)
-    if (buildList_[i] == name) index = static_cast<int>(i);
-  activeScene_ = SceneInfo{index, name};
-  for (Entity* r : built.roots) activateTree(*r);
-  auto listeners = sceneListeners_;
-  for (auto& [id, fn] : listeners) fn(activeScene_);
-  return true;
-}
-
-int World::addSceneLoadedListener(std::function<void(const SceneInfo&)> listener) {
-  int id = nextListenerId_++;
-  sceneListeners_.emplace_back(id, std::move(listener));
-  return id;
-}
-
-void World::removeSceneLoadedListener(int id) {
-  std::erase_if(sceneListeners_, [id](const auto& p) { return p.first == id; });
+void WorldInternals::applySceneSettings(World& world, const nlohmann::json& settings) {
+  for (auto& s : world.systems_) s->applySceneSettings(settings);
 }
 
 }  // namespace eng

@@ -1,6 +1,9 @@
 #pragma once
 // A world: everything of one run of the game. Several worlds can live in one process; nothing here
-// reaches a process-wide variable except the log and the component-type registry (program data).
+// reaches a process-wide variable except the log and the program's read-only registrations.
+//
+// This is what game code may call. The entity and lifecycle bookkeeping that entities, transforms and
+// the loader need lives behind engine/internal/world_internals.h.
 
 #include <cstdint>
 #include <functional>
@@ -21,6 +24,7 @@ namespace eng {
 
 class Template;
 class Resources;
+class Scenes;
 class Settings;
 class PhysicsWorld;
 class Input;
@@ -28,6 +32,7 @@ class Ui;
 class AudioSystem;
 class RenderState;
 class Scheduler;
+class WorldInternals;
 
 struct WorldConfig {
   /// Folder holding scenes/, templates/, texts/, sounds/, data/ (default: the source tree's assets).
@@ -36,12 +41,6 @@ struct WorldConfig {
   std::string settingsPath;
   std::uint64_t seed = 1;
   bool headless = true;
-};
-
-/// One scene of the build list.
-struct SceneInfo {
-  int buildIndex = -1;
-  std::string name;
 };
 
 class World {
@@ -57,7 +56,8 @@ class World {
   /// Creates an active, empty entity (a root unless `parent` is given) in the current scene.
   Entity& create(std::string name, Entity* parent = nullptr);
   /// Builds a copy of a template at a world position and angle, optionally under a parent (keeping
-  /// the given world position). Returns nullptr (after logging) if the template is empty.
+  /// the given world position). Returns nullptr (after logging) if the template is empty. Defined by
+  /// the assets library, which reads templates.
   Entity* spawn(const Template& tpl, Vec3 position, float angle = 0.0f, Entity* parent = nullptr);
   /// Builds a copy of a template under `parent` at the template's own local position.
   Entity* spawnUnder(const Template& tpl, Entity& parent);
@@ -99,25 +99,9 @@ class World {
   /// Fixed steps run so far.
   std::uint64_t fixedStepCount() const { return fixedSteps_; }
 
-  // Scenes ---------------------------------------------------------------------------------------
-  /// The build list (from assets/scenes/build.json unless set).
-  const std::vector<std::string>& buildList() const { return buildList_; }
-  void setBuildList(std::vector<std::string> names) { buildList_ = std::move(names); }
-  const SceneInfo& activeScene() const { return activeScene_; }
-  /// Replaces the current scene at the end of this frame. Unknown scenes are logged and ignored.
-  void loadScene(int buildIndex);
-  void loadScene(std::string_view name);
-  /// Loads over the following frames, reporting progress; the switch happens when it is done.
-  AsyncOp loadSceneAsync(std::string_view name);
-  AsyncOp loadSceneAsync(int buildIndex);
-  /// Loads a scene now (start-up and tests). Returns false after logging if it cannot be loaded.
-  bool loadSceneNow(std::string_view name);
-  /// Called after every scene load with the new scene. Returns an id for removeSceneLoadedListener.
-  int addSceneLoadedListener(std::function<void(const SceneInfo&)> listener);
-  void removeSceneLoadedListener(int id);
-
-  // Subsystems -----------------------------------------------------------------------------------
+  // Subsystems (each defined by the library that owns it) -----------------------------------------
   Resources& resources();
+  Scenes& scenes();
   Settings& settings();
   PhysicsWorld& physics();
   Input& input();
@@ -147,6 +131,7 @@ class World {
     if (T* s = findSystem<T>()) return *s;
     return installSystem<T>();
   }
+  /// Uses `settings` from now on (tests hand in a store of their own).
   void replaceSettings(std::unique_ptr<Settings> settings);
 
   // Single instances ------------------------------------------------------------------------------
@@ -162,30 +147,25 @@ class World {
     instances_[std::type_index(typeid(T))] = Ref<Component>(component);
   }
 
-  // Engine internals (entity and component bookkeeping) -------------------------------------------
-  /// Adopts an entity made by the loader (not yet known to the world) under `parent` or as a root.
+ private:
+  friend class WorldInternals;
+  friend class Entity;
+  friend class Transform;
+  friend class Component;
+
   Entity& adopt(std::unique_ptr<Entity> entity, Entity* parent);
   void registerComponent(Component& c);
-  /// Runs awake and onEnable of a freshly built subtree, parents before children.
   void activateTree(Entity& root);
-  /// Brings a component's lifecycle up to date with its entity's activity (awake, onEnable, start queue).
   void bringUp(Component& c);
   void applyActivation(Entity& root, bool wasActive);
   void componentEnabledChanged(Component& c, bool wasEnabled);
   void rootChanged(Entity& e, bool isRoot);
-  /// Removes a loader-built subtree whose lifecycle never ran, without any callback.
   void discard(Entity& root);
 
- private:
   struct PendingDestroy {
     Ref<Entity> entity;
     Ref<Component> component;
     float due;
-  };
-  struct PendingLoad {
-    std::string name;
-    std::shared_ptr<AsyncState> state;
-    int framesLeft = 0;
   };
 
   static bool visible(const Component& c, Inactive inactive);
@@ -196,16 +176,11 @@ class World {
   void tearDownComponent(Component& c);
   void bringDown(Component& c);
   void removeDestroyed();
-  void finishSceneLoad(const std::string& name);
-  bool switchScene(const std::string& name);
-  std::optional<std::string> sceneName(int buildIndex) const;
 
   WorldConfig config_;
   Clock clock_;
   Random random_;
   std::unique_ptr<Scheduler> scheduler_;
-  std::unique_ptr<Resources> resources_;
-  std::unique_ptr<Settings> settings_;
   std::vector<std::unique_ptr<WorldSystem>> systems_;
   std::unordered_map<std::type_index, Ref<Component>> instances_;
   std::unordered_map<std::type_index, WorldSystem*> systemIndex_;
@@ -219,12 +194,6 @@ class World {
   std::uint64_t nextSerial_ = 1;
   std::uint64_t fixedSteps_ = 0;
   float accumulator_ = 0.0f;
-
-  std::vector<std::string> buildList_;
-  SceneInfo activeScene_;
-  std::optional<PendingLoad> pendingLoad_;
-  std::vector<std::pair<int, std::function<void(const SceneInfo&)>>> sceneListeners_;
-  int nextListenerId_ = 1;
 };
 
 }  // namespace eng

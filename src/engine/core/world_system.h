@@ -1,6 +1,8 @@
 #pragma once
-// A subsystem of a world (physics, input, UI, audio, drawing state). The world calls its hooks at fixed
-// points of the frame, in the order the systems were installed.
+// A subsystem of a world (physics, input, UI, audio, drawing state, and the game's own per-world state).
+// The world calls its hooks at fixed points of the frame, in the order of the systems' ranks.
+//
+// A system that every world needs registers itself in its own source file (system_registration.h).
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -37,5 +39,22 @@ class WorldSystem {
  private:
   World& world_;
 };
+
+/// Install order of the registered systems, and so the order of their frame hooks. Input comes first:
+/// its beginFrame applies the frame's events before anything reads them, and the UI's preUpdate
+/// dispatches pointer events from that state before the components' update.
+namespace SystemRank {
+inline constexpr int STORE = 0;
+inline constexpr int RESOURCES = 10;
+inline constexpr int INPUT = 20;
+inline constexpr int PHYSICS = 30;
+inline constexpr int UI = 40;
+inline constexpr int AUDIO = 50;
+inline constexpr int RENDER = 60;
+/// Scene switches run after every other engine system's end of frame.
+inline constexpr int SCENES = 70;
+/// The game's own per-world systems.
+inline constexpr int GAME = 100;
+}  // namespace SystemRank
 
 }  // namespace eng

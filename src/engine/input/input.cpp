@@ -3,9 +3,14 @@
 #include <algorithm>
 
 #include "engine/core/log.h"
+#include "engine/core/system_registration.h"
 #include "engine/core/world.h"
 
 namespace eng {
+
+namespace {
+const SystemRegistration<Input> registration(SystemRank::INPUT);
+}  // namespace
 
 Input& World::input() { return *findSystem<Input>(); }
 

@@ -1,10 +1,19 @@
 #include "engine/input/player_actions.h"
 
+#include "engine/core/registry.h"
 #include "engine/core/world.h"
 #include "engine/input/input.h"
 #include "engine/input/player_joins.h"
 
 namespace eng {
+
+namespace {
+
+const ComponentRegistration<PlayerActions> registration("PlayerActions", [](TypeBuilder<PlayerActions>& type) {
+  type.field("actions", &PlayerActions::actions);
+});
+
+}  // namespace
 
 ActionSet& PlayerActions::set() {
   if (!built_) {

@@ -3,11 +3,25 @@
 #include <algorithm>
 
 #include "engine/core/log.h"
+#include "engine/core/registry.h"
 #include "engine/core/world.h"
 #include "engine/input/input.h"
 #include "engine/input/player_actions.h"
 
 namespace eng {
+
+namespace {
+
+const ComponentRegistration<PlayerJoins> registration("PlayerJoins", [](TypeBuilder<PlayerJoins>& type) {
+  type.field("playerTemplate", &PlayerJoins::playerTemplate)
+      .field("actions", &PlayerJoins::actions)
+      .field("joinControls", &PlayerJoins::joinControls)
+      .field("maxPlayers", &PlayerJoins::maxPlayers)
+      .field("joining", &PlayerJoins::joining)
+      .field("destroyOnLeave", &PlayerJoins::destroyOnLeave);
+});
+
+}  // namespace
 
 std::vector<Control> PlayerJoins::defaultJoinControls() {
   return {*parseControl("pad:start"), *parseControl("pad:south")};

@@ -1,8 +1,15 @@
 #include "engine/physics/box_collider.h"
+#include "engine/physics/physics_fields.h"
 
 #include <cmath>
 
 namespace eng {
+
+namespace {
+const ComponentRegistration<BoxCollider> registration("BoxCollider", &PhysicsFields::box);
+}  // namespace
+
+void PhysicsFields::box(TypeBuilder<BoxCollider>& type) { collider(type).field("size", &BoxCollider::size_); }
 
 void BoxCollider::setSize(Vec2 size) {
   size_ = size;

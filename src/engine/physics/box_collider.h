@@ -15,7 +15,7 @@ class BoxCollider : public Collider {
   void localShapes(std::vector<ColliderShape>& out) const override;
 
  private:
-  friend void registerPhysicsComponents(ComponentRegistry& registry);
+  friend struct PhysicsFields;
   Vec2 size_{1.0f, 1.0f};
 };
 

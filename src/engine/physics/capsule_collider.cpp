@@ -1,9 +1,18 @@
 #include "engine/physics/capsule_collider.h"
+#include "engine/physics/physics_fields.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace eng {
+
+namespace {
+const ComponentRegistration<CapsuleCollider> registration("CapsuleCollider", &PhysicsFields::capsule);
+}  // namespace
+
+void PhysicsFields::capsule(TypeBuilder<CapsuleCollider>& type) {
+  collider(type).field("size", &CapsuleCollider::size_).field("direction", &CapsuleCollider::direction_);
+}
 
 void CapsuleCollider::setSize(Vec2 size) {
   size_ = size;

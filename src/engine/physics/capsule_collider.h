@@ -32,7 +32,7 @@ class CapsuleCollider : public Collider {
   void localShapes(std::vector<ColliderShape>& out) const override;
 
  private:
-  friend void registerPhysicsComponents(ComponentRegistry& registry);
+  friend struct PhysicsFields;
   Vec2 size_{0.5f, 1.0f};
   CapsuleDirection direction_ = CapsuleDirection::Vertical;
 };

@@ -1,8 +1,17 @@
 #include "engine/physics/circle_collider.h"
+#include "engine/physics/physics_fields.h"
 
 #include <cmath>
 
 namespace eng {
+
+namespace {
+const ComponentRegistration<CircleCollider> registration("CircleCollider", &PhysicsFields::circle);
+}  // namespace
+
+void PhysicsFields::circle(TypeBuilder<CircleCollider>& type) {
+  collider(type).field("radius", &CircleCollider::radius_);
+}
 
 void CircleCollider::setRadius(float radius) {
   radius_ = radius;

@@ -15,7 +15,7 @@ class CircleCollider : public Collider {
   void localShapes(std::vector<ColliderShape>& out) const override;
 
  private:
-  friend void registerPhysicsComponents(ComponentRegistry& registry);
+  friend struct PhysicsFields;
   float radius_ = 0.5f;
 };
 

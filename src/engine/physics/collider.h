@@ -15,7 +15,6 @@ class b2Fixture;
 
 namespace eng {
 
-class ComponentRegistry;
 class PhysicsWorld;
 class RigidBody;
 struct BodyLink;
@@ -73,7 +72,7 @@ class Collider : public Component {
  private:
   friend class PhysicsWorld;
   friend class RigidBody;
-  friend void registerPhysicsComponents(ComponentRegistry& registry);
+  friend struct PhysicsFields;
 
   PhysicsWorld* physics() const;
   void applyMaterial();

@@ -1,8 +1,17 @@
 #include "engine/physics/fixed_joint.h"
+#include "engine/physics/physics_fields.h"
 
 #include <box2d/box2d.h>
 
 namespace eng {
+
+namespace {
+const ComponentRegistration<FixedJoint> registration("FixedJoint", &PhysicsFields::fixed);
+}  // namespace
+
+void PhysicsFields::fixed(TypeBuilder<FixedJoint>& type) {
+  joint(type).field("frequency", &FixedJoint::frequency_).field("dampingRatio", &FixedJoint::dampingRatio_);
+}
 
 b2Joint* FixedJoint::create(b2World& world, const Frame& frame) {
   b2WeldJointDef def;

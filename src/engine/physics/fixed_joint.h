@@ -18,7 +18,7 @@ class FixedJoint : public Joint {
   b2Joint* create(b2World& world, const Frame& frame) override;
 
  private:
-  friend void registerPhysicsComponents(ComponentRegistry& registry);
+  friend struct PhysicsFields;
   float frequency_ = 0.0f;
   float dampingRatio_ = 0.0f;
 };

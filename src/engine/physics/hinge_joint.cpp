@@ -7,8 +7,25 @@
 
 #include "engine/core/entity.h"
 #include "engine/core/log.h"
+#include "engine/physics/physics_fields.h"
 
 namespace eng {
+
+namespace {
+const ComponentRegistration<HingeJoint> registration("HingeJoint", &PhysicsFields::hinge);
+}  // namespace
+
+void PhysicsFields::hinge(TypeBuilder<HingeJoint>& type) {
+  joint(type)
+      .field("useLimits", &HingeJoint::useLimits_)
+      .field("lowerAngle", &HingeJoint::lowerAngle_)
+      .field("upperAngle", &HingeJoint::upperAngle_)
+      .field("useMotor", &HingeJoint::useMotor_)
+      .field("motorSpeed", &HingeJoint::motorSpeed_)
+      .field("maxMotorTorque", &HingeJoint::maxMotorTorque_)
+      .field("referenceAngle", &HingeJoint::referenceAngle_)
+      .field("autoReferenceAngle", &HingeJoint::autoReferenceAngle_);
+}
 
 namespace {
 

@@ -38,7 +38,7 @@ class HingeJoint : public Joint {
   b2Joint* create(b2World& world, const Frame& frame) override;
 
  private:
-  friend void registerPhysicsComponents(ComponentRegistry& registry);
+  friend struct PhysicsFields;
   bool useLimits_ = false;
   float lowerAngle_ = 0.0f;
   float upperAngle_ = 0.0f;

@@ -19,7 +19,6 @@ class b2World;
 
 namespace eng {
 
-class ComponentRegistry;
 class PhysicsWorld;
 class RigidBody;
 
@@ -77,7 +76,7 @@ class Joint : public Component {
 
  private:
   friend class PhysicsWorld;
-  friend void registerPhysicsComponents(ComponentRegistry& registry);
+  friend struct PhysicsFields;
 
   PhysicsWorld* physics() const;
   /// Makes the Box2D joint if it can exist now; returns whether it exists.

@@ -10,11 +10,16 @@
 
 #include "engine/core/entity.h"
 #include "engine/core/log.h"
+#include "engine/core/system_registration.h"
 #include "engine/core/world.h"
 #include "engine/physics/body_link.h"
 #include "engine/physics/collider.h"
 
 namespace eng {
+
+namespace {
+const SystemRegistration<PhysicsWorld> registration(SystemRank::PHYSICS);
+}  // namespace
 
 PhysicsWorld& World::physics() {
   PhysicsWorld* physics = findSystem<PhysicsWorld>();

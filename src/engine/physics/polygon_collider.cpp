@@ -3,8 +3,17 @@
 #include "engine/core/entity.h"
 #include "engine/core/log.h"
 #include "engine/physics/convex_split.h"
+#include "engine/physics/physics_fields.h"
 
 namespace eng {
+
+namespace {
+const ComponentRegistration<PolygonCollider> registration("PolygonCollider", &PhysicsFields::polygon);
+}  // namespace
+
+void PhysicsFields::polygon(TypeBuilder<PolygonCollider>& type) {
+  collider(type).field("points", &PolygonCollider::points_);
+}
 
 void PolygonCollider::setPoints(std::vector<Vec2> points) {
   points_ = std::move(points);

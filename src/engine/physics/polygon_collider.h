@@ -19,7 +19,7 @@ class PolygonCollider : public Collider {
   void localShapes(std::vector<ColliderShape>& out) const override;
 
  private:
-  friend void registerPhysicsComponents(ComponentRegistry& registry);
+  friend struct PhysicsFields;
   std::vector<Vec2> points_{{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}};
   mutable bool warned_ = false;  // a bad outline is logged once, not at every bounds() call
 };

@@ -9,9 +9,27 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/physics_fields.h"
 #include "engine/physics/physics_world.h"
 
 namespace eng {
+
+namespace {
+const ComponentRegistration<RigidBody> registration("RigidBody", &PhysicsFields::rigidBody);
+}  // namespace
+
+void PhysicsFields::rigidBody(TypeBuilder<RigidBody>& type) {
+  type.field("bodyType", &RigidBody::bodyType_)
+      .field("mass", &RigidBody::mass_)
+      .field("useAutoMass", &RigidBody::useAutoMass_)
+      .field("inertia", &RigidBody::inertiaOverride_)
+      .field("linearDamping", &RigidBody::linearDamping_)
+      .field("angularDamping", &RigidBody::angularDamping_)
+      .field("gravityScale", &RigidBody::gravityScale_)
+      .field("fixedRotation", &RigidBody::fixedRotation_)
+      .field("continuousDetection", &RigidBody::continuousDetection_)
+      .field("sleepingAllowed", &RigidBody::sleepingAllowed_);
+}
 
 namespace {
 

@@ -19,7 +19,6 @@ class b2Body;
 namespace eng {
 
 class Collider;
-class ComponentRegistry;
 class PhysicsWorld;
 
 enum class BodyType : std::uint8_t { Dynamic, Kinematic, Static };
@@ -143,7 +142,7 @@ class RigidBody : public Component {
   friend class PhysicsWorld;
   friend class Collider;
   friend class Joint;
-  friend void registerPhysicsComponents(ComponentRegistry& registry);
+  friend struct PhysicsFields;
 
   PhysicsWorld* physics() const;
   /// Makes the Box2D body if the component is active and enabled and there is none yet; attaches the

@@ -1,10 +1,23 @@
 #include "engine/physics/spring_joint.h"
+#include "engine/physics/physics_fields.h"
 
 #include <cfloat>
 
 #include <box2d/box2d.h>
 
 namespace eng {
+
+namespace {
+const ComponentRegistration<SpringJoint> registration("SpringJoint", &PhysicsFields::spring);
+}  // namespace
+
+void PhysicsFields::spring(TypeBuilder<SpringJoint>& type) {
+  joint(type)
+      .field("distance", &SpringJoint::distance_)
+      .field("autoDistance", &SpringJoint::autoDistance_)
+      .field("frequency", &SpringJoint::frequency_)
+      .field("dampingRatio", &SpringJoint::dampingRatio_);
+}
 
 b2Joint* SpringJoint::create(b2World& world, const Frame& frame) {
   b2DistanceJointDef def;

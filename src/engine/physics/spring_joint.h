@@ -25,7 +25,7 @@ class SpringJoint : public Joint {
   b2Joint* create(b2World& world, const Frame& frame) override;
 
  private:
-  friend void registerPhysicsComponents(ComponentRegistry& registry);
+  friend struct PhysicsFields;
   float distance_ = 1.0f;
   bool autoDistance_ = true;
   float frequency_ = 1.0f;

@@ -1,9 +1,20 @@
 #include "engine/render/animator.h"
 
 #include "engine/core/entity.h"
+#include "engine/core/registry.h"
 #include "engine/render/sprite_renderer.h"
 
 namespace eng {
+
+namespace {
+
+const ComponentRegistration<Animator> registration("Animator", [](TypeBuilder<Animator>& type) {
+  type.field("parameters", &Animator::parameters)
+      .field("states", &Animator::states)
+      .field("defaultTexture", &Animator::defaultTexture);
+});
+
+}  // namespace
 
 bool FieldCodec<AnimatorState>::read(AnimatorState& v, const Json& j, LoadContext& ctx) {
   if (!j.is_object()) return ctx.fail(expected());

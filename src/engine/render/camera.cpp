@@ -1,10 +1,21 @@
 #include "engine/render/camera.h"
 
 #include "engine/core/entity.h"
+#include "engine/core/registry.h"
 #include "engine/core/world.h"
 #include "engine/render/render_state.h"
 
 namespace eng {
+
+namespace {
+
+const ComponentRegistration<Camera> registration("Camera", [](TypeBuilder<Camera>& type) {
+  type.field("orthographicSize", &Camera::orthographicSize)
+      .field("backgroundColor", &Camera::backgroundColor)
+      .field("isMain", &Camera::isMain);
+});
+
+}  // namespace
 
 CameraView Camera::view(Vec2 screenSize) const {
   CameraView v;

@@ -1,11 +1,25 @@
 #include "engine/render/mesh_renderer.h"
 
 #include "engine/core/entity.h"
+#include "engine/core/registry.h"
 #include "engine/core/world.h"
 #include "engine/render/render_state.h"
 #include "engine/render/shape_outline.h"
 
 namespace eng {
+
+namespace {
+
+const ComponentRegistration<MeshRenderer> registration("MeshRenderer", [](TypeBuilder<MeshRenderer>& type) {
+  type.field("material", &MeshRenderer::materialName)
+      .field("texture", &MeshRenderer::texture)
+      .field("color", &MeshRenderer::color)
+      .field("size", &MeshRenderer::size)
+      .field("offset", &MeshRenderer::offset)
+      .field("sortingOrder", &MeshRenderer::sortingOrder);
+});
+
+}  // namespace
 
 void MeshRenderer::awake() { sharedMaterial(); }
 

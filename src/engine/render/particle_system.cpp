@@ -4,11 +4,42 @@
 #include <cmath>
 
 #include "engine/core/entity.h"
+#include "engine/core/registry.h"
 #include "engine/core/world.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
 
 namespace eng {
+
+namespace {
+
+const ComponentRegistration<ParticleSystem> registration("ParticleSystem", [](TypeBuilder<ParticleSystem>& type) {
+  type.field("startColor", &ParticleSystem::startColor)
+      .field("startSize", &ParticleSystem::startSize)
+      .field("startSpeed", &ParticleSystem::startSpeed)
+      .field("speedRandomness", &ParticleSystem::speedRandomness)
+      .field("startLifetime", &ParticleSystem::startLifetime)
+      .field("lifetimeRandomness", &ParticleSystem::lifetimeRandomness)
+      .field("burstCount", &ParticleSystem::burstCount)
+      .field("rateOverTime", &ParticleSystem::rateOverTime)
+      .field("duration", &ParticleSystem::duration)
+      .field("looping", &ParticleSystem::looping)
+      .field("playOnAwake", &ParticleSystem::playOnAwake)
+      .field("spreadAngle", &ParticleSystem::spreadAngle)
+      .field("maxParticles", &ParticleSystem::maxParticles)
+      .field("gravityModifier", &ParticleSystem::gravityModifier)
+      .field("fadeOut", &ParticleSystem::fadeOut)
+      .field("sortingOrder", &ParticleSystem::sortingOrder)
+      .field("collision", &ParticleSystem::collision)
+      .field("collisionMask", &ParticleSystem::collisionMask)
+      .field("bounce", &ParticleSystem::bounce)
+      .field("lifetimeLoss", &ParticleSystem::lifetimeLoss)
+      .op("Play", &ParticleSystem::play)
+      .op("Stop", &ParticleSystem::stop)
+      .op("Clear", &ParticleSystem::clear);
+});
+
+}  // namespace
 
 namespace {
 

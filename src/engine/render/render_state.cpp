@@ -5,10 +5,15 @@
 
 #include "engine/assets/resources.h"
 #include "engine/core/log.h"
+#include "engine/core/system_registration.h"
 #include "engine/core/world.h"
 #include "engine/render/camera.h"
 
 namespace eng {
+
+namespace {
+const SystemRegistration<RenderState> registration(SystemRank::RENDER);
+}  // namespace
 
 RenderState& World::render() { return *findSystem<RenderState>(); }
 

@@ -4,12 +4,31 @@
 #include <cmath>
 
 #include "engine/core/entity.h"
+#include "engine/core/registry.h"
 #include "engine/core/world.h"
 #include "engine/physics/collider.h"
 #include "engine/render/render_state.h"
 #include "engine/render/shape_outline.h"
 
 namespace eng {
+
+namespace {
+
+const ComponentRegistration<SpriteRenderer> registration("SpriteRenderer", [](TypeBuilder<SpriteRenderer>& type) {
+  type.field("color", &SpriteRenderer::color)
+      .field("sortingOrder", &SpriteRenderer::sortingOrder)
+      .field("flipX", &SpriteRenderer::flipX)
+      .field("flipY", &SpriteRenderer::flipY)
+      .field("shape", &SpriteRenderer::shape)
+      .field("texture", &SpriteRenderer::texture)
+      .field("size", &SpriteRenderer::size)
+      .field("radius", &SpriteRenderer::radius)
+      .field("points", &SpriteRenderer::points)
+      .field("offset", &SpriteRenderer::offset)
+      .field("followCollider", &SpriteRenderer::followCollider);
+});
+
+}  // namespace
 
 Vec2 SpriteRenderer::toWorld(Vec2 local) const {
   if (flipX) local.x = -local.x;

@@ -1,25 +1,31 @@
 #include "engine/ui/button.h"
 
 #include "engine/core/entity.h"
+#include "engine/core/registry.h"
 #include "engine/ui/ui_graphic.h"
 
 namespace eng {
 
+namespace {
+
+const ComponentRegistration<Button> registration("Button", [](TypeBuilder<Button>& type) {
+  type.field("onClick", &Button::onClick)
+      .field("interactable", &Button::interactable)
+      .field("pressedTint", &Button::pressedTint)
+      .field("disabledTint", &Button::disabledTint)
+      .op("Click", &Button::click);
+});
+
+}  // namespace
+
 void Button::click() {
   invokeAll(onClick, OpArg{});
-  auto listeners = listeners_;
-  for (auto& [id, fn] : listeners) fn();
+  clicked_.invoke();
 }
 
-int Button::addClickListener(std::function<void()> fn) {
-  int id = nextId_++;
-  listeners_.emplace_back(id, std::move(fn));
-  return id;
-}
+int Button::addClickListener(std::function<void()> fn) { return clicked_.addListener(std::move(fn)); }
 
-void Button::removeClickListener(int id) {
-  std::erase_if(listeners_, [id](const auto& l) { return l.first == id; });
-}
+void Button::removeClickListener(int id) { clicked_.removeListener(id); }
 
 PointerMask Button::pointerEvents() const {
   return pointerBit(PointerEventKind::Down) | pointerBit(PointerEventKind::Up) | pointerBit(PointerEventKind::Click);

@@ -3,7 +3,9 @@
 // it tints the graphic of its entity.
 
 #include <functional>
+
 #include <vector>
+#include "engine/core/event.h"
 
 #include "engine/core/component.h"
 #include "engine/ui/op_binding.h"
@@ -37,8 +39,7 @@ class Button : public Component, public PointerListener {
 
  private:
   void refreshTint();
-  std::vector<std::pair<int, std::function<void()>>> listeners_;
-  int nextId_ = 1;
+  Event<> clicked_;
   int pressCount_ = 0;  // pointers holding it down
 };
 

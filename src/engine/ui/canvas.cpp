@@ -2,10 +2,23 @@
 
 #include <cmath>
 
+#include "engine/core/registry.h"
 #include "engine/core/world.h"
 #include "engine/ui/ui.h"
 
 namespace eng {
+
+namespace {
+
+const ComponentRegistration<Canvas> registration("Canvas", [](TypeBuilder<Canvas>& type) {
+  type.field("scaling", &Canvas::scaling)
+      .field("pixelScale", &Canvas::pixelScale)
+      .field("referenceResolution", &Canvas::referenceResolution)
+      .field("match", &Canvas::match)
+      .field("sortOrder", &Canvas::sortOrder);
+});
+
+}  // namespace
 
 Vec2 Canvas::screenSize() const {
   Ui* ui = world().findSystem<Ui>();

@@ -2,11 +2,27 @@
 
 #include <cmath>
 
+#include "engine/core/registry.h"
 #include "engine/core/world.h"
 #include "engine/render/render_state.h"
 #include "engine/ui/ui_rect.h"
 
 namespace eng {
+
+namespace {
+
+const ComponentRegistration<Image> registration("Image", [](TypeBuilder<Image>& type) {
+  type.field("color", &Image::color)
+      .field("raycastTarget", &Image::raycastTarget)
+      .field("texture", &Image::texture)
+      .field("fillMethod", &Image::fillMethod)
+      .field("fillAmount", &Image::fillAmount)
+      .field("fillFromEnd", &Image::fillFromEnd)
+      .field("round", &Image::round)
+      .op("SetFillAmount", &Image::setFillAmount);
+});
+
+}  // namespace
 
 Bounds Image::filledScreenRect() const {
   UiRect* r = rect();

@@ -33,7 +33,7 @@ bool readArgument(const Json& j, OpArg& out) {
 }  // namespace
 
 bool OpBinding::invoke(const OpArg& value) const {
-  const ComponentType* type = ComponentRegistry::global().find(component);
+  const ComponentType* type = ComponentRegistry::program().find(component);
   const OperationInfo* op = type ? type->operation(operation) : nullptr;
   Entity* e = target.get();
   Component* c = e && type ? findComponent(*e, type) : nullptr;
@@ -75,7 +75,7 @@ bool FieldCodec<OpBinding>::read(OpBinding& v, const Json& j, LoadContext& ctx) 
   bool ok = nested("component", [&] {
     if (!j["component"].is_string()) return ctx.fail("a component type name");
     v.component = j["component"].get<std::string>();
-    type = ComponentRegistry::global().find(v.component);
+    type = ComponentRegistry::program().find(v.component);
     return type ? true : ctx.fail("a registered component type");
   });
   ok = ok && nested("operation", [&] {

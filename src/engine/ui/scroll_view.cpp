@@ -4,11 +4,27 @@
 #include <limits>
 
 #include "engine/core/entity.h"
+#include "engine/core/registry.h"
 #include "engine/core/smoothing.h"
 #include "engine/core/world.h"
 #include "engine/ui/ui_rect.h"
 
 namespace eng {
+namespace {
+
+const ComponentRegistration<ScrollView> registration("ScrollView", [](TypeBuilder<ScrollView>& type) {
+  type.field("content", &ScrollView::content)
+      .field("viewport", &ScrollView::viewport)
+      .field("horizontal", &ScrollView::horizontal)
+      .field("vertical", &ScrollView::vertical)
+      .field("movement", &ScrollView::movement)
+      .field("elasticity", &ScrollView::elasticity)
+      .field("onValueChanged", &ScrollView::onValueChanged)
+      .op("SetScrollPosition", &ScrollView::setScrollPosition);
+});
+
+}  // namespace
+
 namespace {
 
 // Past its limits, content follows the pointer less and less, never more than one viewport further.
@@ -78,15 +94,9 @@ void ScrollView::setScrollPosition(Vec2 position) {
   report();
 }
 
-int ScrollView::addChangeListener(std::function<void(Vec2)> fn) {
-  int id = nextId_++;
-  listeners_.emplace_back(id, std::move(fn));
-  return id;
-}
+int ScrollView::addChangeListener(std::function<void(Vec2)> fn) { return changed_.addListener(std::move(fn)); }
 
-void ScrollView::removeChangeListener(int id) {
-  std::erase_if(listeners_, [id](const auto& l) { return l.first == id; });
-}
+void ScrollView::removeChangeListener(int id) { changed_.removeListener(id); }
 
 void ScrollView::onBeginDrag(const PointerEvent& e) {
   if (isDragging() || !isActiveAndEnabled()) return;
@@ -142,7 +152,9 @@ void ScrollView::lateUpdate() {
       float over = limits[i]->overshoot();
       if (over == 0.0f) continue;
       float target = *parts[i] - over;
-      *parts[i] = std::fabs(over) < 0.01f ? target : smoothToward(*parts[i], target, *velocity[i], elasticity, std::numeric_limits<float>::infinity(), dt);
+      *parts[i] = std::fabs(over) < 0.01f ? target
+                                          : smoothToward(*parts[i], target, *velocity[i], elasticity,
+                                                         std::numeric_limits<float>::infinity(), dt);
     }
     moveContentTo(edge, x, y);
   }
@@ -159,8 +171,7 @@ void ScrollView::report() {
   if (std::fabs(n.x - reported_.x) <= 1e-5f && std::fabs(n.y - reported_.y) <= 1e-5f) return;
   reported_ = n;
   invokeAll(onValueChanged, OpArg{n});
-  auto listeners = listeners_;
-  for (auto& [id, fn] : listeners) fn(n);
+  changed_.invoke(n);
 }
 
 }  // namespace eng

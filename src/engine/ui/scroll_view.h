@@ -14,7 +14,9 @@
 
 #include <cstdint>
 #include <functional>
+
 #include <vector>
+#include "engine/core/event.h"
 
 #include "engine/core/component.h"
 #include "engine/core/field_codec.h"
@@ -92,8 +94,7 @@ class ScrollView : public Component, public PointerListener {
   Vec2 springVelocity_;
   Vec2 reported_{0.5f, 0.5f};
   bool hasReported_ = false;
-  std::vector<std::pair<int, std::function<void(Vec2)>>> listeners_;
-  int nextId_ = 1;
+  Event<Vec2> changed_;
 };
 
 }  // namespace eng

@@ -3,9 +3,23 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/registry.h"
 #include "engine/ui/ui_rect.h"
 
 namespace eng {
+
+namespace {
+
+const ComponentRegistration<Text> registration("Text", [](TypeBuilder<Text>& type) {
+  type.field("color", &Text::color)
+      .field("raycastTarget", &Text::raycastTarget)
+      .field("text", &Text::text)
+      .field("fontSize", &Text::fontSize)
+      .field("alignment", &Text::alignment)
+      .op("SetText", &Text::setText);
+});
+
+}  // namespace
 
 float Text::screenFontSize() const {
   UiRect* r = rect();

@@ -1,20 +1,28 @@
 #include "engine/ui/toggle.h"
 
 #include "engine/core/entity.h"
+#include "engine/core/registry.h"
 #include "engine/ui/toggle_group.h"
 #include "engine/ui/ui_graphic.h"
 
 namespace eng {
 
-int Toggle::addChangeListener(std::function<void(bool)> fn) {
-  int id = nextId_++;
-  listeners_.emplace_back(id, std::move(fn));
-  return id;
-}
+namespace {
 
-void Toggle::removeChangeListener(int id) {
-  std::erase_if(listeners_, [id](const auto& l) { return l.first == id; });
-}
+const ComponentRegistration<Toggle> registration("Toggle", [](TypeBuilder<Toggle>& type) {
+  type.field("on", &Toggle::on)
+      .field("group", &Toggle::group)
+      .field("checkmark", &Toggle::checkmark)
+      .field("onValueChanged", &Toggle::onValueChanged)
+      .field("interactable", &Toggle::interactable)
+      .op("SetOn", &Toggle::setOn);
+});
+
+}  // namespace
+
+int Toggle::addChangeListener(std::function<void(bool)> fn) { return changed_.addListener(std::move(fn)); }
+
+void Toggle::removeChangeListener(int id) { changed_.removeListener(id); }
 
 void Toggle::onPointerClick(const PointerEvent&) {
   if (interactable && isActiveAndEnabled()) setOn(!on);
@@ -69,8 +77,7 @@ void Toggle::set(bool value, bool notify) {
 void Toggle::changed() {
   bool value = on;
   invokeAll(onValueChanged, OpArg{value});
-  auto listeners = listeners_;
-  for (auto& [id, fn] : listeners) fn(value);
+  changed_.invoke(value);
 }
 
 void Toggle::showCheckmark() {

@@ -7,7 +7,9 @@
 // listeners; when a group turns toggles off for a new one, those hear it first.
 
 #include <functional>
+
 #include <vector>
+#include "engine/core/event.h"
 
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
@@ -61,8 +63,7 @@ class Toggle : public Component, public PointerListener {
   void syncGroup();
 
   Ref<ToggleGroup> joined_;
-  std::vector<std::pair<int, std::function<void(bool)>>> listeners_;
-  int nextId_ = 1;
+  Event<bool> changed_;
 };
 
 }  // namespace eng

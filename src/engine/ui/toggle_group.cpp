@@ -3,9 +3,18 @@
 #include <algorithm>
 
 #include "engine/core/ref.h"
+#include "engine/core/registry.h"
 #include "engine/ui/toggle.h"
 
 namespace eng {
+
+namespace {
+
+const ComponentRegistration<ToggleGroup> registration("ToggleGroup", [](TypeBuilder<ToggleGroup>& type) {
+  type.field("allowNone", &ToggleGroup::allowNone).op("SetAllOff", &ToggleGroup::setAllOff);
+});
+
+}  // namespace
 
 std::vector<Toggle*> ToggleGroup::activeToggles() const {
   std::vector<Toggle*> out;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/system_registration.h"
 #include "engine/core/world.h"
 #include "engine/input/input.h"
 #include "engine/render/render_state.h"
@@ -11,6 +12,10 @@
 #include "engine/ui/ui_rect.h"
 
 namespace eng {
+
+namespace {
+const SystemRegistration<Ui> registration(SystemRank::UI);
+}  // namespace
 
 Ui& World::ui() { return *findSystem<Ui>(); }
 

@@ -3,11 +3,25 @@
 #include <algorithm>
 
 #include "engine/core/entity.h"
+#include "engine/core/registry.h"
 #include "engine/core/world.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/ui.h"
 
 namespace eng {
+namespace {
+
+const ComponentRegistration<UiRect> registration("UiRect", [](TypeBuilder<UiRect>& type) {
+  type.field("anchorMin", &UiRect::anchorMin)
+      .field("anchorMax", &UiRect::anchorMax)
+      .field("pivot", &UiRect::pivot)
+      .field("anchoredPosition", &UiRect::anchoredPosition)
+      .field("sizeOffset", &UiRect::sizeOffset)
+      .field("clipChildren", &UiRect::clipChildren);
+});
+
+}  // namespace
+
 namespace {
 
 float safe(float unit) { return std::fabs(unit) > 1e-9f ? unit : 1e-9f; }

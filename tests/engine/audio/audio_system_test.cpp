@@ -9,8 +9,8 @@
 #include <optional>
 
 #include "engine/assets/resources.h"
+#include "engine/assets/scenes.h"
 #include "engine/audio/audio_clip.h"
-#include "engine/audio/audio_components.h"
 #include "engine/audio/audio_source.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/log.h"
@@ -216,7 +216,6 @@ TEST(AudioClips, UnreadableFilesAreRefusedWithOneLine) {
 }
 
 TEST(AudioClips, DataNamesClipsByResourcePath) {
-  eng::registerAudioComponents(eng::ComponentRegistry::global());
   TempDir dir;
   writeWav(dir, "sounds/Music/BoneBreak/Crack.wav", 0.1f);
   dir.write("scenes/S.json", R"({"entities": [{"name": "Popup", "components": [
@@ -225,17 +224,17 @@ TEST(AudioClips, DataNamesClipsByResourcePath) {
             R"({"entities": [{"name": "P", "components": [{"type": "AudioSource", "clip": "Nope/Gone"}]}]})");
   eng::World world(eng::WorldConfig{dir.path(), "", 1, true});
   audioOf(world);
-  ASSERT_TRUE(world.loadSceneNow("S"));
+  ASSERT_TRUE(world.scenes().loadSceneNow("S"));
   auto* s = world.findFirst<AudioSource>();
   ASSERT_NE(s, nullptr);
   ASSERT_NE(s->clip, nullptr);
   EXPECT_EQ(s->clip->name(), "Crack");
   EXPECT_FLOAT_EQ(s->volume, 0.25f);
   EXPECT_TRUE(s->loop);
-  EXPECT_EQ(world.resources().loadAudioFolder("Music/BoneBreak").size(), 1u);
+  EXPECT_EQ(world.audio().loadAudioFolder("Music/BoneBreak").size(), 1u);
 
   eng::log::Capture capture;
-  EXPECT_FALSE(world.loadSceneNow("Bad"));
+  EXPECT_FALSE(world.scenes().loadSceneNow("Bad"));
   EXPECT_TRUE(capture.contains("/entities/0/components/0/clip")) << capture.text();
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/assets/resources.h"
+#include "engine/assets/scenes.h"
 #include "engine/core/log.h"
 #include "support/recorder.h"
 #include "support/temp_dir.h"
@@ -46,7 +47,6 @@ const BadFile BAD_FILES[] = {
 
 class RefusedData : public ::testing::TestWithParam<BadFile> {
  protected:
-  void SetUp() override { registerRecorder(); }
   TempDir dir;
 };
 
@@ -55,10 +55,10 @@ TEST_P(RefusedData, OneMessageNamingFilePathAndExpectation) {
   dir.write("scenes/Bad.json", std::string(R"({"entities": )") + bad.entities + "}");
   dir.write("scenes/Good.json", R"({"entities": [{"name": "Survivor"}]})");
   eng::World world(eng::WorldConfig{dir.path(), "", 1, true});
-  ASSERT_TRUE(world.loadSceneNow("Good"));
+  ASSERT_TRUE(world.scenes().loadSceneNow("Good"));
 
   eng::log::Capture capture;
-  EXPECT_FALSE(world.loadSceneNow("Bad"));
+  EXPECT_FALSE(world.scenes().loadSceneNow("Bad"));
   const std::string& text = capture.text();
   EXPECT_NE(text.find(dir.file("scenes/Bad.json") + ": " + bad.path + ":"), std::string::npos) << text;
   EXPECT_NE(text.find(bad.expected), std::string::npos) << text;
@@ -79,13 +79,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, RefusedData, ::testing::ValuesIn(BAD_FILES),
                          });
 
 TEST(RefusedDataFiles, BrokenJsonAndBadTemplatesNameTheirFile) {
-  registerRecorder();
   TempDir dir;
   dir.write("scenes/Broken.json", "{\"entities\": [ {\"name\": }");
   dir.write("templates/Bad.json", R"({"name": "T", "components": [{"type": "TestRecorder", "speed": true}]})");
   eng::World world(eng::WorldConfig{dir.path(), "", 1, true});
   eng::log::Capture capture;
-  EXPECT_FALSE(world.loadSceneNow("Broken"));
+  EXPECT_FALSE(world.scenes().loadSceneNow("Broken"));
   EXPECT_TRUE(capture.contains("Broken.json: not valid JSON")) << capture.text();
   EXPECT_TRUE(capture.contains("line 1")) << capture.text();
   EXPECT_EQ(world.resources().loadTemplate("Bad"), nullptr);

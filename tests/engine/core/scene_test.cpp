@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/assets/resources.h"
+#include "engine/assets/scenes.h"
 #include "engine/assets/template.h"
 #include "engine/core/log.h"
 #include "support/recorder.h"
@@ -26,7 +27,6 @@ class Scenes : public ::testing::Test {
     return dir.path();
   }
 
-  void SetUp() override { registerRecorder(); }
   TempDir dir;
   Markers markers;
   eng::World world{eng::WorldConfig{assets(dir), "", 1, true}};
@@ -34,9 +34,9 @@ class Scenes : public ::testing::Test {
 
 TEST_F(Scenes, LoadsByNameAndBuildIndexAndNotifies) {
   std::vector<std::string> loaded;
-  world.addSceneLoadedListener(
+  world.scenes().sceneLoaded.addListener(
       [&](const eng::SceneInfo& s) { loaded.push_back(s.name + "@" + std::to_string(s.buildIndex)); });
-  ASSERT_TRUE(world.loadSceneNow("One"));
+  ASSERT_TRUE(world.scenes().loadSceneNow("One"));
   eng::Entity* thing = world.findByName("Thing");
   ASSERT_NE(thing, nullptr);
   EXPECT_EQ(thing->tag(), "first");
@@ -47,34 +47,34 @@ TEST_F(Scenes, LoadsByNameAndBuildIndexAndNotifies) {
   EXPECT_FALSE(inner->activeSelf());
   EXPECT_EQ(inner->layer(), 3);
 
-  world.loadScene(1);
+  world.scenes().loadScene(1);
   EXPECT_NE(world.findByName("Thing"), nullptr);  // the switch waits for the end of the frame
   world.frame(0.02f);
   EXPECT_EQ(world.findByName("Thing"), nullptr);
   EXPECT_NE(world.findByName("Other"), nullptr);
-  EXPECT_EQ(world.activeScene().name, "Two");
+  EXPECT_EQ(world.scenes().activeScene().name, "Two");
   EXPECT_EQ(loaded, (std::vector<std::string>{"One@0", "Two@1"}));
 }
 
 TEST_F(Scenes, SurvivingEntitiesStayAcrossLoads) {
-  ASSERT_TRUE(world.loadSceneNow("One"));
+  ASSERT_TRUE(world.scenes().loadSceneNow("One"));
   eng::Entity* keeper = world.findByName("Keeper");
   world.keepAcrossScenes(*keeper);
   attachMarkers(world, markers);
-  ASSERT_TRUE(world.loadSceneNow("Two"));
+  ASSERT_TRUE(world.scenes().loadSceneNow("Two"));
   EXPECT_EQ(world.findByName("Keeper"), keeper);
   EXPECT_TRUE(markers.empty()) << markers.front();
-  ASSERT_TRUE(world.loadSceneNow("One"));
+  ASSERT_TRUE(world.scenes().loadSceneNow("One"));
   // The kept one and the new copy of the scene's own both exist now.
   EXPECT_EQ(world.findAll<Recorder>().size(), 2u);
 }
 
 TEST_F(Scenes, AsyncLoadReportsProgressAndEndsAWaitingRoutine) {
-  ASSERT_TRUE(world.loadSceneNow("One"));
+  ASSERT_TRUE(world.scenes().loadSceneNow("One"));
   eng::Entity& holder = world.create("holder");
   world.keepAcrossScenes(holder);
   auto& r = holder.add<Recorder>();
-  eng::AsyncOp op = world.loadSceneAsync("Two");
+  eng::AsyncOp op = world.scenes().loadSceneAsync("Two");
   std::vector<float> progress;
   bool resumed = false;
   r.startRoutine([](eng::AsyncOp o, bool& flag) -> eng::Routine {
@@ -90,21 +90,21 @@ TEST_F(Scenes, AsyncLoadReportsProgressAndEndsAWaitingRoutine) {
   EXPECT_GT(progress.size(), 2u);
   EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
   EXPECT_FLOAT_EQ(progress.back(), 1.0f);
-  EXPECT_EQ(world.activeScene().name, "Two");
+  EXPECT_EQ(world.scenes().activeScene().name, "Two");
   world.frame(0.02f);
   EXPECT_TRUE(resumed);
 }
 
 TEST_F(Scenes, FailedLoadKeepsTheCurrentScene) {
-  ASSERT_TRUE(world.loadSceneNow("One"));
+  ASSERT_TRUE(world.scenes().loadSceneNow("One"));
   eng::log::Capture capture;
-  EXPECT_FALSE(world.loadSceneNow("Missing"));
+  EXPECT_FALSE(world.scenes().loadSceneNow("Missing"));
   EXPECT_TRUE(capture.contains("Missing")) << capture.text();
-  eng::AsyncOp op = world.loadSceneAsync(7);
+  eng::AsyncOp op = world.scenes().loadSceneAsync(7);
   EXPECT_TRUE(op.isDone());
   EXPECT_TRUE(op.failed());
   EXPECT_NE(world.findByName("Thing"), nullptr);
-  EXPECT_EQ(world.activeScene().name, "One");
+  EXPECT_EQ(world.scenes().activeScene().name, "One");
 }
 
 TEST_F(Scenes, SpawnsTemplatesWithInternalReferences) {
@@ -137,7 +137,7 @@ TEST_F(Scenes, TemplateInstancesInsideScenes) {
   dir.write("scenes/Three.json", R"({"entities": [
       {"template": "Props/Crate", "name": "BigCrate", "position": [3, 0]},
       {"name": "Pointer", "components": [{"type": "TestRecorder", "target": "BigCrate/Lid"}]}]})");
-  ASSERT_TRUE(world.loadSceneNow("Three"));
+  ASSERT_TRUE(world.scenes().loadSceneNow("Three"));
   eng::Entity* crate = world.findByName("BigCrate");
   ASSERT_NE(crate, nullptr);
   EXPECT_EQ(world.findByName("Pointer")->get<Recorder>()->target.get(), crate->find("Lid"));

@@ -14,7 +14,6 @@ using eng::Routine;
 class Scheduling : public ::testing::Test {
  public:
   // Registered before the owner below is made, so it knows its type's operations.
-  bool registered = (registerRecorder(), true);
   Markers markers;  // outlives the world, whose teardown still reports
   eng::World world;
   eng::Entity& entity = world.create("owner");

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/assets/scenes.h"
 #include "engine/core/registry.h"
 #include "engine/core/world.h"
 #include "engine/input/input.h"
-#include "engine/input/input_components.h"
 #include "engine/input/player_actions.h"
 #include "engine/input/player_joins.h"
 #include "support/temp_dir.h"
@@ -30,7 +30,6 @@ class JoinLog : public eng::Component, public eng::PlayerJoinListener {
 class Joins : public ::testing::Test {
  protected:
   void SetUp() override {
-    eng::registerInputComponents(eng::ComponentRegistry::global());
     std::string error;
     auto def = eng::parseActionSet(nlohmann::json::parse(PAD_MAP), "pad.json", error);
     ASSERT_TRUE(def) << error;
@@ -148,7 +147,6 @@ TEST_F(Joins, DestroyingAPlayersInputMakesItLeaveAndTheLimitHoldsBackNewcomers) 
 }
 
 TEST(JoinTemplates, AJoiningPlayerIsACopyOfTheTemplateWithItsOwnMaps) {
-  eng::registerInputComponents(eng::ComponentRegistry::global());
   TempDir dir;
   dir.write("input/Pad.json", PAD_MAP);
   dir.write(
@@ -157,7 +155,7 @@ TEST(JoinTemplates, AJoiningPlayerIsACopyOfTheTemplateWithItsOwnMaps) {
   dir.write("scenes/Arena.json", R"({"entities": [{"name": "Joins", "position": [3, 4],
       "components": [{"type": "PlayerJoins", "playerTemplate": "Player", "joinControls": ["pad:start", "key:return"]}]}]})");
   eng::World world(eng::WorldConfig{dir.path(), "", 1, true});
-  ASSERT_TRUE(world.loadSceneNow("Arena"));
+  ASSERT_TRUE(world.scenes().loadSceneNow("Arena"));
   InputEvent e;
   e.kind = Kind::KeyDown;
   e.key = '\r';

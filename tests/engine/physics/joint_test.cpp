@@ -7,9 +7,9 @@
 
 #include "engine/assets/loader.h"
 #include "engine/core/registry.h"
+#include "engine/internal/world_internals.h"
 #include "engine/physics/fixed_joint.h"
 #include "engine/physics/hinge_joint.h"
-#include "engine/physics/physics_components.h"
 #include "engine/physics/spring_joint.h"
 #include "physics_fixture.h"
 
@@ -193,7 +193,6 @@ TEST_F(PhysicsJoints, ConnectedBodiesCollideOnlyWhenAsked) {
 }
 
 TEST_F(PhysicsJoints, JointsLoadFromDataWithTheirConnectedBody) {
-  eng::registerPhysicsComponents(eng::ComponentRegistry::global());
   auto data = nlohmann::json::parse(R"([
     {"name": "Fighter", "children": [
       {"name": "Torso", "position": [0, 2], "components": [
@@ -207,7 +206,7 @@ TEST_F(PhysicsJoints, JointsLoadFromDataWithTheirConnectedBody) {
   ])");
   eng::BuildResult built = eng::buildEntities(world, data, "test.json", "/entities", nullptr);
   ASSERT_TRUE(built.ok()) << built.error;
-  world.activateTree(*built.roots.front());
+  eng::WorldInternals::activateTree(world, *built.roots.front());
   eng::Entity* arm = world.findByName("Fighter/Arm");
   ASSERT_TRUE(arm);
   auto* hinge = arm->get<HingeJoint>();

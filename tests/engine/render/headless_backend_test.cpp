@@ -55,7 +55,7 @@ class HeadlessDrawing : public ::testing::Test {
 
   eng::PixelImage shoot() {
     std::string file = dir.file("shot.png");
-    eng::IoResult saved = backend->saveScreenshot(file);
+    eng::Result saved = backend->saveScreenshot(file);
     EXPECT_TRUE(saved.ok) << saved.error;
     std::string error;
     auto img = eng::readImage(file, &error);
@@ -152,7 +152,7 @@ TEST_F(HeadlessDrawing, TextIsDrawnAlignedAndCached) {
 
 TEST_F(HeadlessDrawing, ScreenshotToAnUnwritablePlaceIsAFailureToCheck) {
   backend->draw(DrawList{}, view, textures);
-  eng::IoResult r = backend->saveScreenshot(dir.file("no/such/folder/shot.png"));
+  eng::Result r = backend->saveScreenshot(dir.file("no/such/folder/shot.png"));
   EXPECT_FALSE(r.ok);
   EXPECT_NE(r.error.find("no/such/folder/shot.png"), std::string::npos) << r.error;
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/assets/scenes.h"
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
 #include "engine/core/world.h"
@@ -10,7 +11,6 @@
 #include "engine/render/camera.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
-#include "engine/render/render_components.h"
 #include "engine/render/render_state.h"
 #include "engine/render/sprite_renderer.h"
 #include "support/temp_dir.h"
@@ -20,12 +20,11 @@ namespace {
 
 class RenderData : public ::testing::Test {
  protected:
-  void SetUp() override { eng::registerRenderComponents(eng::ComponentRegistry::global()); }
   eng::World& load(const std::string& entities) {
     dir.write("scenes/S.json", R"({"entities": )" + entities + "}");
     world = std::make_unique<eng::World>(eng::WorldConfig{dir.path(), "", 1, true});
     if (!world->findSystem<eng::RenderState>()) world->installSystem<eng::RenderState>();
-    loaded = world->loadSceneNow("S");
+    loaded = world->scenes().loadSceneNow("S");
     return *world;
   }
   TempDir dir;

@@ -35,7 +35,7 @@ class ScriptedBackend : public eng::Backend {
   }
   eng::Vec2 screenSize() const override { return inner_->screenSize(); }
   void draw(const eng::DrawList& l, const eng::CameraView& v, eng::TextureTable& t) override { inner_->draw(l, v, t); }
-  eng::IoResult saveScreenshot(const std::string& f) override { return inner_->saveScreenshot(f); }
+  eng::Result saveScreenshot(const std::string& f) override { return inner_->saveScreenshot(f); }
   void present() override { ++presents; }
   bool isHeadless() const override { return true; }
 
@@ -132,7 +132,7 @@ TEST(RunnerDrawing, AFrameShowsTheWorldThroughTheMainCamera) {
   RunOptions options;
   options.maxFrames = 1;
   options.afterDraw = [&](eng::World&, eng::Backend& b) {
-    eng::IoResult saved = b.saveScreenshot(dir.file("frame.png"));
+    eng::Result saved = b.saveScreenshot(dir.file("frame.png"));
     EXPECT_TRUE(saved.ok) << saved.error;
     return true;
   };

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/assets/scenes.h"
 #include "engine/core/log.h"
 #include "engine/ui/button.h"
 #include "engine/ui/toggle.h"
@@ -38,10 +39,7 @@ Markers only(const Markers& all, std::initializer_list<const char*> words) {
 
 class BoundControls : public ::testing::Test {
  protected:
-  void SetUp() override {
-    registerRecorder();
-    eng::registerUiComponents(eng::ComponentRegistry::global());
-  }
+  void SetUp() override {}
   void click(eng::World& world, eng::Vec2 at) {
     eng::InputEvent e;
     e.position = at;
@@ -61,7 +59,7 @@ TEST_F(BoundControls, AClickCallsTheBoundOperationAndAToggleSendsItsFlag) {
   dir.write("scenes/Menu.json", menuScene(PING));
   Markers markers;  // outlives the world, whose recorders write into it to the end
   eng::World world(eng::WorldConfig{dir.path(), "", 1, true});
-  ASSERT_TRUE(world.loadSceneNow("Menu"));
+  ASSERT_TRUE(world.scenes().loadSceneNow("Menu"));
   world.ui().setScreenSize(1280, 720);
   attachMarkers(world, markers);
   click(world, {640, 360});
@@ -81,7 +79,7 @@ TEST_F(BoundControls, AFixedArgumentReplacesTheControlsValue) {
       menuScene(R"({"target": "Canvas/Menu", "component": "TestRecorder", "operation": "SetFlag", "argument": true})"));
   Markers markers;
   eng::World world(eng::WorldConfig{dir.path(), "", 1, true});
-  ASSERT_TRUE(world.loadSceneNow("Menu"));
+  ASSERT_TRUE(world.scenes().loadSceneNow("Menu"));
   attachMarkers(world, markers);
   world.findFirst<eng::Button>()->click();
   EXPECT_EQ(only(markers, {"flag"}), (Markers{"menu:flag-on"}));
@@ -90,7 +88,7 @@ TEST_F(BoundControls, AFixedArgumentReplacesTheControlsValue) {
 TEST_F(BoundControls, AGoneTargetIsLoggedNotCalled) {
   dir.write("scenes/Menu.json", menuScene(PING));
   eng::World world(eng::WorldConfig{dir.path(), "", 1, true});
-  ASSERT_TRUE(world.loadSceneNow("Menu"));
+  ASSERT_TRUE(world.scenes().loadSceneNow("Menu"));
   world.destroy(*world.findByName("Canvas/Menu"));
   world.frame(0.02f);
   eng::log::Capture capture;
@@ -129,7 +127,7 @@ TEST_P(RefusedBindings, RefuseTheFileNamingTheBinding) {
   dir.write("scenes/Menu.json", menuScene(bad.binding));
   eng::World world(eng::WorldConfig{dir.path(), "", 1, true});
   eng::log::Capture capture;
-  EXPECT_FALSE(world.loadSceneNow("Menu"));
+  EXPECT_FALSE(world.scenes().loadSceneNow("Menu"));
   const std::string& text = capture.text();
   std::string at = dir.file("scenes/Menu.json") + ": /entities/0/children/1/components/2/onClick/0" + bad.path + ":";
   EXPECT_NE(text.find(at), std::string::npos) << text;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/assets/scenes.h"
 #include "engine/ui/pointer_bindings.h"
 #include "engine/ui/scroll_view.h"
 #include "support/temp_dir.h"
@@ -141,16 +142,16 @@ class TestStick : public eng::Component {
   void exit() { log.push_back("exit"); }
 };
 
-TEST(ScrollViews, ADataBoundStickGetsItsDragAndValueCalls) {
-  eng::registerUiComponents(eng::ComponentRegistry::global());
-  eng::ComponentRegistry::global()
-      .add<TestStick>("TestStick")
-      .field("knob", &TestStick::knob)
+const eng::ComponentRegistration<TestStick> testStickRegistration("TestStick", [](auto& type) {
+  type.field("knob", &TestStick::knob)
       .op("BeginDrag", &TestStick::beginDrag)
       .op("EndDrag", &TestStick::endDrag)
       .op("OnValueChanged", &TestStick::onValueChanged)
       .op("OnPointerEnter", &TestStick::enter)
       .op("OnPointerExit", &TestStick::exit);
+});
+
+TEST(ScrollViews, ADataBoundStickGetsItsDragAndValueCalls) {
   auto call = [](const char* op) {
     return std::string(R"({"target": "UI/Stick", "component": "TestStick", "operation": ")") + op + "\"}";
   };
@@ -170,7 +171,7 @@ TEST(ScrollViews, ADataBoundStickGetsItsDragAndValueCalls) {
      "children": [{"name": "Knob", "components": [{"type": "UiRect", "sizeOffset": [100, 100]}, {"type": "Image"}]}]}
     ]}]})");
   eng::World world(eng::WorldConfig{dir.path(), "", 1, true});
-  ASSERT_TRUE(world.loadSceneNow("Match"));
+  ASSERT_TRUE(world.scenes().loadSceneNow("Match"));
   world.ui().setScreenSize(1280, 720);
   auto* stick = world.findFirst<TestStick>();
   ASSERT_NE(stick, nullptr);

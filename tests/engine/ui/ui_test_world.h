@@ -11,7 +11,6 @@
 #include "engine/ui/image.h"
 #include "engine/ui/pointer_event.h"
 #include "engine/ui/ui.h"
-#include "engine/ui/ui_components.h"
 #include "engine/ui/ui_rect.h"
 
 namespace fftest {
@@ -42,7 +41,6 @@ class PointerLog : public eng::Component, public eng::PointerListener {
 class UiWorld {
  public:
   UiWorld() {
-    eng::registerUiComponents(eng::ComponentRegistry::global());
     ui.setScreenSize(1280.0f, 720.0f);
     canvasEntity.add<eng::Canvas>();
     canvasEntity.add<eng::UiRect>();

@@ -71,7 +71,7 @@ void HeadlessBackend::draw(const DrawList& list, const CameraView& view, Texture
   impl_->canvas->draw(list, view, textures);
 }
 
-IoResult HeadlessBackend::saveScreenshot(const std::string& file) { return impl_->canvas->saveScreenshot(file); }
+Result HeadlessBackend::saveScreenshot(const std::string& file) { return impl_->canvas->saveScreenshot(file); }
 
 std::size_t HeadlessBackend::cachedTextCount() const { return impl_->canvas->cachedTextCount(); }
 

@@ -19,7 +19,7 @@ class HeadlessBackend : public Backend {
   void pollEvents(std::vector<InputEvent>& out) override;
   Vec2 screenSize() const override;
   void draw(const DrawList& list, const CameraView& view, TextureTable& textures) override;
-  IoResult saveScreenshot(const std::string& file) override;
+  Result saveScreenshot(const std::string& file) override;
   void present() override {}
   bool isHeadless() const override { return true; }
 

@@ -83,7 +83,7 @@ void SdlBackend::draw(const DrawList& list, const CameraView& view, TextureTable
   impl_->canvas->draw(list, view, textures);
 }
 
-IoResult SdlBackend::saveScreenshot(const std::string& file) { return impl_->canvas->saveScreenshot(file); }
+Result SdlBackend::saveScreenshot(const std::string& file) { return impl_->canvas->saveScreenshot(file); }
 
 void SdlBackend::present() { SDL_RenderPresent(impl_->renderer); }
 

@@ -301,17 +301,17 @@ void SdlCanvas::draw(const DrawList& list, const CameraView& view, TextureTable&
   d.evictIdleTexts();
 }
 
-IoResult SdlCanvas::saveScreenshot(const std::string& file) {
+Result SdlCanvas::saveScreenshot(const std::string& file) {
   int w = 0, h = 0;
   if (SDL_GetRendererOutputSize(impl_->renderer, &w, &h) != 0 || w <= 0 || h <= 0)
-    return IoResult::failure("cannot save screenshot " + file + ": no drawing surface (" + SDL_GetError() + ")");
+    return Result::failure("cannot save screenshot " + file + ": no drawing surface (" + SDL_GetError() + ")");
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
-  if (!s) return IoResult::failure("cannot save screenshot " + file + ": " + SDL_GetError());
-  IoResult result = IoResult::success();
+  if (!s) return Result::failure("cannot save screenshot " + file + ": " + SDL_GetError());
+  Result result = Result::success();
   if (SDL_RenderReadPixels(impl_->renderer, nullptr, SDL_PIXELFORMAT_RGBA32, s->pixels, s->pitch) != 0)
-    result = IoResult::failure("cannot save screenshot " + file + ": reading pixels failed (" + SDL_GetError() + ")");
+    result = Result::failure("cannot save screenshot " + file + ": reading pixels failed (" + SDL_GetError() + ")");
   else if (IMG_SavePNG(s, file.c_str()) != 0)
-    result = IoResult::failure("cannot save screenshot " + file + ": " + IMG_GetError());
+    result = Result::failure("cannot save screenshot " + file + ": " + IMG_GetError());
   SDL_FreeSurface(s);
   return result;
 }

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/backend/io_result.h"
 #include "engine/core/math.h"
+#include "engine/core/result.h"
 #include "engine/render/camera_view.h"
 #include "engine/render/draw_list.h"
 #include "engine/render/texture_table.h"
@@ -32,7 +32,7 @@ class SdlCanvas {
   /// font sizes (em height) in the command's units.
   void draw(const DrawList& list, const CameraView& view, TextureTable& textures);
   /// Reads back the drawn pixels and writes them as PNG.
-  IoResult saveScreenshot(const std::string& file);
+  Result saveScreenshot(const std::string& file);
   /// Rendered texts currently cached (each distinct text and pixel size is rendered once).
   std::size_t cachedTextCount() const;
 

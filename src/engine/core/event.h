@@ -1,13 +1,14 @@
 #pragma once
-// An event: a list of listeners called in the order they were added. Raising it with no listeners does
-// nothing. Listeners may add or remove listeners while it is being raised; the change takes effect from
-// the next raise.
+// An event: a list of listeners called in the order they were added. The one listener list of the
+// engine and the game (world, UI controls, fighters). Raising it with no listeners does nothing.
+// Listeners may add or remove listeners while it is being raised; the change takes effect from the next
+// raise.
 
 #include <functional>
 #include <utility>
 #include <vector>
 
-namespace ff {
+namespace eng {
 
 template <class... Args>
 class Event {
@@ -27,6 +28,7 @@ class Event {
 
   /// Calls every listener in order with `args`.
   void invoke(Args... args) const {
+    if (listeners_.empty()) return;
     auto snapshot = listeners_;
     for (auto& [id, fn] : snapshot) fn(args...);
   }
@@ -36,4 +38,4 @@ class Event {
   int nextId_ = 1;
 };
 
-}  // namespace ff
+}  // namespace eng

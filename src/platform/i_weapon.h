@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "combat/weapon_type.h"
+#include "platform/weapon_type.h"
 
 namespace eng {
 class Entity;

@@ -1,4 +1,4 @@
-#include "control/action_hook.h"
+#include "platform/action_hook.h"
 
 #include "engine/core/component.h"
 #include "engine/core/entity.h"
