@@ -53,7 +53,7 @@ TEST_F(MatchGamePlay, JumpButtonMarksAFighterStandingStrictlyInsideABeam) {
 }
 
 TEST_F(MatchGamePlay, CoinAwardsAddUpAndShowThePopup) {
-  world.settings().setInt("PlayerCoin", 100);
+  ASSERT_TRUE(world.settings().setInt("PlayerCoin", 100));
   ff::GamePlay& gp = match();
   eng::Entity& popup = make("ScorePopup");
   popup.setActive(false);

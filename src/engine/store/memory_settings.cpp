@@ -25,20 +25,20 @@ class MemorySettings final : public Settings {
     return value ? *value : std::string(fallback);
   }
 
-  bool setInt(std::string_view key, std::int32_t value) override {
+  Result setInt(std::string_view key, std::int32_t value) override {
     values_.insert_or_assign(std::string(key), value);
-    return true;
+    return Result::success();
   }
 
-  bool setString(std::string_view key, std::string_view value) override {
+  Result setString(std::string_view key, std::string_view value) override {
     values_.insert_or_assign(std::string(key), std::string(value));
-    return true;
+    return Result::success();
   }
 
-  bool remove(std::string_view key) override {
+  Result remove(std::string_view key) override {
     auto it = values_.find(key);
     if (it != values_.end()) values_.erase(it);
-    return true;
+    return Result::success();
   }
 
  private:

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/result.h"
+
 namespace eng {
 
 class Settings {
@@ -21,12 +23,12 @@ class Settings {
   /// The stored string, or `fallback` when the key is absent or holds an integer.
   virtual std::string getString(std::string_view key, std::string_view fallback = {}) const = 0;
   /// Writes and commits; a key holds one kind, so writing the other kind replaces the old value.
-  /// Returns false (after logging one line) when the store could not write; the stored value is
-  /// then unchanged.
-  virtual bool setInt(std::string_view key, std::int32_t value) = 0;
-  virtual bool setString(std::string_view key, std::string_view value) = 0;
-  /// Deletes and commits; removing an absent key succeeds. False after logging when it could not write.
-  virtual bool remove(std::string_view key) = 0;
+  /// Fails (after logging one line) when the store could not write; the stored value is then
+  /// unchanged.
+  virtual Result setInt(std::string_view key, std::int32_t value) = 0;
+  virtual Result setString(std::string_view key, std::string_view value) = 0;
+  /// Deletes and commits; removing an absent key succeeds. Fails after logging when it could not write.
+  virtual Result remove(std::string_view key) = 0;
 };
 
 /// Settings kept in memory only (tests, and the fallback when the file cannot be opened).

@@ -149,24 +149,24 @@ class SqliteSettings final : public Settings {
     return std::string(reinterpret_cast<const char*>(text), static_cast<std::size_t>(size));
   }
 
-  bool setInt(std::string_view key, std::int32_t value) override {
+  Result setInt(std::string_view key, std::int32_t value) override {
     Use use(upsert_);
     if (bindText(use.get(), 1, key) != SQLITE_OK || sqlite3_bind_int(use.get(), 2, value) != SQLITE_OK)
-      return failed("write", key);
-    return run(use, "write", key);
+      return writeFailed("write", key);
+    return runWrite(use, "write", key);
   }
 
-  bool setString(std::string_view key, std::string_view value) override {
+  Result setString(std::string_view key, std::string_view value) override {
     Use use(upsert_);
     if (bindText(use.get(), 1, key) != SQLITE_OK || bindText(use.get(), 3, value) != SQLITE_OK)
-      return failed("write", key);
-    return run(use, "write", key);
+      return writeFailed("write", key);
+    return runWrite(use, "write", key);
   }
 
-  bool remove(std::string_view key) override {
+  Result remove(std::string_view key) override {
     Use use(erase_);
-    if (bindText(use.get(), 1, key) != SQLITE_OK) return failed("remove", key);
-    return run(use, "remove", key);
+    if (bindText(use.get(), 1, key) != SQLITE_OK) return writeFailed("remove", key);
+    return runWrite(use, "remove", key);
   }
 
  private:
@@ -180,14 +180,23 @@ class SqliteSettings final : public Settings {
 
   // Each statement commits on its own; with synchronous=FULL it is on disk when step returns, and a
   // failed step has already been rolled back.
-  bool run(const Use& use, const char* what, std::string_view key) {
-    if (sqlite3_step(use.get()) == SQLITE_DONE) return true;
-    return failed(what, key);
+  Result runWrite(const Use& use, const char* what, std::string_view key) {
+    if (sqlite3_step(use.get()) == SQLITE_DONE) return Result::success();
+    return writeFailed(what, key);
+  }
+
+  std::string describeFailure(const char* what, std::string_view key) const {
+    return "settings file \"" + path_ + "\": cannot " + what + " \"" + std::string(key) + "\": " + sqlite3_errmsg(db_.get());
+  }
+
+  Result writeFailed(const char* what, std::string_view key) const {
+    std::string why = describeFailure(what, key);
+    warn(why);
+    return Result::failure(why);
   }
 
   bool failed(const char* what, std::string_view key) const {
-    warn("settings file \"" + path_ + "\": cannot " + what + " \"" + std::string(key) +
-         "\": " + sqlite3_errmsg(db_.get()));
+    warn(describeFailure(what, key));
     return false;
   }
 

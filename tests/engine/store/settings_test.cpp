@@ -84,7 +84,7 @@ void expectHolds(const Settings& settings, const Case& c) {
 }
 
 void store(Settings& settings, const Case& c) {
-  bool ok = std::visit(
+  Result written = std::visit(
       [&](const auto& value) {
         if constexpr (std::is_same_v<std::decay_t<decltype(value)>, std::int32_t>)
           return settings.setInt(c.key, value);
@@ -92,7 +92,7 @@ void store(Settings& settings, const Case& c) {
           return settings.setString(c.key, value);
       },
       c.value);
-  EXPECT_TRUE(ok) << c.key;
+  EXPECT_TRUE(written.ok) << c.key << ": " << written.error;
 }
 
 std::size_t lineCount(const log::Capture& capture) {
@@ -278,7 +278,7 @@ TEST_F(SqliteSettingsTest, RefusesFilesThatAreNotSettingsStores) {
       {"damaged store",
        [](const std::string& p) {
          auto s = openSqliteSettings(p);
-         for (std::int32_t i = 0; i < 50; ++i) s->setInt("key" + std::to_string(i), i);
+         for (std::int32_t i = 0; i < 50; ++i) EXPECT_TRUE(s->setInt("key" + std::to_string(i), i));
          s.reset();
          // The table's pages follow the schema page; scribble over them.
          std::fstream f(p, std::ios::in | std::ios::out | std::ios::binary);
