@@ -8,6 +8,7 @@
 #include "engine/core/log.h"
 #include "support/recorder.h"
 #include "support/temp_dir.h"
+#include "support/case_name.h"
 
 namespace fftest {
 namespace {
@@ -18,6 +19,7 @@ struct BadFile {
   const char* path;      // the JSON path the message must name
   const char* expected;  // a piece of what the message must say
 };
+FFTEST_PRINTS_AS_LABEL(BadFile)
 
 const BadFile BAD_FILES[] = {
     {"unknown component", R"([{"name": "A", "components": [{"type": "Nope"}]}])", "/entities/0/components/0/type",
@@ -70,13 +72,7 @@ TEST_P(RefusedData, OneMessageNamingFilePathAndExpectation) {
   world.frame(0.02f);  // nothing half-built runs
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, RefusedData, ::testing::ValuesIn(BAD_FILES),
-                         [](const ::testing::TestParamInfo<BadFile>& param) {
-                           std::string name = param.param.label;
-                           for (char& c : name)
-                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, RefusedData, ::testing::ValuesIn(BAD_FILES), fftest::CaseName{});
 
 TEST(RefusedDataFiles, BrokenJsonAndBadTemplatesNameTheirFile) {
   TempDir dir;

@@ -8,6 +8,7 @@
 #include "engine/input/control_names.h"
 #include "engine/input/input.h"
 #include "support/temp_dir.h"
+#include "support/case_name.h"
 
 namespace fftest {
 namespace {
@@ -206,6 +207,7 @@ struct BadMap {
   const char* path;
   const char* expected;
 };
+FFTEST_PRINTS_AS_LABEL(BadMap)
 
 const BadMap BAD_MAPS[] = {
     {"not an object", "[]", "/", "expected an object with \"maps\""},
@@ -250,13 +252,7 @@ TEST_P(RefusedActionMaps, OneMessageNamingFilePathAndExpectation) {
   EXPECT_TRUE(world.input().actions().maps().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, RefusedActionMaps, ::testing::ValuesIn(BAD_MAPS),
-                         [](const ::testing::TestParamInfo<BadMap>& param) {
-                           std::string name = param.param.label;
-                           for (char& c : name)
-                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, RefusedActionMaps, ::testing::ValuesIn(BAD_MAPS), fftest::CaseName{});
 
 TEST(ActionFiles, BrokenJsonNamesTheFile) {
   TempDir dir;

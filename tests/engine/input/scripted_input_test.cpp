@@ -8,6 +8,7 @@
 #include "engine/input/control_names.h"
 #include "engine/input/input.h"
 #include "support/temp_dir.h"
+#include "support/case_name.h"
 
 namespace fftest {
 namespace {
@@ -72,6 +73,7 @@ struct BadScript {
   const char* path;
   const char* expected;
 };
+FFTEST_PRINTS_AS_LABEL(BadScript)
 
 const BadScript BAD_SCRIPTS[] = {
     {"not a list", R"({"t": 0})", "/", "expected a list of timed input events"},
@@ -112,13 +114,7 @@ TEST_P(RefusedScripts, OneMessageNamingFilePathAndExpectation) {
   EXPECT_TRUE(world.input().scriptFinished());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, RefusedScripts, ::testing::ValuesIn(BAD_SCRIPTS),
-                         [](const ::testing::TestParamInfo<BadScript>& param) {
-                           std::string name = param.param.label;
-                           for (char& c : name)
-                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, RefusedScripts, ::testing::ValuesIn(BAD_SCRIPTS), fftest::CaseName{});
 
 TEST(ScriptedInput, AMissingFileIsNamed) {
   eng::World world;

@@ -7,6 +7,7 @@
 #include "engine/core/world.h"
 #include "engine/render/camera.h"
 #include "engine/render/render_state.h"
+#include "support/case_name.h"
 
 namespace fftest {
 namespace {
@@ -26,6 +27,7 @@ struct ViewCase {
   float orthographicSize;
   Vec2 screen;
 };
+FFTEST_PRINTS_AS_LABEL(ViewCase)
 
 const ViewCase VIEWS[] = {
     {"centred", {0, 0}, 0, 5, {1280, 720}},
@@ -72,13 +74,7 @@ TEST_P(CameraConversions, OrthographicSizeIsHalfTheVisibleHeight) {
   expectNear(v.worldToViewport(c.position + up), {0.5f, 0.0f}, 1e-4f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Views, CameraConversions, ::testing::ValuesIn(VIEWS),
-                         [](const ::testing::TestParamInfo<ViewCase>& param) {
-                           std::string n = param.param.label;
-                           for (char& ch : n)
-                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                           return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Views, CameraConversions, ::testing::ValuesIn(VIEWS), fftest::CaseName{});
 
 TEST(CameraView, VisibleBoundsOfAnUnturnedView) {
   CameraView v;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/core/log.h"
+#include "support/case_name.h"
 
 namespace eng {
 namespace {

@@ -10,6 +10,7 @@
 #include "support/recorder.h"
 #include "support/temp_dir.h"
 #include "ui_test_world.h"
+#include "support/case_name.h"
 
 namespace fftest {
 namespace {
@@ -102,6 +103,7 @@ struct BadBinding {
   const char* path;  // below the binding's own path
   const char* expected;
 };
+FFTEST_PRINTS_AS_LABEL(BadBinding)
 
 const BadBinding BAD_BINDINGS[] = {
     {"dangling target", R"({"target": "Canvas/Missing", "component": "TestRecorder", "operation": "Ping"})", "/target",
@@ -136,13 +138,7 @@ TEST_P(RefusedBindings, RefuseTheFileNamingTheBinding) {
   EXPECT_TRUE(world.roots().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, RefusedBindings, ::testing::ValuesIn(BAD_BINDINGS),
-                         [](const ::testing::TestParamInfo<BadBinding>& param) {
-                           std::string name = param.param.label;
-                           for (char& c : name)
-                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, RefusedBindings, ::testing::ValuesIn(BAD_BINDINGS), fftest::CaseName{});
 
 class ToggleGroups : public ::testing::Test {
  protected:

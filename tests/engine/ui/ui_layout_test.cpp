@@ -5,6 +5,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "ui_test_world.h"
+#include "support/case_name.h"
 
 namespace fftest {
 namespace {
@@ -22,6 +23,7 @@ struct Layout {
   float scale;
   eng::Bounds screen;  // on a 1280 x 720 screen, y down
 };
+FFTEST_PRINTS_AS_LABEL(Layout)
 
 const Layout LAYOUTS[] = {
     {"centred", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 100}, 1, {{540, 310}, {740, 410}}},
@@ -63,13 +65,7 @@ TEST_P(RectLayouts, LandWhereTheirAnchorsPivotAndOffsetsSay) {
   EXPECT_NEAR(back.y, c.screen.min.y, 1e-3f) << c.label;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, RectLayouts, ::testing::ValuesIn(LAYOUTS),
-                         [](const ::testing::TestParamInfo<Layout>& param) {
-                           std::string name = param.param.label;
-                           for (char& c : name)
-                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, RectLayouts, ::testing::ValuesIn(LAYOUTS), fftest::CaseName{});
 
 TEST(RectNesting, ChildrenLayOutInsideTheirParentAndFollowItsScale) {
   UiWorld w;
@@ -102,6 +98,7 @@ struct Scaling {
   eng::Vec2 screen;
   float scale;
 };
+FFTEST_PRINTS_AS_LABEL(Scaling)
 
 const Scaling SCALINGS[] = {
     {"constant", eng::CanvasScaling::ConstantPixelSize, 1, 0, {1280, 720}, 1},
@@ -137,13 +134,7 @@ TEST_P(CanvasScalings, MapCanvasUnitsOntoTheScreen) {
   EXPECT_NEAR(topLeft.y, canvas.size().y / 2, 1e-2f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CanvasScalings, ::testing::ValuesIn(SCALINGS),
-                         [](const ::testing::TestParamInfo<Scaling>& param) {
-                           std::string name = param.param.label;
-                           for (char& c : name)
-                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, CanvasScalings, ::testing::ValuesIn(SCALINGS), fftest::CaseName{});
 
 TEST(UiDrawing, GraphicsDrawInHierarchyOrderWithFillAlignmentAndClip) {
   UiWorld w;
