@@ -1,7 +1,7 @@
 // Network views without the room service: offline nobody owns a view and remote calls are dropped; in a
 // room the owner is ours by number, and a call runs here at once and goes to the others.
 
-#include "control_fixture.h"
+#include "control/control_fixture.h"
 
 namespace fftest {
 namespace {
