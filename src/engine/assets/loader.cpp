@@ -5,6 +5,7 @@
 
 #include "engine/assets/resources.h"
 #include "engine/assets/template.h"
+#include "engine/assets/template_variant.h"
 #include "engine/core/field_codec.h"
 #include "engine/core/registry.h"
 #include "engine/core/world.h"
@@ -30,7 +31,7 @@ std::string describe(const Json& j) {
   }
 }
 
-class Builder final : public LoadContext {
+class Builder final : public PatchContext {
  public:
   Builder(World& world, std::string file) : world_(world), file_(std::move(file)) {}
 
@@ -53,6 +54,11 @@ class Builder final : public LoadContext {
 
   Resources& resources() override { return world_.resources(); }
   World& world() override { return world_; }
+
+  bool refuse(std::string_view text) override { return failPlain(text); }
+  bool setEntityKeys(const Json& patch, Entity& e) override { return applyTransformKeys(patch, e); }
+  bool addComponent(const Json& component, Entity& e) override { return buildComponent(component, e); }
+  bool addChild(const Json& child, Entity& parent) override { return buildEntity(child, &parent); }
 
   bool readNested(std::string_view key, const Json& value, const std::function<bool()>& read) override {
     Scope scope(*this, std::string(key), value);
@@ -80,6 +86,7 @@ class Builder final : public LoadContext {
   BuildResult buildOne(const Json& root, Entity* parent) {
     BuildResult result;
     topParent_ = parent;
+    templateRoot_ = &root;
     path_.clear();
     current_ = &root;
     buildEntity(root, parent);
@@ -198,24 +205,29 @@ class Builder final : public LoadContext {
     if (!j.is_object()) return fail("an entity object");
     static const std::set<std::string> plainKeys = {"name",     "tag",   "layer",      "active",   "position",
                                                     "rotation", "scale", "components", "children", "template"};
-    static const std::set<std::string> instanceKeys = {"name",     "tag",   "layer",    "active",  "position",
-                                                       "rotation", "scale", "children", "template"};
-    bool instance = j.contains("template");
+    static const std::set<std::string> instanceKeys = {"name",     "tag",   "layer",      "active",   "position",
+                                                       "rotation", "scale", "components", "children", "overrides"};
+    // A template file's root may name a base instead: the file is a variant, built like an instance.
+    const char* templateKey = j.contains("template")                        ? "template"
+                              : (&j == templateRoot_ && j.contains("base")) ? "base"
+                                                                            : nullptr;
+    bool instance = templateKey != nullptr;
     for (auto& [key, value] : j.items()) {
       const auto& allowed = instance ? instanceKeys : plainKeys;
-      if (!allowed.count(key)) {
+      if (!allowed.count(key) && !(instance && (key == templateKey || ComponentRegistry::program().find(key)))) {
         Scope scope(*this, key, value);
-        return failPlain(std::string("unknown key \"") + key + "\"; expected one of name, tag, layer, active, " +
-                         "position, rotation, scale, " +
-                         (instance ? "children, template" : "components, children, template"));
+        return failPlain(std::string("unknown key \"") + key + "\"; expected one of " +
+                         (instance ? std::string(INSTANCE_KEYS) + ", " + templateKey + " or a component type"
+                                   : "name, tag, layer, active, position, rotation, scale, components, children, "
+                                     "template"));
       }
     }
 
     Entity* e = nullptr;
     if (instance) {
-      Scope scope(*this, "template", j["template"]);
-      if (!j["template"].is_string()) return fail("a template resource path");
-      auto tpl = world_.resources().loadTemplate(j["template"].get<std::string>());
+      Scope scope(*this, templateKey, j[templateKey]);
+      if (!j[templateKey].is_string()) return fail("a template resource path");
+      auto tpl = world_.resources().loadTemplate(j[templateKey].get<std::string>());
       if (!tpl) return fail("a template that loads (see the line above)");
       BuildResult inner = buildTemplate(world_, *tpl, parent);
       if (!inner.ok()) return failPlain(inner.error);
@@ -230,6 +242,7 @@ class Builder final : public LoadContext {
     }
     if (parent == topParent_) roots_.push_back(e);
     if (!applyTransformKeys(j, *e)) return false;
+    if (instance && !applyInstancePatch(*this, j, *e)) return false;
 
     if (j.contains("components")) {
       const Json& list = j["components"];
@@ -295,6 +308,8 @@ class Builder final : public LoadContext {
   std::string error_;
   Entity* topParent_ = nullptr;
   std::vector<Entity*> roots_;  // the top-level entities this builder made
+  // The root of the template being built: the one entity object that may name a base.
+  const Json* templateRoot_ = nullptr;
   std::vector<Deferred> deferred_;
 };
 

@@ -8,9 +8,24 @@
 //     "position": [x, y] or [x, y, z], "rotation": degrees, "scale": [x, y] or [x, y, z],
 //     "components": [ { "type": "RigidBody", "enabled": true, "<field>": value, ... } ],
 //     "children": [ <entity>, ... ] }
-// or an instance of a template, with a few overrides:
-//   { "template": "Quellforms/Fighter", "name": ..., "tag", "layer", "active", "position", "rotation",
-//     "scale", "children": [...] }
+// or an instance of a template, built whole and then changed by a patch written beside it:
+//   { "template": "Fighters/Fighter", "name": "Player", "position": [0, -0.35],
+//     "Health": { "maxHealth": 50 },
+//     "components": [ <added component>, ... ], "children": [ <added entity>, ... ],
+//     "overrides": { "Torso": { "RagdollLimb": { "muscleForce": 500 } }, "Torso/AimPoint": { "active": false } } }
+// Its keys change the copy's root: the entity keys above set name, tag, layer, active and the transform;
+// a component type's key sets fields of the root's one component of that type (each value replaces the
+// template's whole, lists and records too; "enabled" switches the component); "components" and
+// "children" add to the root. "overrides" maps paths of names below the root, as the template names
+// them, to the same kind of patch (entity keys, component types, "components", "children"). An entity,
+// component type or field that the template does not have, or a type its entity has twice, refuses the
+// file. Entity references in a patch are paths of the file the patch is written in, like its other fields.
+//
+// A template file whose root says "base" instead of "template" is a variant of that template, written
+// and built the same way: { "base": "Fighters/Fighter", "name": "Computer", "overrides": { ... } }.
+// A base may be a variant itself; a chain that comes back to a template in it, or has more than
+// MAX_BASE_DEPTH bases, is refused before anything is built.
+//
 // Entity references in fields are paths of names: "Fighter/Torso" from a root of the same file, or,
 // when the first name is no root's, from the file's first root ("Torso/Arm"); "." is the first root.
 

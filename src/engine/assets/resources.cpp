@@ -7,6 +7,7 @@
 
 #include "engine/assets/loader.h"
 #include "engine/assets/template.h"
+#include "engine/assets/template_variant.h"
 #include "engine/core/log.h"
 #include "engine/core/system_registration.h"
 #include "engine/core/world.h"
@@ -75,6 +76,10 @@ std::shared_ptr<const Template> Resources::loadTemplate(std::string_view path) {
   auto json = readJson(*file, error);
   if (!json) {
     log::error("template \"" + key + "\": " + error);
+    return nullptr;
+  }
+  if (std::string chainError = checkBaseChain(*this, key, *file, *json); !chainError.empty()) {
+    log::error(chainError);
     return nullptr;
   }
   auto tpl = std::make_shared<const Template>(key, *file, std::move(*json));
