@@ -1,23 +1,34 @@
-// Fighters standing and walking, through the whole engine and game, against the same bodies and joints
-// stepped in raw Box2D.
+// Fighters standing and walking through the whole engine and game, against the same bodies stepped in
+// bare Box2D with exactly the same per-step work, so the ratio of the two is the cost of the layer.
 //
 // For 1, 10, 50 and 200 fighters spawned from the fighter template on a long floor, the engine side runs
-// whole frames of one fixed step each (every component, the muscles, the locomotion, the physics step),
-// first with the fighters standing, then walking. The raw side copies every body, shape and hinge of that
-// world into a bare b2World and steps it with the same muscle work done by hand (a rotation move to the
-// standing pose and the inertia set on every limb, and for walking the same velocity drive on every
-// torso), so the two do comparable physics. Walking fighters all follow one move stick held fully right,
-// so they walk side by side instead of piling up. Prints fixed steps
-// per wall second, the cost per fighter per step, and the ratio of engine to raw time (targets: at most
-// 1.5, and 200 fighters at least 4 times faster than real time on one core).
+// the game's 60 Hz frames (every component, the muscles, the locomotion, ground sensing, and the physics
+// at its 50 Hz fixed step), first with the fighters standing, then walking on one move stick held fully
+// right (side by side, so they do not pile up). The raw side is a bare b2World built like the engine's
+// (the same bodies, shapes, masses and hinges, made in the same order) that replays what the engine
+// handed each body before each Box2D step: the velocities game code set, gravity scales, inertia, and
+// the muscles' rotation moves, turned into angular velocities and sub-steps as the engine turns them.
+// The recording comes from a twin of the timed world (the runs are deterministic), so recording costs
+// the timed engine run nothing. Both sides then run the same physics: the table shows the contacts per
+// step of each and how far apart their bodies end.
+//
+// Prints milliseconds per game second on each side, their ratio and how many times faster than real
+// time the engine side runs (on one core: run it pinned, `taskset -c 3 ./build/fighter_crowd`), then the
+// targets: the layer at most 1.2 times raw Box2D with 200 fighters standing and walking, and 200 walking
+// fighters at least 10 times faster than real time.
+//   fighter_crowd N standing|walking [engine]   one configuration (engine: the engine side only, for
+//                                               profiling)
 
 #include <box2d/box2d.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "body/ragdoll_creature.h"
@@ -27,160 +38,372 @@
 #include "engine/assets/template.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/core/world_system.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/hinge_joint.h"
+#include "engine/physics/physics_world.h"
 #include "engine/physics/rigid_body.h"
 #include "match/game_play.h"
 
 namespace {
 
-constexpr float DT = 0.02f;
-constexpr int WARMUP = 50;
-constexpr int STEPS = 300;
+constexpr float FRAME_TIME = 1.0f / 60.0f;
+constexpr int WARMUP_FRAMES = 60;
+constexpr int FRAMES = 300;
 constexpr float SPACING = 2.5f;
+constexpr int VELOCITY_ITERATIONS = 8;
+constexpr int POSITION_ITERATIONS = 3;
+constexpr double TARGET_RATIO = 1.2;
+constexpr double TARGET_REAL_TIME = 10.0;
+constexpr int TARGET_FIGHTERS = 200;
 
 using Clock = std::chrono::steady_clock;
 
-struct Figures {
-  double engineSeconds = 0.0;
-  double rawSeconds = 0.0;
+double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+// The engine's world -------------------------------------------------------------------------------------
+
+struct Arena {
+  eng::World world;
+  std::vector<eng::RigidBody*> bodies;  // every rigid body, in the order their Box2D bodies were made
+  std::vector<ff::RagdollLimb*> limbs;  // the limb on each body's entity, or nullptr
 };
 
-void buildArena(eng::World& world, int fighters) {
+std::unique_ptr<Arena> buildArena(int fighters, bool walking) {
+  auto arena = std::make_unique<Arena>();
+  eng::World& world = arena->world;
   float width = SPACING * static_cast<float>(fighters) + 200.0f;
   eng::Entity& floor = world.create("Floor");
   floor.setLayer(8);
   floor.transform().setPosition({width * 0.5f - 30.0f, -2.0f, 0.0f});
   floor.add<eng::BoxCollider>().setSize({width, 1.0f});
-}
 
-std::vector<ff::RagdollCreature*> spawnFighters(eng::World& world, int count) {
-  auto tpl = world.resources().loadTemplate("Fighters/Fighter");
-  std::vector<ff::RagdollCreature*> out;
-  if (!tpl) return out;
-  for (int i = 0; i < count; ++i) {
-    eng::Entity* e = world.spawn(*tpl, {SPACING * static_cast<float>(i), -0.35f, 0.0f});
-    if (e) out.push_back(e->get<ff::RagdollCreature>());
-  }
-  return out;
-}
-
-/// A bare Box2D copy of every simulated body, shape and hinge of `world`, posed as they are now.
-struct RawCopy {
-  b2World world{b2Vec2(0.0f, -9.81f)};
-  std::vector<b2Body*> limbs;
-  std::vector<float> inertia;
-  std::vector<b2Body*> torsos;
-
-  explicit RawCopy(eng::World& source) {
-    std::unordered_map<const eng::RigidBody*, b2Body*> bodies;
-    int group = 0;
-    for (eng::Entity* root : source.roots()) {
-      --group;  // one ragdoll's limbs ignore each other, as the fighter's collider pairs do
-      for (eng::Collider* c : root->findAllInDescendants<eng::Collider>()) {
-        eng::RigidBody* rb = c->attachedBody();
-        b2Body*& body = bodies[rb];
-        if (!body) {
-          b2BodyDef def;
-          eng::Transform& t = rb ? rb->transform() : c->transform();
-          def.type = rb ? b2_dynamicBody : b2_staticBody;
-          def.position.Set(t.position().x, t.position().y);
-          def.angle = t.angle() * eng::DEG_TO_RAD;
-          def.angularDamping = rb ? rb->angularDamping() : 0.0f;
-          body = world.CreateBody(&def);
-          if (rb) {
-            limbs.push_back(body);
-            inertia.push_back(rb->inertia());
-          }
-        }
-        for (const eng::ColliderShape& s : c->worldShapes()) addShape(*body, s, c->friction(), rb ? group : 0);
-        if (rb) {
-          b2MassData mass;
-          mass.mass = rb->mass();
-          mass.center.Set(rb->centreOfMass().x, rb->centreOfMass().y);
-          mass.I = rb->inertia() + rb->mass() * b2Dot(mass.center, mass.center);
-          body->SetMassData(&mass);
-        }
-      }
-    }
-    for (auto* creature : source.findAll<ff::RagdollCreature>())
-      if (creature->centerOfMass) torsos.push_back(bodies[creature->centerOfMass->rigidbody.get()]);
-    for (auto* hinge : source.findAll<eng::HingeJoint>()) {
-      b2Body* a = bodies[hinge->body()];
-      b2Body* b = bodies[hinge->connectedBody()];
-      if (!a || !b) continue;
-      eng::Vec2 anchor = hinge->transform().toWorld(hinge->anchor());
-      b2RevoluteJointDef def;
-      def.Initialize(a, b, b2Vec2(anchor.x, anchor.y));
-      def.enableLimit = hinge->useLimits();
-      def.lowerAngle = hinge->lowerAngle() * eng::DEG_TO_RAD;
-      def.upperAngle = hinge->upperAngle() * eng::DEG_TO_RAD;
-      world.CreateJoint(&def);
-    }
-  }
-
-  static void addShape(b2Body& body, const eng::ColliderShape& s, float friction, int group) {
-    b2FixtureDef def;
-    def.friction = friction;
-    def.density = 0.0f;
-    def.filter.groupIndex = static_cast<int16>(group);
-    b2Vec2 origin = body.GetPosition();
-    if (s.kind == eng::ColliderShape::Kind::Circle) {
-      b2CircleShape circle;
-      circle.m_p = body.GetLocalPoint(b2Vec2(s.centre.x, s.centre.y));
-      circle.m_radius = s.radius;
-      def.shape = &circle;
-      body.CreateFixture(&def);
-      return;
-    }
-    std::vector<b2Vec2> points;
-    for (eng::Vec2 p : s.points) points.push_back(body.GetLocalPoint(b2Vec2(p.x, p.y)));
-    (void)origin;
-    b2PolygonShape polygon;
-    polygon.Set(points.data(), static_cast<int32>(points.size()));
-    def.shape = &polygon;
-    body.CreateFixture(&def);
-  }
-
-  /// The muscle work of one step done by hand: turn every limb to upright within the step, reset inertia.
-  void step(float walkSpeed) {
-    for (b2Body* t : torsos) {
-      b2Vec2 v = t->GetLinearVelocity();
-      t->SetLinearVelocity(b2Vec2(v.x + (walkSpeed - v.x) * 0.5f, v.y));
-    }
-    for (std::size_t i = 0; i < limbs.size(); ++i) {
-      b2Body* b = limbs[i];
-      float error = std::remainder(0.0f - b->GetAngle(), 2.0f * b2_pi);
-      b->SetAngularVelocity(error / DT);
-      b2MassData mass;
-      b->GetMassData(&mass);
-      mass.I = inertia[i] + mass.mass * b2Dot(mass.center, mass.center);
-      b->SetMassData(&mass);
-    }
-    world.Step(DT, 8, 3);
-  }
-};
-
-Figures measure(int fighters, bool walking) {
-  eng::World world;
-  buildArena(world, fighters);
   eng::Entity& stickEntity = world.create("MoveStick");
   auto& stick = stickEntity.add<ff::SimpleTouchController>();
   stick.movementVector = {walking ? 1.0f : 0.0f, 0.0f};
   world.create("GamePlay").add<ff::GamePlay>().MoveController.reset(&stick);
-  spawnFighters(world, fighters);
-  for (int i = 0; i < WARMUP; ++i) world.frame(DT);
 
+  auto tpl = world.resources().loadTemplate("Fighters/Fighter");
+  if (!tpl) return nullptr;
+  for (int i = 0; i < fighters; ++i) world.spawn(*tpl, {SPACING * static_cast<float>(i), -0.35f, 0.0f});
+  for (eng::Entity* root : world.roots())
+    for (eng::RigidBody* rb : root->findAllInDescendants<eng::RigidBody>()) {
+      arena->bodies.push_back(rb);
+      arena->limbs.push_back(rb->entity().get<ff::RagdollLimb>());
+    }
+  return arena;
+}
+
+// What the engine handed Box2D --------------------------------------------------------------------------
+
+/// One body's input to one fixed step, as the engine left it just before stepping Box2D.
+struct BodyInput {
+  eng::Vec2 velocity;
+  float angularVelocity = 0.0f;  // degrees per second
+  float gravityScale = 1.0f;
+  float inertia = 0.0f;
+  bool velocitySet = false;  // game code changed the velocity since the last step
+  bool angularSet = false;
+  bool hasMove = false;  // a muscle's rotation move to moveDegrees
+  float moveDegrees = 0.0f;
+};
+
+struct Recording {
+  std::vector<std::vector<BodyInput>> steps;
+  std::vector<int> stepsBeforeFrame;    // fixed steps recorded before each frame
+  std::vector<eng::Vec2> lastVelocity;  // after the previous step
+  std::vector<float> lastAngularVelocity;
+  std::vector<int> contacts;  // Box2D contacts after each step
+};
+
+/// Runs after every other component's fixed step (it is made last), just before the physics step.
+class InputRecorder : public eng::Component {
+ public:
+  InputRecorder(Arena& arena, Recording& recording) : arena_(arena), recording_(recording) {}
+  void fixedUpdate() override {
+    std::vector<BodyInput>& step = recording_.steps.emplace_back(arena_.bodies.size());
+    for (std::size_t i = 0; i < arena_.bodies.size(); ++i) {
+      const eng::RigidBody& rb = *arena_.bodies[i];
+      BodyInput& in = step[i];
+      in.velocity = rb.velocity();
+      in.angularVelocity = rb.angularVelocity();
+      in.velocitySet = !(in.velocity == recording_.lastVelocity[i]);
+      in.angularSet = in.angularVelocity != recording_.lastAngularVelocity[i];
+      in.gravityScale = rb.gravityScale();
+      in.inertia = rb.inertia();
+      // The limb's muscle is the one caller of the rotation move here: the same angle it passed on.
+      if (const ff::RagdollLimb* limb = arena_.limbs[i]; limb && limb->isMuscleActive) {
+        in.hasMove = true;
+        in.moveDegrees = limb->muscleRotation;
+      }
+    }
+  }
+
+ private:
+  Arena& arena_;
+  Recording& recording_;
+};
+
+/// Installed after the physics world: reads the velocities each Box2D step left.
+class StepProbe : public eng::WorldSystem {
+ public:
+  StepProbe(eng::World& world, Arena& arena, Recording& recording)
+      : WorldSystem(world), arena_(arena), recording_(recording) {}
+  void fixedStep(float) override {
+    for (std::size_t i = 0; i < arena_.bodies.size(); ++i) {
+      recording_.lastVelocity[i] = arena_.bodies[i]->velocity();
+      recording_.lastAngularVelocity[i] = arena_.bodies[i]->angularVelocity();
+    }
+    recording_.contacts.push_back(world().physics().contactCount());
+  }
+
+ private:
+  Arena& arena_;
+  Recording& recording_;
+};
+
+// Bare Box2D --------------------------------------------------------------------------------------------
+
+float wrapRadians(float radians) { return eng::wrapAngle(radians * eng::RAD_TO_DEG) * eng::DEG_TO_RAD; }
+
+/// The world position of an entity as the engine hands it to Box2D.
+eng::Vec2 worldXY(const eng::Transform& t) {
+  eng::Vec2 local = t.localPosition().xy();
+  return t.parent() ? t.parent()->toWorld(local) : local;
+}
+
+/// A bare b2World made like the engine's: its ground body, then every body, shape and hinge in the
+/// order the engine made them, with the same numbers. One fighter's limbs ignore each other through a
+/// collision group, as the fighter's ignored collider pairs do.
+class RawWorld {
+ public:
+  explicit RawWorld(const Arena& arena) : world_(b2Vec2(eng::DEFAULT_GRAVITY.x, eng::DEFAULT_GRAVITY.y)) {
+    world_.SetAutoClearForces(false);
+    b2BodyDef ground;
+    world_.CreateBody(&ground);
+    std::unordered_map<const eng::RigidBody*, b2Body*> made;
+    int group = 0;
+    for (eng::Entity* root : arena.world.roots()) {
+      --group;
+      root->walk(eng::Inactive::Skip, [&](const eng::Entity& e) {
+        if (eng::RigidBody* rb = e.get<eng::RigidBody>()) made[rb] = addBody(*rb, group);
+        std::vector<eng::Collider*> own = e.getAll<eng::Collider>();
+        if (!own.empty() && !e.findInAncestors<eng::RigidBody>()) addStatic(e, own);
+        for (eng::HingeJoint* hinge : e.getAll<eng::HingeJoint>()) addHinge(*hinge, made);
+        return true;
+      });
+    }
+    for (const eng::RigidBody* rb : arena.bodies) {
+      bodies_.push_back(made[rb]);
+      mass_.push_back(rb->mass());
+      centre_.push_back(b2Vec2(rb->centreOfMass().x, rb->centreOfMass().y));
+      inertia_.push_back(rb->inertia());
+      gravityScale_.push_back(rb->gravityScale());
+    }
+  }
+
+  /// One fixed step of `dt` with the engine's input: sets, then moves, sub-steps and Box2D steps.
+  void step(const std::vector<BodyInput>& inputs, float dt) {
+    int steps = 1;
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+      const BodyInput& in = inputs[i];
+      b2Body* b = bodies_[i];
+      if (in.gravityScale != gravityScale_[i]) {
+        gravityScale_[i] = in.gravityScale;
+        b->SetGravityScale(in.gravityScale);
+        b->SetAwake(true);
+      }
+      if (in.inertia != inertia_[i]) {
+        inertia_[i] = in.inertia;
+        b2MassData md;
+        md.mass = mass_[i];
+        md.center = centre_[i];
+        md.I = in.inertia + md.mass * b2Dot(md.center, md.center);
+        b->SetMassData(&md);
+      }
+      if (in.velocitySet) b->SetLinearVelocity(b2Vec2(in.velocity.x, in.velocity.y));
+      if (in.angularSet) b->SetAngularVelocity(in.angularVelocity * eng::DEG_TO_RAD);
+      if (in.hasMove) {
+        float turn = std::fabs(wrapRadians(in.moveDegrees * eng::DEG_TO_RAD - b->GetAngle()));
+        steps = std::max(steps, static_cast<int>(std::ceil(turn / (0.9f * b2_maxRotation))));
+      }
+    }
+    steps = std::clamp(steps, 1, eng::MAX_SUB_STEPS);
+    float h = dt / static_cast<float>(steps);
+    for (int s = 0; s < steps; ++s) {
+      float remaining = dt - h * static_cast<float>(s);
+      for (std::size_t i = 0; i < inputs.size(); ++i) {
+        if (!inputs[i].hasMove) continue;
+        b2Body* b = bodies_[i];
+        float angle = b->GetAngle();
+        float finalAngle = angle + wrapRadians(inputs[i].moveDegrees * eng::DEG_TO_RAD - angle);
+        b->SetAngularVelocity((finalAngle - angle) / remaining * (1.0f + h * b->GetAngularDamping()));
+      }
+      world_.Step(h, VELOCITY_ITERATIONS, POSITION_ITERATIONS);
+    }
+    world_.ClearForces();
+  }
+
+  int contactCount() const { return world_.GetContactCount(); }
+  b2Vec2 position(std::size_t body) const { return bodies_[body]->GetPosition(); }
+  void setContinuousPhysics(bool on) { world_.SetContinuousPhysics(on); }
+
+ private:
+  b2Body* addBody(const eng::RigidBody& rb, int group) {
+    const eng::Transform& t = rb.transform();
+    b2BodyDef def;
+    def.type = rb.bodyType() == eng::BodyType::Dynamic     ? b2_dynamicBody
+               : rb.bodyType() == eng::BodyType::Kinematic ? b2_kinematicBody
+                                                           : b2_staticBody;
+    eng::Vec2 p = worldXY(t);
+    def.position.Set(p.x, p.y);
+    def.angle = t.angle() * eng::DEG_TO_RAD;
+    def.linearDamping = rb.linearDamping();
+    def.angularDamping = rb.angularDamping();
+    def.gravityScale = rb.gravityScale();
+    def.fixedRotation = rb.fixedRotation();
+    def.bullet = rb.continuousDetection();
+    def.allowSleep = rb.sleepingAllowed();
+    b2Body* body = world_.CreateBody(&def);
+    for (eng::Collider* c : rb.colliders()) addFixtures(*body, rb.entity(), *c, group);
+    b2MassData md;
+    md.mass = rb.mass();
+    md.center.Set(rb.centreOfMass().x, rb.centreOfMass().y);
+    md.I = rb.inertia() + md.mass * b2Dot(md.center, md.center);
+    body->SetMassData(&md);
+    return body;
+  }
+
+  void addStatic(const eng::Entity& e, const std::vector<eng::Collider*>& colliders) {
+    b2BodyDef def;
+    eng::Vec2 p = worldXY(e.transform());
+    def.position.Set(p.x, p.y);
+    def.angle = e.transform().angle() * eng::DEG_TO_RAD;
+    b2Body* body = world_.CreateBody(&def);
+    for (eng::Collider* c : colliders) addFixtures(*body, e, *c, 0);
+  }
+
+  static void addFixtures(b2Body& body, const eng::Entity& carrier, const eng::Collider& c, int group) {
+    eng::Vec2 origin = carrier.transform().position().xy();
+    float angle = carrier.transform().angle();
+    auto toBody = [&](eng::Vec2 w) {
+      eng::Vec2 local = eng::rotate(w - origin, -angle);
+      return b2Vec2(local.x, local.y);
+    };
+    b2FixtureDef def;
+    def.density = c.density();
+    def.friction = c.friction();
+    def.restitution = c.bounciness();
+    def.isSensor = c.isTrigger();
+    def.filter.groupIndex = static_cast<int16>(group);
+    for (const eng::ColliderShape& s : c.worldShapes()) {
+      if (s.kind == eng::ColliderShape::Kind::Circle) {
+        b2CircleShape circle;
+        circle.m_p = toBody(s.centre);
+        circle.m_radius = s.radius;
+        def.shape = &circle;
+        body.CreateFixture(&def);
+        continue;
+      }
+      b2Vec2 points[b2_maxPolygonVertices];
+      int count = static_cast<int>(std::min<std::size_t>(s.points.size(), b2_maxPolygonVertices));
+      for (int i = 0; i < count; ++i) points[i] = toBody(s.points[static_cast<std::size_t>(i)]);
+      b2PolygonShape polygon;
+      polygon.Set(points, count);
+      def.shape = &polygon;
+      body.CreateFixture(&def);
+    }
+  }
+
+  void addHinge(const eng::HingeJoint& hinge, const std::unordered_map<const eng::RigidBody*, b2Body*>& made) {
+    auto a = made.find(hinge.connectedBody());
+    auto b = made.find(hinge.body());
+    if (a == made.end() || b == made.end()) return;
+    eng::Vec2 anchor = hinge.transform().toWorld(hinge.anchor());
+    b2RevoluteJointDef def;
+    def.bodyA = a->second;
+    def.bodyB = b->second;
+    def.localAnchorA = a->second->GetLocalPoint(b2Vec2(anchor.x, anchor.y));
+    def.localAnchorB = b->second->GetLocalPoint(b2Vec2(anchor.x, anchor.y));
+    def.referenceAngle = hinge.referenceAngle() * eng::DEG_TO_RAD;
+    def.enableLimit = hinge.useLimits();
+    def.lowerAngle = hinge.lowerAngle() * eng::DEG_TO_RAD;
+    def.upperAngle = hinge.upperAngle() * eng::DEG_TO_RAD;
+    def.enableMotor = hinge.useMotor();
+    def.motorSpeed = hinge.motorSpeed() * eng::DEG_TO_RAD;
+    def.maxMotorTorque = hinge.maxMotorTorque();
+    def.collideConnected = hinge.enableCollision();
+    world_.CreateJoint(&def);
+  }
+
+  b2World world_;
+  std::vector<b2Body*> bodies_;  // in the order of Arena::bodies
+  std::vector<float> mass_;
+  std::vector<b2Vec2> centre_;
+  std::vector<float> inertia_;
+  std::vector<float> gravityScale_;
+};
+
+// Measuring ---------------------------------------------------------------------------------------------
+
+struct Figures {
+  double engineSeconds = 0.0;   // wall time of the measured frames
+  double rawSeconds = 0.0;      // wall time of the same fixed steps in bare Box2D
+  double engineContacts = 0.0;  // mean Box2D contacts per measured step
+  double rawContacts = 0.0;
+  float drift = 0.0f;  // largest distance between a body's engine and raw positions at the end
+  double gameSeconds() const { return FRAMES * static_cast<double>(FRAME_TIME); }
+};
+
+double timeEngine(int fighters, bool walking) {
+  auto arena = buildArena(fighters, walking);
+  if (!arena) return 0.0;
+  for (int i = 0; i < WARMUP_FRAMES; ++i) arena->world.frame(FRAME_TIME);
+  auto start = Clock::now();
+  for (int i = 0; i < FRAMES; ++i) arena->world.frame(FRAME_TIME);
+  return secondsSince(start);
+}
+
+Figures measure(int fighters, bool walking) {
   Figures f;
-  RawCopy raw(world);
-  auto t0 = Clock::now();
-  for (int i = 0; i < STEPS; ++i) world.frame(DT);
-  f.engineSeconds = std::chrono::duration<double>(Clock::now() - t0).count();
-  auto t1 = Clock::now();
-  // The drive's target on the ground: stick x times the human ground speed factor.
-  for (int i = 0; i < STEPS; ++i) raw.step(walking ? 10.0f : 0.0f);
-  f.rawSeconds = std::chrono::duration<double>(Clock::now() - t1).count();
+  // The recorded twin: the raw copy is made as the fighters are spawned, before the first frame.
+  auto twin = buildArena(fighters, walking);
+  if (!twin) return f;
+  RawWorld raw(*twin);
+  Recording rec;
+  rec.lastVelocity.assign(twin->bodies.size(), {});
+  rec.lastAngularVelocity.assign(twin->bodies.size(), 0.0f);
+  twin->world.create("Recorder").add<InputRecorder>(*twin, rec);
+  twin->world.installSystem<StepProbe>(*twin, rec);
+  for (int i = 0; i < WARMUP_FRAMES + FRAMES; ++i) {
+    rec.stepsBeforeFrame.push_back(static_cast<int>(rec.steps.size()));
+    twin->world.frame(FRAME_TIME);
+  }
+  rec.stepsBeforeFrame.push_back(static_cast<int>(rec.steps.size()));
+
+  f.engineSeconds = timeEngine(fighters, walking);
+
+  const float dt = twin->world.clock().fixedDeltaTime();
+  const auto first = static_cast<std::size_t>(rec.stepsBeforeFrame[WARMUP_FRAMES]);
+  for (std::size_t s = 0; s < first; ++s) raw.step(rec.steps[s], dt);
+  double rawContacts = 0.0;
+  auto start = Clock::now();
+  for (std::size_t s = first; s < rec.steps.size(); ++s) {
+    raw.step(rec.steps[s], dt);
+    rawContacts += raw.contactCount();
+  }
+  f.rawSeconds = secondsSince(start);
+
+  double engineContacts = 0.0;
+  for (std::size_t s = first; s < rec.contacts.size(); ++s) engineContacts += rec.contacts[s];
+  auto measured = static_cast<double>(rec.steps.size() - first);
+  f.engineContacts = engineContacts / measured;
+  f.rawContacts = rawContacts / measured;
+  for (std::size_t i = 0; i < twin->bodies.size(); ++i) {
+    b2Vec2 p = raw.position(i);
+    f.drift = std::max(f.drift, (twin->bodies[i]->position() - eng::Vec2{p.x, p.y}).length());
+  }
   return f;
 }
 
@@ -188,22 +411,43 @@ Figures measure(int fighters, bool walking) {
 
 int main(int argc, char** argv) {
   eng::log::setConsoleLevel(eng::log::Level::Error);
-  // fighter_crowd N walking|standing: one configuration only (for profiling).
-  if (argc == 3) {
-    Figures f = measure(std::atoi(argv[1]), std::string(argv[2]) == "walking");
-    std::printf("engine %.2f us/step, raw %.2f us/step\n", f.engineSeconds / STEPS * 1e6, f.rawSeconds / STEPS * 1e6);
+  if (argc >= 3) {
+    int fighters = std::atoi(argv[1]);
+    bool walking = std::string(argv[2]) == "walking";
+    if (argc >= 4 && std::string(argv[3]) == "engine") {
+      double seconds = timeEngine(fighters, walking);
+      std::printf("engine %.2f ms per game second\n", seconds * 1e3 / (FRAMES * static_cast<double>(FRAME_TIME)));
+      return 0;
+    }
+    Figures f = measure(fighters, walking);
+    std::printf("engine %.2f ms, raw %.2f ms per game second, ratio %.2f\n", f.engineSeconds * 1e3 / f.gameSeconds(),
+                f.rawSeconds * 1e3 / f.gameSeconds(), f.engineSeconds / f.rawSeconds);
     return 0;
   }
-  std::printf("%-9s %-8s %14s %16s %16s %8s %12s\n", "fighters", "mode", "steps/s", "us/fighter/step", "raw us/f/step",
-              "ratio", "x real time");
+
+  std::printf("%d frames of %.4f s (%.1f game seconds) after %d warm-up frames; fixed step 0.02 s\n", FRAMES,
+              static_cast<double>(FRAME_TIME), FRAMES * static_cast<double>(FRAME_TIME), WARMUP_FRAMES);
+  std::printf("%-9s %-9s %15s %15s %7s %12s %17s %9s\n", "fighters", "mode", "engine ms/game s", "raw ms/game s",
+              "ratio", "x real time", "contacts eng/raw", "drift");
+  double ratioStanding = 0.0, ratioWalking = 0.0, realTimeWalking = 0.0;
   for (bool walking : {false, true}) {
-    for (int n : {1, 10, 50, 200}) {
+    for (int n : {1, 10, 50, TARGET_FIGHTERS}) {
       Figures f = measure(n, walking);
-      double perStep = f.engineSeconds / STEPS;
-      double rawPerStep = f.rawSeconds / STEPS;
-      std::printf("%-9d %-8s %14.0f %16.2f %16.2f %8.2f %12.1f\n", n, walking ? "walking" : "standing", 1.0 / perStep,
-                  perStep * 1e6 / n, rawPerStep * 1e6 / n, perStep / rawPerStep, DT / perStep);
+      double ratio = f.engineSeconds / f.rawSeconds;
+      double realTime = f.gameSeconds() / f.engineSeconds;
+      std::printf("%-9d %-9s %15.2f %15.2f %7.2f %12.1f %8.0f/%-8.0f %9.2g\n", n, walking ? "walking" : "standing",
+                  f.engineSeconds * 1e3 / f.gameSeconds(), f.rawSeconds * 1e3 / f.gameSeconds(), ratio, realTime,
+                  f.engineContacts, f.rawContacts, static_cast<double>(f.drift));
+      if (n == TARGET_FIGHTERS) (walking ? ratioWalking : ratioStanding) = ratio;
+      if (n == TARGET_FIGHTERS && walking) realTimeWalking = realTime;
     }
   }
+  auto verdict = [](bool met) { return met ? "met" : "NOT met"; };
+  std::printf("target: the layer at most %.1fx raw Box2D, %d standing: %.2fx, %s\n", TARGET_RATIO, TARGET_FIGHTERS,
+              ratioStanding, verdict(ratioStanding <= TARGET_RATIO));
+  std::printf("target: the layer at most %.1fx raw Box2D, %d walking: %.2fx, %s\n", TARGET_RATIO, TARGET_FIGHTERS,
+              ratioWalking, verdict(ratioWalking <= TARGET_RATIO));
+  std::printf("target: %d walking fighters at least %.0fx real time at 60 Hz frames: %.1fx, %s\n", TARGET_FIGHTERS,
+              TARGET_REAL_TIME, realTimeWalking, verdict(realTimeWalking >= TARGET_REAL_TIME));
   return 0;
 }

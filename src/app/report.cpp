@@ -39,26 +39,23 @@ nlohmann::json buildReport(eng::World& world, const RunFigures& figures) {
   return report;
 }
 
-bool writeReport(const nlohmann::json& report, const std::string& file) {
+eng::Result writeReport(const nlohmann::json& report, const std::string& file) {
   std::string temp = file + ".tmp";
   {
     std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) {
-      eng::log::error("report: cannot write " + file);
-      return false;
-    }
+    if (!out) return eng::Result::failure("cannot write " + file);
     out << report.dump(2) << '\n';
     if (!out.flush()) {
-      eng::log::error("report: writing " + file + " failed");
-      return false;
+      out.close();
+      std::remove(temp.c_str());
+      return eng::Result::failure("writing " + file + " failed");
     }
   }
   if (std::rename(temp.c_str(), file.c_str()) != 0) {
-    eng::log::error("report: cannot move the report into " + file);
     std::remove(temp.c_str());
-    return false;
+    return eng::Result::failure("cannot move the report into " + file);
   }
-  return true;
+  return eng::Result::success();
 }
 
 }  // namespace ff

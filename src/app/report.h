@@ -2,7 +2,11 @@
 // The JSON report of a run (--report): the scene, the clock and every entity's pose, plus whatever
 // components that implement eng::Reportable add.
 
+#include <string>
+
 #include <nlohmann/json.hpp>
+
+#include "engine/core/result.h"
 
 namespace eng {
 class World;
@@ -16,8 +20,7 @@ struct RunFigures {
 
 nlohmann::json buildReport(eng::World& world, const RunFigures& figures);
 
-/// Writes the report to `file` (through a temporary file renamed into place). Returns false after
-/// logging when it cannot be written.
-bool writeReport(const nlohmann::json& report, const std::string& file);
+/// Writes the report to `file` (through a temporary file renamed into place); the failure names the file.
+eng::Result writeReport(const nlohmann::json& report, const std::string& file);
 
 }  // namespace ff

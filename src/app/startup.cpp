@@ -40,9 +40,36 @@ std::string prepareDataDir(const Options& options) {
   return dir;
 }
 
+/// Refuses an output file that cannot be written before the run spends its time: a folder, or a file
+/// in a folder that does not exist. Logs one line naming the option.
+bool checkOutputFile(const char* option, const std::string& file) {
+  if (file.empty()) return true;
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::path path(file);
+  if (fs::is_directory(path, ec)) {
+    eng::log::error(std::string(option) + " " + file + ": is a folder; expected the name of a file to write");
+    return false;
+  }
+  fs::path folder = path.parent_path();
+  if (!folder.empty() && !fs::is_directory(folder, ec)) {
+    eng::log::error(std::string(option) + " " + file + ": the folder " + folder.string() + " does not exist");
+    return false;
+  }
+  return true;
+}
+
+/// Logs a failed write of an output file the way every output option does.
+bool reportWrite(const char* option, const eng::Result& result) {
+  if (!result) eng::log::error(std::string(option) + ": " + result.error);
+  return result.ok;
+}
+
 }  // namespace
 
 int runGame(const Options& options) {
+  if (!checkOutputFile("--screenshot", options.screenshotFile) || !checkOutputFile("--report", options.reportFile))
+    return 2;
   std::string dataDir = prepareDataDir(options);
   if (!dataDir.empty() && !eng::log::openFile(dataDir + "/flopfight.log"))
     eng::log::warning("log file " + dataDir + "/flopfight.log cannot be opened; logging to the console only");
@@ -101,37 +128,39 @@ int runGame(const Options& options) {
   if (headless) run.fixedFrameTime = options.frameDt;
   run.stopFlag = &gStop;
   run.inputSink = [&world](const eng::InputEvent& e) { world.input().feed(e); };
-  bool shotTaken = false;
-  run.afterDraw = [&](eng::World& w, eng::Backend& b) {
+  // Nobody sees a headless frame: only the screenshot's picture, drawn once at the end, is needed.
+  run.drawFrames = !headless;
+  run.afterDraw = [](eng::World& w, eng::Backend& b) {
     w.ui().setScreenSize(b.screenSize());
     w.render().setScreenSize(b.screenSize());
-    // The picture is of the last frame: the one at which the game clock reaches the end.
-    bool last = seconds > 0.0f && w.clock().time() >= seconds - 1e-4f;
-    if (!options.screenshotFile.empty() && (last || gStop)) {
-      eng::Result saved = b.saveScreenshot(options.screenshotFile);
-      if (!saved) eng::log::error("screenshot: " + saved.error);
-      shotTaken = true;
-    }
     return true;
   };
 
   auto started = std::chrono::steady_clock::now();
-  eng::RunResult result = eng::Runner(world, *backend, run).run();
+  eng::Runner runner(world, *backend, run);
+  eng::RunResult result = runner.run();
   double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  if (!options.screenshotFile.empty() && !shotTaken)
-    eng::log::warning("screenshot: the run ended before a frame was drawn");
 
+  bool written = true;
+  // The picture is of the state the run ended in, whatever ended it (the clock, a quit, a signal).
+  if (!options.screenshotFile.empty()) {
+    runner.drawFrame();
+    written = reportWrite("--screenshot", backend->saveScreenshot(options.screenshotFile)) && written;
+  }
   RunFigures figures;
   figures.wallSeconds = wall;
-  if (!options.reportFile.empty() && !writeReport(buildReport(world, figures), options.reportFile)) return 1;
+  if (!options.reportFile.empty())
+    written = reportWrite("--report", writeReport(buildReport(world, figures), options.reportFile)) && written;
   if (options.summary) {
-    std::printf("scene %s: %.2f s of game time in %llu frames (%llu fixed steps), %.2f s of real time\n",
-                world.scenes().activeScene().name.c_str(), static_cast<double>(world.clock().time()),
-                static_cast<unsigned long long>(result.frames), static_cast<unsigned long long>(world.fixedStepCount()),
-                wall);
+    double gameSeconds = world.clock().time();
+    std::printf(
+        "scene %s: %.2f s of game time in %llu frames (%llu fixed steps), %.2f s of real time, %.0f game "
+        "seconds per second\n",
+        world.scenes().activeScene().name.c_str(), gameSeconds, static_cast<unsigned long long>(result.frames),
+        static_cast<unsigned long long>(world.fixedStepCount()), wall, wall > 0.0 ? gameSeconds / wall : 0.0);
   }
   eng::log::closeFile();
-  return 0;
+  return written ? 0 : 1;
 }
 
 }  // namespace ff

@@ -6,7 +6,9 @@
 namespace ff {
 
 /// Runs the game with these options to the end. Returns the process exit status: 0 after a normal
-/// end, 1 when the game could not start (the reason is logged), 2 for a bad input file.
+/// end; 1 when the game could not start or a screenshot or report could not be written at the end; 2
+/// for a bad input file or an output file that cannot be written (a folder, or in a missing folder),
+/// refused before the run. Each failure logs one line.
 int runGame(const Options& options);
 
 }  // namespace ff

@@ -6,6 +6,7 @@
 
 #include "engine/backend/backend.h"
 #include "engine/core/world.h"
+#include "engine/input/input.h"
 #include "engine/render/render_state.h"
 
 namespace eng {
@@ -45,6 +46,16 @@ float Runner::frameTime() {
   return std::clamp(dt, 0.0f, options_.maxFrameTime);
 }
 
+void Runner::drawFrame() {
+  if (RenderState* render = world_.findSystem<RenderState>()) {
+    render->setScreenSize(backend_.screenSize());
+    backend_.draw(render->collect(), render->mainView(), render->textures());
+    return;
+  }
+  TextureTable none;
+  backend_.draw(DrawList{}, CameraView{}, none);
+}
+
 std::optional<StopReason> Runner::step() {
   events_.clear();
   backend_.pollEvents(events_);
@@ -55,21 +66,19 @@ std::optional<StopReason> Runner::step() {
   }
   if (quit) return StopReason::Quit;
 
-  RenderState* render = world_.findSystem<RenderState>();
-  if (render) render->setScreenSize(backend_.screenSize());
+  if (RenderState* render = world_.findSystem<RenderState>()) render->setScreenSize(backend_.screenSize());
   world_.frame(frameTime());
   ++frames_;
 
-  if (render) {
-    backend_.draw(render->collect(), render->mainView(), render->textures());
-  } else {
-    TextureTable none;
-    backend_.draw(DrawList{}, CameraView{}, none);
+  bool keepGoing = true;
+  if (options_.drawFrames) {
+    drawFrame();
+    keepGoing = !options_.afterDraw || options_.afterDraw(world_, backend_);
+    backend_.present();
   }
-  bool keepGoing = !options_.afterDraw || options_.afterDraw(world_, backend_);
-  backend_.present();
 
   if (!keepGoing) return StopReason::Callback;
+  if (const Input* input = world_.findSystem<Input>(); input && input->quitRequested()) return StopReason::Quit;
   if (stopRequested_ || (options_.stopFlag && options_.stopFlag->load())) return StopReason::StopFlag;
   // Game time is a sum of float frame times: 60 frames of 1/60 s read a hair under 1 s, so allow for it.
   if (options_.gameSeconds > 0.0f && world_.clock().time() >= options_.gameSeconds - 1e-4f)

@@ -1,5 +1,7 @@
 #pragma once
 // The frame loop of a running game: poll input, hand it on, run the world's frame, draw, present.
+// A headless run that needs no pictures of its frames skips drawing them (drawFrames off) and draws
+// once at the end for a screenshot (drawFrame).
 //
 //   auto backend = HeadlessBackend::create();
 //   RunOptions options;
@@ -23,7 +25,7 @@ class Backend;
 enum class StopReason : std::uint8_t {
   GameSeconds,  ///< the world's game clock reached RunOptions::gameSeconds
   Frames,       ///< RunOptions::maxFrames frames ran
-  Quit,         ///< a Quit input event (window closed, SIGINT)
+  Quit,         ///< a Quit input event (window closed, SIGINT) or a scripted quit
   StopFlag,     ///< RunOptions::stopFlag became true, or requestStop() was called
   Callback,     ///< RunOptions::afterDraw returned false
 };
@@ -44,6 +46,9 @@ struct RunOptions {
   const std::atomic<bool>* stopFlag = nullptr;
   /// Receives every input event before the frame runs (the input system's feed).
   std::function<void(const InputEvent&)> inputSink;
+  /// Draw and present every frame. Off, frames are only run: for a headless run whose result needs
+  /// no picture of them (afterDraw is then never called).
+  bool drawFrames = true;
   /// Called after each frame is drawn and before it is presented (screenshots, scoreboards). Return
   /// false to stop.
   std::function<bool(World&, Backend&)> afterDraw;
@@ -63,7 +68,10 @@ class Runner {
   /// Runs frames until a stop condition holds.
   RunResult run();
   /// Runs one frame (events, world frame, draw, present). Returns the reason when the run should stop.
+  /// A quit fed to the world's input during the frame (a scripted quit) stops after that frame.
   std::optional<StopReason> step();
+  /// Draws the world as it is now into the backend, without presenting (a picture for a screenshot).
+  void drawFrame();
   /// Ends run() after the current frame.
   void requestStop() { stopRequested_ = true; }
   std::uint64_t frames() const { return frames_; }

@@ -8,6 +8,8 @@
 #include "engine/backend/image_file.h"
 #include "engine/backend/runner.h"
 #include "engine/core/world.h"
+#include "engine/input/input.h"
+#include "engine/input/scripted_input.h"
 #include "engine/render/camera.h"
 #include "engine/render/render_state.h"
 #include "engine/render/sprite_renderer.h"
@@ -27,6 +29,7 @@ class ScriptedBackend : public eng::Backend {
   ScriptedBackend() : inner_(eng::HeadlessBackend::create(64, 36)) {}
   std::vector<std::vector<InputEvent>> script;
   int polls = 0;
+  int draws = 0;
   int presents = 0;
 
   void pollEvents(std::vector<InputEvent>& out) override {
@@ -34,7 +37,10 @@ class ScriptedBackend : public eng::Backend {
     ++polls;
   }
   eng::Vec2 screenSize() const override { return inner_->screenSize(); }
-  void draw(const eng::DrawList& l, const eng::CameraView& v, eng::TextureTable& t) override { inner_->draw(l, v, t); }
+  void draw(const eng::DrawList& l, const eng::CameraView& v, eng::TextureTable& t) override {
+    ++draws;
+    inner_->draw(l, v, t);
+  }
   eng::Result saveScreenshot(const std::string& f) override { return inner_->saveScreenshot(f); }
   void present() override { ++presents; }
   bool isHeadless() const override { return true; }
@@ -81,6 +87,34 @@ TEST_F(RunnerLoop, HandsEveryEventToTheSinkAndStopsOnQuit) {
   EXPECT_EQ(r.frames, 2u) << "the frame of the quit does not run";
   EXPECT_EQ(seen, (std::vector<InputEvent::Kind>{InputEvent::Kind::KeyDown, InputEvent::Kind::KeyUp,
                                                  InputEvent::Kind::Quit}));
+}
+
+TEST_F(RunnerLoop, AScriptedQuitEndsTheRunAfterTheFrameItIsDueIn) {
+  InputEvent quit = event(InputEvent::Kind::Quit);
+  world.input().playScript(eng::ScriptedInput({{0.25f, quit}}));
+  RunOptions options;
+  options.gameSeconds = 5.0f;
+  eng::RunResult r = Runner(world, backend, options).run();
+  EXPECT_EQ(r.reason, StopReason::Quit);
+  EXPECT_EQ(r.frames, 15u) << "the frame that reaches 0.25 s runs, none after it";
+}
+
+TEST_F(RunnerLoop, FramesNobodyLooksAtAreRunButNotDrawn) {
+  RunOptions options;
+  options.maxFrames = 5;
+  options.drawFrames = false;
+  int afterDraws = 0;
+  options.afterDraw = [&](eng::World&, eng::Backend&) { return ++afterDraws > 0; };
+  Runner runner(world, backend, options);
+  eng::RunResult r = runner.run();
+  EXPECT_EQ(r.frames, 5u);
+  EXPECT_EQ(world.clock().frameCount(), 5u);
+  EXPECT_EQ(backend.draws, 0);
+  EXPECT_EQ(backend.presents, 0);
+  EXPECT_EQ(afterDraws, 0);
+  runner.drawFrame();
+  EXPECT_EQ(backend.draws, 1);
+  EXPECT_EQ(backend.presents, 0) << "a picture for a screenshot is not presented";
 }
 
 TEST_F(RunnerLoop, OtherStopConditions) {
@@ -143,6 +177,43 @@ TEST(RunnerDrawing, AFrameShowsTheWorldThroughTheMainCamera) {
   ASSERT_TRUE(img.has_value());
   EXPECT_EQ(img->pixel(130, 50), (std::array<std::uint8_t, 4>{255, 255, 0, 255}));
   EXPECT_EQ(img->pixel(110, 50), (std::array<std::uint8_t, 4>{0, 0, 0, 255}));
+}
+
+/// Moves its entity one unit right per frame.
+class Slide : public eng::Component {
+ public:
+  void update() override { transform().setPosition(transform().position() + eng::Vec3{1, 0, 0}); }
+};
+
+TEST(RunnerDrawing, APictureDrawnAfterUndrawnFramesShowsTheLastState) {
+  eng::World world;
+  if (!world.findSystem<eng::RenderState>()) world.installSystem<eng::RenderState>();
+  auto backend = eng::HeadlessBackend::create(200, 100);
+  ASSERT_NE(backend, nullptr);
+  eng::Entity& camEntity = world.create("camera");
+  auto& cam = camEntity.add<eng::Camera>();
+  cam.orthographicSize = 5;  // 10 pixels per unit, x from -10 to 10
+  cam.backgroundColor = {0, 0, 0, 1};
+  eng::Entity& box = world.create("box");
+  auto& sprite = box.add<eng::SpriteRenderer>();
+  sprite.color = {1, 1, 0, 1};
+  sprite.size = {2, 2};
+  box.transform().setPosition({-6, 0, 0});
+  box.add<Slide>();
+
+  RunOptions options;
+  options.maxFrames = 9;  // the box ends at x = 3: pixels 120..140
+  options.drawFrames = false;
+  Runner runner(world, *backend, options);
+  runner.run();
+  runner.drawFrame();
+  TempDir dir;
+  eng::Result saved = backend->saveScreenshot(dir.file("last.png"));
+  ASSERT_TRUE(saved.ok) << saved.error;
+  auto img = eng::readImage(dir.file("last.png"));
+  ASSERT_TRUE(img.has_value());
+  EXPECT_EQ(img->pixel(130, 50), (std::array<std::uint8_t, 4>{255, 255, 0, 255}));
+  EXPECT_EQ(img->pixel(50, 50), (std::array<std::uint8_t, 4>{0, 0, 0, 255})) << "where the box started";
 }
 
 }  // namespace

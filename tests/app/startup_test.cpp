@@ -1,0 +1,84 @@
+// Whole headless runs of the game program: its output files, how it refuses ones it cannot write, and
+// a scripted quit.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "app/options.h"
+#include "app/startup.h"
+#include "engine/backend/image_file.h"
+#include "engine/core/log.h"
+#include "support/temp_dir.h"
+
+namespace fftest {
+namespace {
+
+class HeadlessRun : public ::testing::Test {
+ protected:
+  ff::Options options() const {
+    ff::Options o;
+    o.headless = true;
+    o.seconds = 0.25f;
+    o.dataDir = dir.file("data");
+    return o;
+  }
+  TempDir dir;
+};
+
+TEST_F(HeadlessRun, WritesTheScreenshotAndTheReportOfTheLastFrame) {
+  ff::Options o = options();
+  o.screenshotFile = dir.file("shot.png");
+  o.reportFile = dir.file("report.json");
+  ASSERT_EQ(ff::runGame(o), 0);
+
+  auto image = eng::readImage(o.screenshotFile);
+  ASSERT_TRUE(image.has_value());
+  EXPECT_EQ(image->width, 1280);
+  EXPECT_EQ(image->height, 720);
+  auto report = nlohmann::json::parse(std::ifstream(o.reportFile));
+  EXPECT_NEAR(report["gameSeconds"].get<double>(), 0.25, 1e-3);
+}
+
+TEST_F(HeadlessRun, RefusesOutputFilesItCannotWriteBeforeRunning) {
+  std::filesystem::create_directories(dir.file("folder"));
+  struct Case {
+    const char* option;
+    std::string file;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"--screenshot", dir.file("folder"), "--screenshot " + dir.file("folder") + ": is a folder"},
+      {"--screenshot", dir.file("missing/shot.png"),
+       "--screenshot " + dir.file("missing/shot.png") + ": the folder " + dir.file("missing") + " does not exist"},
+      {"--report", dir.file("folder"), "--report " + dir.file("folder") + ": is a folder"},
+      {"--report", dir.file("missing/report.json"),
+       "--report " + dir.file("missing/report.json") + ": the folder " + dir.file("missing") + " does not exist"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.option) + " " + c.file);
+    ff::Options o = options();
+    (std::string(c.option) == "--screenshot" ? o.screenshotFile : o.reportFile) = c.file;
+    eng::log::Capture log;
+    EXPECT_EQ(ff::runGame(o), 2);
+    EXPECT_TRUE(log.contains(c.message)) << log.text();
+    EXPECT_EQ(log.text().find(c.option), log.text().rfind(c.option)) << "one message: " << log.text();
+    EXPECT_FALSE(std::filesystem::exists(dir.file("data/flopfight.log"))) << "refused before the run";
+  }
+}
+
+TEST_F(HeadlessRun, AScriptedQuitEndsTheRun) {
+  ff::Options o = options();
+  o.seconds = 30.0f;
+  o.inputFile = dir.write("quit.json", R"([{"t": 0.5, "type": "quit"}])");
+  o.reportFile = dir.file("report.json");
+  ASSERT_EQ(ff::runGame(o), 0);
+  auto report = nlohmann::json::parse(std::ifstream(o.reportFile));
+  EXPECT_NEAR(report["gameSeconds"].get<double>(), 0.5, 1e-3);
+}
+
+}  // namespace
+}  // namespace fftest
