@@ -5,7 +5,7 @@
 
 #include "engine/assets/scenes.h"
 #include "engine/core/log.h"
-#include "engine/core/report.h"
+#include "engine/core/reportable.h"
 #include "engine/core/world.h"
 
 namespace ff {

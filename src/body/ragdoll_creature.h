@@ -12,7 +12,7 @@
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 #include "engine/core/ref.h"
-#include "engine/core/report.h"
+#include "engine/core/reportable.h"
 
 namespace eng {
 class Animator;

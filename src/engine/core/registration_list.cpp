@@ -1,4 +1,4 @@
-#include "engine/internal/registration_list.h"
+#include "engine/core/registration_list.h"
 
 #include "engine/core/registry.h"
 #include "engine/core/system_registration.h"

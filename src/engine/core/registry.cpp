@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cassert>
 
-#include "engine/internal/registration_list.h"
+#include "engine/core/registration_list.h"
 
 namespace eng {
 

@@ -7,10 +7,9 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/log.h"
+#include "engine/core/registration_list.h"
 #include "engine/core/scheduler.h"
 #include "engine/core/system_registration.h"
-#include "engine/internal/registration_list.h"
-#include "engine/internal/world_internals.h"
 
 namespace eng {
 
@@ -356,25 +355,6 @@ void World::removeDestroyed() {
     if (!e->alive_) dead.push_back(std::move(e));
   std::erase_if(entities_, [](const std::unique_ptr<Entity>& e) { return !e; });
   while (!dead.empty()) dead.pop_back();
-}
-
-// Internals for the loader and the scene switch ------------------------------------------------------
-
-std::vector<Entity*> WorldInternals::sceneRoots(const World& world) {
-  std::vector<Entity*> out;
-  for (Entity* r : world.roots_)
-    if (!r->survivesSceneLoad()) out.push_back(r);
-  return out;
-}
-
-void WorldInternals::tearDownNow(World& world, const std::vector<Entity*>& roots) {
-  for (Entity* r : roots)
-    if (r->alive_) world.tearDown(*r);
-  world.processDestroys(true);
-}
-
-void WorldInternals::applySceneSettings(World& world, const nlohmann::json& settings) {
-  for (auto& s : world.systems_) s->applySceneSettings(settings);
 }
 
 }  // namespace eng

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "engine/core/entity.h"
 #include "engine/core/world.h"
 
 namespace eng {
@@ -22,11 +23,22 @@ class WorldInternals {
   /// Removes a loader-built subtree whose lifecycle never ran, without any callback.
   static void discard(World& world, Entity& root) { world.discard(root); }
   /// The roots that the next scene replaces (those not kept across scenes).
-  static std::vector<Entity*> sceneRoots(const World& world);
+  static std::vector<Entity*> sceneRoots(const World& world) {
+    std::vector<Entity*> out;
+    for (Entity* r : world.roots_)
+      if (!r->survivesSceneLoad()) out.push_back(r);
+    return out;
+  }
   /// Tears `roots` down and carries out every pending destroy now, whatever its delay.
-  static void tearDownNow(World& world, const std::vector<Entity*>& roots);
+  static void tearDownNow(World& world, const std::vector<Entity*>& roots) {
+    for (Entity* r : roots)
+      if (r->alive_) world.tearDown(*r);
+    world.processDestroys(true);
+  }
   /// Hands a new scene's "settings" object to every system.
-  static void applySceneSettings(World& world, const nlohmann::json& settings);
+  static void applySceneSettings(World& world, const nlohmann::json& settings) {
+    for (auto& s : world.systems_) s->applySceneSettings(settings);
+  }
 };
 
 }  // namespace eng
