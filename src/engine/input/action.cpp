@@ -10,42 +10,35 @@ namespace eng {
 Action::Action(ActionDef def, std::string mapName) : def_(std::move(def)), mapName_(std::move(mapName)) {}
 
 int Action::onStarted(ActionCallback fn, const Component* owner) {
-  return addListener(ActionPhase::Started, std::move(fn), owner);
+  return started_.addListener(std::move(fn), owner ? owner->lifeToken() : nullptr);
 }
 int Action::onPerformed(ActionCallback fn, const Component* owner) {
-  return addListener(ActionPhase::Performed, std::move(fn), owner);
+  return performed_.addListener(std::move(fn), owner ? owner->lifeToken() : nullptr);
 }
 int Action::onCanceled(ActionCallback fn, const Component* owner) {
-  return addListener(ActionPhase::Canceled, std::move(fn), owner);
-}
-
-int Action::addListener(ActionPhase phase, ActionCallback fn, const Component* owner) {
-  int id = nextId_++;
-  Listener l{id, phase, std::move(fn), {}, owner != nullptr};
-  if (owner) l.owner = owner->lifeToken();
-  listeners_.push_back(std::move(l));
-  return id;
+  return canceled_.addListener(std::move(fn), owner ? owner->lifeToken() : nullptr);
 }
 
 void Action::removeListener(int id) {
-  std::erase_if(listeners_, [id](const Listener& l) { return l.id == id; });
+  // The three events share one id space.
+  started_.removeListener(id);
+  performed_.removeListener(id);
+  canceled_.removeListener(id);
+}
+
+Event<const ActionContext&>& Action::eventOf(ActionPhase phase) {
+  if (phase == ActionPhase::Started) return started_;
+  if (phase == ActionPhase::Performed) return performed_;
+  return canceled_;
 }
 
 void Action::fire(ActionPhase phase, int device, float time) {
-  std::erase_if(listeners_, [](const Listener& l) { return l.owned && l.owner.expired(); });
   ActionContext ctx{this, phase, value_, vector_, device, time};
   if (phase == ActionPhase::Canceled) {
     ctx.value = 0.0f;
     ctx.vector = {};
   }
-  // A copy: listeners may add or remove listeners, or switch input off, while they run.
-  std::vector<Listener> calls;
-  for (const Listener& l : listeners_)
-    if (l.phase == phase) calls.push_back(l);
-  for (const Listener& l : calls) {
-    if (l.owned && l.owner.expired()) continue;
-    l.fn(ctx);
-  }
+  eventOf(phase).invoke(ctx);
 }
 
 void Action::evaluate(const InputState& state, int deviceFilter, float time) {

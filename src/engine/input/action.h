@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/event.h"
 #include "engine/core/math.h"
 #include "engine/core/ref.h"
 #include "engine/input/action_binding.h"
@@ -87,7 +88,9 @@ class Action {
   int onPerformed(ActionCallback fn, const Component* owner = nullptr);
   int onCanceled(ActionCallback fn, const Component* owner = nullptr);
   void removeListener(int id);
-  std::size_t listenerCount() const { return listeners_.size(); }
+  std::size_t listenerCount() const {
+    return started_.listenerCount() + performed_.listenerCount() + canceled_.listenerCount();
+  }
 
   // Driven by the action set -------------------------------------------------------------------------
   void beginFrame(std::uint64_t frame) { frame_ = frame; }
@@ -97,14 +100,7 @@ class Action {
   void reset();
 
  private:
-  struct Listener {
-    int id;
-    ActionPhase phase;
-    ActionCallback fn;
-    std::weak_ptr<const void> owner;
-    bool owned;
-  };
-  int addListener(ActionPhase phase, ActionCallback fn, const Component* owner);
+  Event<const ActionContext&>& eventOf(ActionPhase phase);
   void fire(ActionPhase phase, int device, float time);
 
   ActionDef def_;
@@ -113,8 +109,8 @@ class Action {
   float value_ = 0.0f;
   Vec2 vector_;
   std::uint64_t frame_ = 0, startedFrame_ = 0, canceledFrame_ = 0;
-  std::vector<Listener> listeners_;
-  int nextId_ = 1;
+  ListenerIds ids_;
+  Event<const ActionContext&> started_{ids_}, performed_{ids_}, canceled_{ids_};
 };
 
 }  // namespace eng

@@ -111,30 +111,20 @@ PlayerActions* PlayerJoins::playerFor(int device) const {
 }
 
 int PlayerJoins::onJoined(std::function<void(PlayerActions&)> fn, const Component* owner) {
-  int id = nextListenerId_++;
-  listeners_.push_back({id, true, std::move(fn), owner ? owner->lifeToken() : nullptr, owner != nullptr});
-  return id;
+  return joined_.addListener(std::move(fn), owner ? owner->lifeToken() : nullptr);
 }
 
 int PlayerJoins::onLeft(std::function<void(PlayerActions&)> fn, const Component* owner) {
-  int id = nextListenerId_++;
-  listeners_.push_back({id, false, std::move(fn), owner ? owner->lifeToken() : nullptr, owner != nullptr});
-  return id;
+  return left_.addListener(std::move(fn), owner ? owner->lifeToken() : nullptr);
 }
 
 void PlayerJoins::removeListener(int id) {
-  std::erase_if(listeners_, [id](const Listener& l) { return l.id == id; });
+  joined_.removeListener(id);
+  left_.removeListener(id);
 }
 
 void PlayerJoins::notify(PlayerActions& player, bool joined) {
-  std::erase_if(listeners_, [](const Listener& l) { return l.owned && l.owner.expired(); });
-  std::vector<Listener> calls;
-  for (const Listener& l : listeners_)
-    if (l.joined == joined) calls.push_back(l);
-  for (const Listener& l : calls) {
-    if (l.owned && l.owner.expired()) continue;
-    l.fn(player);
-  }
+  (joined ? joined_ : left_).invoke(player);
   // A player that leaves by being destroyed is still whole during this call.
   std::vector<Ref<Component>> targets;
   for (PlayerJoinListener* l : world().findAll<PlayerJoinListener>())

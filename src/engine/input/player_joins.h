@@ -14,6 +14,7 @@
 
 #include "engine/assets/template.h"
 #include "engine/core/component.h"
+#include "engine/core/event.h"
 #include "engine/core/ref.h"
 #include "engine/input/action_binding.h"
 #include "engine/input/action_set.h"
@@ -77,21 +78,14 @@ class PlayerJoins : public Component {
     Ref<Entity> root;
     int device;
   };
-  struct Listener {
-    int id;
-    bool joined;
-    std::function<void(PlayerActions&)> fn;
-    std::weak_ptr<const void> owner;
-    bool owned;
-  };
   void forget(PlayerActions& player);
   void notify(PlayerActions& player, bool joined);
   int freeIndex() const;
 
   std::vector<Slot> slots_;
-  std::vector<Listener> listeners_;
+  ListenerIds listenerIds_;
+  Event<PlayerActions&> joined_{listenerIds_}, left_{listenerIds_};
   Spawner spawner_;
-  int nextListenerId_ = 1;
 };
 
 }  // namespace eng

@@ -97,20 +97,12 @@ void RenderState::setScreenSize(Vec2 pixels) {
 const DrawList& RenderState::collect() {
   list_.clear();
   for (Drawable* d : world().findAll<Drawable>()) d->draw(list_);
-  // A copy, so that a hook may add or remove hooks.
-  auto hooks = hooks_;
-  for (auto& [id, hook] : hooks) hook(list_);
+  hooks_.invoke(list_);
   return list_;
 }
 
-int RenderState::addDrawHook(std::function<void(DrawList&)> hook) {
-  int id = nextHookId_++;
-  hooks_.emplace_back(id, std::move(hook));
-  return id;
-}
+int RenderState::addDrawHook(std::function<void(DrawList&)> hook) { return hooks_.addListener(std::move(hook)); }
 
-void RenderState::removeDrawHook(int id) {
-  std::erase_if(hooks_, [id](const auto& h) { return h.first == id; });
-}
+void RenderState::removeDrawHook(int id) { hooks_.removeListener(id); }
 
 }  // namespace eng

@@ -10,6 +10,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "engine/core/event.h"
 #include "engine/core/math.h"
 #include "engine/core/world_system.h"
 #include "engine/render/camera_view.h"
@@ -73,8 +74,7 @@ class RenderState : public WorldSystem {
   std::vector<Camera*> cameras_;  // enabled cameras, creation order
   Vec2 screenSize_{1280.0f, 720.0f};
   DrawList list_;
-  std::vector<std::pair<int, std::function<void(DrawList&)>>> hooks_;
-  int nextHookId_ = 1;
+  Event<DrawList&> hooks_;
 };
 
 }  // namespace eng
