@@ -236,7 +236,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, RefusedPatches, ::testing::ValuesIn(BAD_PATCHES)
                            return name;
                          });
 
-TEST_F(Variants, ARefusedVariantNamesItsOwnFileAndIsNotCached) {
+TEST_F(Variants, ABadPatchOrAMissingBaseIsNamedInTheVariantsOwnFile) {
   dir.write("templates/Props/Bad.json",
             R"({"base": "Props/Box", "overrides": {"Lid": {"TestRecorder": {"value": 1.5}}}})");
   dir.write("templates/Props/Orphan.json", R"({"base": "Props/Missing"})");
