@@ -1,5 +1,5 @@
 // The fighter under real physics, driven through the same input path a player uses: standing, walking,
-// turning, jumping, and going limp in the air after a push.
+// turning, jumping, going limp in the air after a push, and getting up again from lying limp.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 #include "app/game_registry.h"
 #include "body/ragdoll_creature.h"
 #include "body/ragdoll_limb.h"
+#include "body/ragdoll_switcher.h"
 #include "engine/core/world.h"
 #include "engine/input/input.h"
 #include "engine/physics/rigid_body.h"
@@ -17,9 +18,10 @@ namespace {
 
 constexpr float FRAME = 1.0f / 60.0f;
 
-class FighterBehaviour : public ::testing::Test {
+/// The fighter sandbox scene with its player, run in frames of `frame` seconds.
+class SandboxScene {
  protected:
-  void SetUp() override {
+  void load() {
     ff::registerAllComponents();
     ASSERT_TRUE(world.loadSceneNow("FighterSandbox"));
     eng::Entity* player = world.findByName("Player");
@@ -29,7 +31,7 @@ class FighterBehaviour : public ::testing::Test {
   }
 
   void run(float seconds) {
-    for (int i = 0, n = static_cast<int>(std::lround(seconds / FRAME)); i < n; ++i) world.frame(FRAME);
+    for (int i = 0, n = static_cast<int>(std::lround(seconds / frame)); i < n; ++i) world.frame(frame);
   }
   void key(char k, bool down) {
     eng::InputEvent e;
@@ -43,6 +45,12 @@ class FighterBehaviour : public ::testing::Test {
 
   eng::World world;
   ff::RagdollCreature* creature = nullptr;
+  float frame = FRAME;
+};
+
+class FighterBehaviour : public ::testing::Test, public SandboxScene {
+ protected:
+  void SetUp() override { load(); }
 };
 
 TEST_F(FighterBehaviour, StandsUprightForTenSecondsWithoutSinking) {
@@ -120,6 +128,47 @@ TEST_F(FighterBehaviour, PushedIntoTheAirGoesLimpThenStandsUpAfterLanding) {
   for (auto& limb : creature->ragdollLimbs) EXPECT_TRUE(limb->isMuscleActive) << limb->entity().name();
   EXPECT_LT(tilt(), 15.0f);
 }
+
+/// Frame rates of a window: the muscles come back on in a frame that may run no fixed step.
+struct FrameRate {
+  const char* name;
+  float frame;
+};
+
+class FighterAtFrameRate : public ::testing::TestWithParam<FrameRate>, public SandboxScene {
+ protected:
+  void SetUp() override {
+    frame = GetParam().frame;
+    load();
+  }
+};
+
+TEST_P(FighterAtFrameRate, SwitchedBackFromLyingLimpItStandsUpWithoutLeavingTheGround) {
+  run(1.0f);
+  const float standing = position().y;
+  // As after a jump, the muscles stay off on the ground until switched back.
+  creature->deactivateMusclesInAir = false;
+  auto& switcher = *world.findByName("GamePlay")->get<ff::RagdollSwitcher>();
+  switcher.switchRagdollState();
+  for (auto& limb : creature->ragdollLimbs) limb->rigidbody->setVelocity({6.0f, 2.0f});  // knocked flat
+  run(2.0f);
+  ASSERT_LT(position().y, standing - 0.8f) << "not lying";
+
+  switcher.switchRagdollState();
+  float peak = position().y;
+  for (float end = world.clock().time() + 1.5f; world.clock().time() < end;) {
+    world.frame(frame);
+    peak = std::max(peak, position().y);
+  }
+  EXPECT_LT(peak, standing + 0.5f);  // a jump lifts it about 1; the launch was about 8
+  EXPECT_TRUE(creature->isGrounded);
+  EXPECT_LT(tilt(), 20.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Window, FighterAtFrameRate,
+                         ::testing::Values(FrameRate{"60Hz", 1.0f / 60.0f}, FrameRate{"144Hz", 1.0f / 144.0f},
+                                           FrameRate{"240Hz", 1.0f / 240.0f}),
+                         [](const ::testing::TestParamInfo<FrameRate>& rate) { return rate.param.name; });
 
 }  // namespace
 }  // namespace fftest
