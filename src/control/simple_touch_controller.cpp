@@ -9,10 +9,6 @@
 
 namespace ff {
 
-namespace {
-constexpr int PRIMARY_POINTER = 0;
-}
-
 void SimpleTouchController::BeginDrag() {
   touchPresent = true;
   TouchStateEvent.invoke(true);
@@ -61,8 +57,14 @@ void SimpleTouchController::OnShot() {
 
 void SimpleTouchController::update() {
   if (!isAttackStick() || !handle) return;
-  eng::Input& input = world().input();
-  if (input.pointerHeld(PRIMARY_POINTER) && handle->containsScreenPoint(input.pointerPosition())) OnShot();
+  const eng::Input& input = world().input();
+  if (!input.directQueries()) return;
+  // Every finger counts, not only the oldest: one may be walking on the move stick meanwhile.
+  for (const eng::PointerState& pointer : input.pointers())
+    if (pointer.held && handle->containsScreenPoint(pointer.position)) {
+      OnShot();
+      return;
+    }
 }
 
 }  // namespace ff
