@@ -50,8 +50,9 @@ void SimpleTouchController::OnShot() {
   if (!isAttackStick()) return;
   Interact* hand = localPlayerHand(world());
   if (!hand) return;
+  // Nothing in hand, nothing to use: online each call would be a remote call a frame.
   eng::Entity* item = hand->currentInteractable.get();
-  if (item && isGrenade(*item)) return;
+  if (!item || isGrenade(*item)) return;
   hand->OnShot();
 }
 

@@ -51,7 +51,8 @@ class SimpleTouchController : public eng::Component {
   void OnValueChanged(eng::Vec2 value);
   void OnPointerEnter();
   void OnPointerExit();
-  /// Fires the local player's held weapon (attack stick only, never a grenade).
+  /// Fires the local player's held weapon (attack stick only, never a grenade, nothing with an empty
+  /// hand).
   void OnShot();
   /// movementVector.
   eng::Vec2 GetTouchPosition() const { return movementVector; }

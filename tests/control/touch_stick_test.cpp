@@ -200,6 +200,32 @@ TEST_F(ControlTouchStick, EveryTouchOnTheHandleFiresSoAPlayerCanWalkAndShootAtOn
   }
 }
 
+TEST_F(ControlTouchStick, WithAnEmptyHandTheHandleSendsNoAttack) {
+  struct Case {
+    const char* item;  // nullptr: empty hand
+    int attacksSent;
+  };
+  for (const Case c : {Case{nullptr, 0}, Case{"Handgun", 3}}) {
+    SCOPED_TRACE(c.item ? c.item : "empty hand");
+    ControlScene scene;
+    scene.goOnline(1);
+    Fighter f = scene.fighter("Player");
+    scene.view(*f.root, 9, 1);
+    scene.match().localPlayer.reset(f.player);
+    if (c.item) f.hand->currentInteractable.reset(&scene.item(c.item, {}, f.grip).entity());
+    attackHandle(scene);
+    eng::InputEvent touch;
+    touch.kind = eng::InputEvent::Kind::PointerDown;
+    touch.pointerId = 1;
+    touch.position = ON_THE_HANDLE;
+    scene.world.input().feed(touch);
+    scene.step(3);
+    int attacks = 0;
+    for (const auto& call : scene.sent) attacks += call.method == "RPC_OnAttack" ? 1 : 0;
+    EXPECT_EQ(attacks, c.attacksSent);
+  }
+}
+
 TEST_F(ControlTouchStick, SticksWorkWithoutAMatchOrLocalPlayer) {
   ff::SimpleTouchController& stick = make("Stick").add<ff::SimpleTouchController>();
   stick.controllerIndex = 1;
