@@ -50,9 +50,17 @@ def hinge(to, anchor, lower, upper, limits=True):
 # Heights: the root sits at the hips; the feet end 1.15 below, the head tops out 1.45 above.
 FOOT = {"isActiveGroundDetection": True, "groundLayer": GROUND_MASK, "groundCheckOriginOffset": [0.0, -0.22],
         "groundCheckRadius": 0.3}
+# A torso that sits on a ledge, its legs over the edge, stands there: it can jump off. The circle is
+# narrower than the torso, so a wall beside it is no ground.
+SEAT = {"isActiveGroundDetection": True, "groundLayer": GROUND_MASK, "groundCheckOriginOffset": [0.0, -0.45],
+        "groundCheckRadius": 0.2}
+# The torso and thighs slide along walls and ledges: walking into a platform's side, or hanging a thigh
+# over its corner, would otherwise hold the fighter up there by friction, its feet off the ground.
+SLIDING = 0.0
+THIGH_FRICTION = 0.1
 
 limbs = [
-    limb("Torso", [0.0, 0.45], box(0.5, 0.9), 8.0, SHIRT, 1, {"isCenterOfRagdoll": True},
+    limb("Torso", [0.0, 0.45], box(0.5, 0.9, friction=SLIDING), 8.0, SHIRT, 1, {"isCenterOfRagdoll": True, **SEAT},
          children=[{"name": "AimPoint", "position": [5.0, 2.0], "components": [{"type": "FollowMouse"}]}]),
     limb("Head", [0.0, 1.17], {"type": "CircleCollider", "radius": 0.26, "friction": 0.5}, 2.0, SKIN, 2, {},
          hinge("Torso", [0.0, -0.24], -35, 35)),
@@ -63,11 +71,11 @@ limbs = [
     limb("HandBack", [0.0, -0.06], {"type": "CircleCollider", "radius": 0.09}, 0.6, SKIN, -2, {"muscleForce": 0.5},
          hinge("LowerArmBack", [0.0, 0.06], -60, 60),
          extra=[{"type": "Grab", "grabMode": "Fixed", "grabLayer": 1 << FIGHTER_LAYER}]),
-    limb("UpperLegBack", [0.0, -0.26], capsule(0.22, 0.56), 2.5, TROUSERS_BACK, -1, {},
+    limb("UpperLegBack", [0.0, -0.26], capsule(0.22, 0.56, THIGH_FRICTION), 2.5, TROUSERS_BACK, -1, {},
          hinge("Torso", [0.0, 0.24], -100, 100)),
     limb("LowerLegBack", [0.0, -0.84], capsule(0.2, 0.62), 2.0, TROUSERS_BACK, -1, FOOT,
          hinge("UpperLegBack", [0.0, 0.27], -120, 5)),
-    limb("UpperLegFront", [0.0, -0.26], capsule(0.22, 0.56), 2.5, TROUSERS, 3, {},
+    limb("UpperLegFront", [0.0, -0.26], capsule(0.22, 0.56, THIGH_FRICTION), 2.5, TROUSERS, 3, {},
          hinge("Torso", [0.0, 0.24], -100, 100)),
     limb("LowerLegFront", [0.0, -0.84], capsule(0.2, 0.62), 2.0, TROUSERS, 3, FOOT,
          hinge("UpperLegFront", [0.0, 0.27], -120, 5)),

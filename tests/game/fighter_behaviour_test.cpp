@@ -20,7 +20,7 @@ constexpr float FRAME = 1.0f / 60.0f;
 
 /// The fighter sandbox scene with its player, run in frames of `frame` seconds.
 class SandboxScene {
- protected:
+ public:
   void load() {
     ff::registerAllComponents();
     ASSERT_TRUE(world.loadSceneNow("FighterSandbox"));
@@ -127,6 +127,44 @@ TEST_F(FighterBehaviour, PushedIntoTheAirGoesLimpThenStandsUpAfterLanding) {
   EXPECT_TRUE(creature->isGrounded);
   for (auto& limb : creature->ragdollLimbs) EXPECT_TRUE(limb->isMuscleActive) << limb->entity().name();
   EXPECT_LT(tilt(), 15.0f);
+}
+
+TEST(FighterOnAPlatform, NeverHangsOnItsCornerHoldingTowardIt) {
+  // Jumps toward the sandbox platform (x -10.5..-5.5, top at y 1.2) that used to leave the fighter
+  // sitting on the corner with its legs over the edge, or pressed against the side with its feet in the
+  // air: not grounded, unable to jump, for as long as it held toward the platform.
+  struct Case {
+    const char* name;
+    float startX;
+    char toward;
+    float jumpAfter;  // seconds of walking before the jump
+  };
+  const Case cases[] = {
+      {"sitting on the right corner", 0.0f, 'a', 0.1f},
+      {"pressed against the right side", -3.0f, 'a', 0.25f},
+      {"sitting on the left corner", -15.0f, 'd', 0.0f},
+      {"pressed against the left side", -17.0f, 'd', 0.2f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SandboxScene scene;
+    scene.load();
+    scene.world.findByName("Player")->transform().setPosition({c.startX, -0.35f, 0.0f});
+    scene.run(1.0f);
+    scene.key(c.toward, true);
+    scene.run(c.jumpAfter);
+    scene.key(' ', true);
+    scene.run(0.3f);
+    scene.key(' ', false);
+    // Still holding toward the platform: it stands on it, or is back on the floor, soon.
+    float offGround = 0.0f, longestOffGround = 0.0f;
+    for (float end = scene.world.clock().time() + 4.0f; scene.world.clock().time() < end;) {
+      scene.world.frame(scene.frame);
+      offGround = scene.creature->isGrounded ? 0.0f : offGround + scene.frame;
+      longestOffGround = std::max(longestOffGround, offGround);
+    }
+    EXPECT_LT(longestOffGround, 1.5f);
+  }
 }
 
 /// Frame rates of a window: the muscles come back on in a frame that may run no fixed step.
