@@ -71,7 +71,11 @@ RagdollCreature* RagdollLimb::GetRootParent() const {
 // Each frame ----------------------------------------------------------------------------------------
 
 void RagdollLimb::update() {
-  muscleActivated = isMuscleActive && !currentIsMuscleActive;
+  // An edge that no fixed step has seen yet (a frame without one) waits for the next fixed step, so
+  // the stand-up damping starts whatever the frame rate.
+  const bool unseen = muscleActivated && !activationSeen_;
+  muscleActivated = isMuscleActive && (!currentIsMuscleActive || unseen);
+  activationSeen_ = false;
   currentIsMuscleActive = isMuscleActive;
   isGrounded = senseGround();
   enforceCentreOfMass();
@@ -132,6 +136,7 @@ void RagdollLimb::enforceCentreOfMass() {
 
 void RagdollLimb::fixedUpdate() {
   if (muscleActivated) {
+    activationSeen_ = true;
     ++standUpsStarted_;
     startRoutine(SmoothStandUp());
   }
@@ -156,7 +161,7 @@ eng::Routine RagdollLimb::SmoothStandUp() {
     float vy = smoothToward(v.y, 0.0f, smoothingVelocity, clock.fixedDeltaTime(),
                             std::numeric_limits<float>::infinity(), clock.deltaTime());
     rb->setVelocity({v.x, vy});
-    elapsed += clock.fixedDeltaTime();
+    elapsed += clock.deltaTime();
     co_await eng::nextFrame();
   } while (elapsed < waitTime);
 }

@@ -65,7 +65,8 @@ class RagdollLimb : public eng::Component, public eng::ContactListener {
   float currentInertia = 0.0f;
   /// isMuscleActive as seen at the previous frame.
   bool currentIsMuscleActive = false;
-  /// True for the frame in which the muscle was switched on (seen by every fixed step until the next frame).
+  /// Set by the frame in which the muscle was switched on; every fixed step until the next frame sees it.
+  /// When no fixed step runs before the next frame, it stays set until one has.
   bool muscleActivated = false;
 
   /// muscleRotation := 0.
@@ -74,7 +75,8 @@ class RagdollLimb : public eng::Component, public eng::ContactListener {
   void SyncMuscleRotationWithEntity();
   /// The first RagdollCreature met walking up from the limb's parent (not the limb itself), or nullptr.
   RagdollCreature* GetRootParent() const;
-  /// Damps the limb's vertical speed for 0.35 s after the muscle comes back on. Started by the limb.
+  /// Damps the limb's vertical speed for 0.35 s of game time after the muscle comes back on. Started by
+  /// the limb.
   eng::Routine SmoothStandUp();
 
   /// The limb's rigid body: the one found at creation, or (before this limb's creation ran) the one on
@@ -100,6 +102,8 @@ class RagdollLimb : public eng::Component, public eng::ContactListener {
   void enforceCentreOfMass();
 
   int standUpsStarted_ = 0;
+  /// A fixed step has started the stand-up of the current muscleActivated.
+  bool activationSeen_ = false;
 };
 
 }  // namespace ff

@@ -28,11 +28,17 @@ void RagdollSwitcher::start() {
 }
 
 void RagdollSwitcher::update() {
-  if (!useNewInputSystem && world().input().keyDown(eng::keys::letter('r'))) switchRagdollState();
+  if (useNewInputSystem) return;
+  const eng::Input& input = world().input();
+  bool pressed = input.keyDown(eng::keys::letter('r'));
+  // A gamepad has no R key: its north button stands in for it, as the action map binds both.
+  for (int pad : input.gamepads()) pressed = pressed || input.gamepadButtonDown(pad, eng::GamepadButton::North);
+  if (pressed) switchRagdollState();
 }
 
 void RagdollSwitcher::OnRagdollSwitch(const eng::ActionContext& context) {
-  if (context.started()) switchRagdollState();
+  // The action hears its keys on both paths; on the touch path the per-frame step has the key already.
+  if (useNewInputSystem && context.started()) switchRagdollState();
 }
 
 void RagdollSwitcher::switchRagdollState() {

@@ -1,6 +1,7 @@
 #pragma once
 // Switches the muscles of every fighter in the scene off, and on again at the next switch, from the
-// R key (touch path) or the "RagdollSwitch" action (action path).
+// R key or a gamepad's north button (touch path) or the "RagdollSwitch" action (action path). One
+// press is one switch on either path.
 
 #include "engine/core/component.h"
 #include "platform/i_input_system.h"
@@ -27,7 +28,7 @@ class RagdollSwitcher : public eng::Component, public IInputSystem {
   /// Every creature on an active object: ActivateAllMuscles when switcher is set, else
   /// DeactivateAllMuscles; then switcher flips.
   void switchRagdollState();
-  /// Action callback: switches when the action has just started.
+  /// Action callback: on the action path, switches when the action has just started.
   void OnRagdollSwitch(const eng::ActionContext& context);
 
  protected:

@@ -1,11 +1,15 @@
 #include "control/desktop_stick_driver.h"
 
+#include <vector>
+
+#include "platform/action_hook.h"
 #include "control/input_system_switcher.h"
 #include "control/match_controls.h"
 #include "control/simple_touch_controller.h"
 #include "engine/core/entity.h"
 #include "engine/core/registry.h"
 #include "engine/core/world.h"
+#include "engine/core/world_system.h"
 #include "engine/input/action.h"
 #include "engine/input/control_names.h"
 #include "engine/input/input.h"
@@ -42,7 +46,30 @@ eng::Vec2 padStick(const eng::Input& input, eng::GamepadAxis xAxis, eng::Gamepad
 
 }  // namespace
 
+/// Runs every driver of a world at the moment pointer drags reach the sticks: after the UI system's
+/// pointer events and before any component's update.
+class StickDriverPass : public eng::WorldSystem {
+ public:
+  using WorldSystem::WorldSystem;
+  void add(DesktopStickDriver& driver) { drivers_.emplace_back(&driver); }
+  void preUpdate() override {
+    std::erase_if(drivers_, [](const eng::Ref<DesktopStickDriver>& d) { return !d; });
+    // A driver made by another's drive joins next frame.
+    const std::size_t count = drivers_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+      DesktopStickDriver* d = drivers_[i].get();
+      if (d && d->started_ && d->isActiveAndEnabled()) d->driveSticks();
+    }
+  }
+
+ private:
+  std::vector<eng::Ref<DesktopStickDriver>> drivers_;
+};
+
+void DesktopStickDriver::awake() { world().ensureSystem<StickDriverPass>().add(*this); }
+
 void DesktopStickDriver::start() {
+  started_ = true;
   hookAction(*this, "Jump", [this](const eng::ActionContext& c) {
     if (!onActionPath()) return;
     if (c.started()) holdJump(true);
@@ -77,7 +104,7 @@ SimpleTouchController* DesktopStickDriver::stick(const eng::Ref<SimpleTouchContr
   return attack ? match->AttackController.get() : match->MoveController.get();
 }
 
-void DesktopStickDriver::update() {
+void DesktopStickDriver::driveSticks() {
   SimpleTouchController* moveS = stick(moveStick, false);
   SimpleTouchController* attackS = stick(attackStick, true);
   if (onActionPath()) {

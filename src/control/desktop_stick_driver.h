@@ -11,6 +11,10 @@
 // the "Jump" action holds the jump button, the "Aim" action deflects the attack stick and the "Attack"
 // action fires like a finger held on its handle. A stick that a pointer is already dragging is left to
 // the pointer.
+//
+// The driver moves the sticks where a finger's drag does: each frame before any component's update
+// (after the pointer events of the frame), so that whatever reads a stick in its update sees this
+// frame's deflection, whichever component was made first.
 
 #include "engine/core/component.h"
 #include "engine/core/math.h"
@@ -23,6 +27,7 @@ struct ActionContext;
 namespace ff {
 
 class SimpleTouchController;
+class StickDriverPass;
 
 class DesktopStickDriver : public eng::Component {
  public:
@@ -38,12 +43,16 @@ class DesktopStickDriver : public eng::Component {
   eng::Vec2 wantedAttack() const;
 
  protected:
-  /// Subscribes to the "Jump" and "Attack" actions.
+  /// Joins the world's pass that drives the sticks before the components' update.
+  void awake() override;
+  /// Subscribes to the "Jump", "Attack" and "Aim" actions.
   void start() override;
-  void update() override;
   void onDisable() override;
 
  private:
+  friend class StickDriverPass;
+  /// This frame's drive of both sticks and the jump button.
+  void driveSticks();
   struct StickDrive {
     bool driving = false;  ///< this driver began the stick's current drag
   };
@@ -57,6 +66,7 @@ class DesktopStickDriver : public eng::Component {
 
   StickDrive move_;
   StickDrive attack_;
+  bool started_ = false;
   bool jumpHeld_ = false;
   bool attackHeldByAction_ = false;
   eng::Vec2 aimByAction_;

@@ -67,7 +67,9 @@ void FollowMouse::update() {
 }
 
 eng::Vec2 FollowMouse::GetMouseInput() {
-  if (useNewInputSystem) return position;
+  // The aim action calls back only when its value changes, before anything has moved the sticks that
+  // frame; so the action path takes the sticks as they are now, every frame.
+  if (useNewInputSystem) return position = actionPathAim();
   const Sticks s = readSticks(world());
   const eng::Vec2 a = s.attack;
   if (a.x > 0.0f)
@@ -86,16 +88,14 @@ eng::Vec2 FollowMouse::GetMouseInput() {
   return {static_cast<float>(direction) * REST_OFFSET, AIM_LIFT};
 }
 
-void FollowMouse::OnMouseMove(const eng::ActionContext& /*context*/) {
+void FollowMouse::OnMouseMove(const eng::ActionContext& /*context*/) { position = actionPathAim(); }
+
+eng::Vec2 FollowMouse::actionPathAim() {
   const Sticks s = readSticks(world());
-  if (s.attack.length() > ACTION_ATTACK_THRESHOLD)
-    position = s.attack;
-  else if (s.move.y > MOVE_AIM_THRESHOLD)
-    position = s.move;
-  else if (aimsWithStickAlways(world(), localPlayerHeldItem(world())))
-    position = s.attack;
-  else
-    position = {};
+  if (s.attack.length() > ACTION_ATTACK_THRESHOLD) return s.attack;
+  if (s.move.y > MOVE_AIM_THRESHOLD) return s.move;
+  if (aimsWithStickAlways(world(), localPlayerHeldItem(world()))) return s.attack;
+  return {};
 }
 
 }  // namespace ff

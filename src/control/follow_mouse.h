@@ -18,7 +18,8 @@ class FollowMouse : public AimFacing, public IInputSystem {
  public:
   /// Input path; the world's flag at creation.
   bool useNewInputSystem = false;
-  /// Aim value set by OnMouseMove (action-based path).
+  /// Aim value of the action-based path: set by OnMouseMove, and from the sticks' current deflection
+  /// every frame.
   eng::Vec2 position;
 
   /// Callback of the aim action. The context's value is not read: the aim comes from the sticks.
@@ -35,6 +36,9 @@ class FollowMouse : public AimFacing, public IInputSystem {
 
  private:
   eng::Vec2 GetMouseInput();
+  /// The action path's aim from the sticks: the attack stick past 0.2, else the move stick pushed up
+  /// past 0.2, else the attack stick for a melee weapon or grenade in hand, else (0, 0).
+  eng::Vec2 actionPathAim();
 };
 
 }  // namespace ff

@@ -72,15 +72,22 @@ void SimpleTouchController::OnShot() {
   if (!isAttackStick()) return;
   Interact* hand = localPlayerHand(world());
   if (!hand) return;
+  // Nothing in hand, nothing to use: online each call would be a remote call a frame.
   eng::Entity* item = hand->currentInteractable.get();
-  if (item && isGrenade(*item)) return;
+  if (!item || isGrenade(*item)) return;
   hand->OnShot();
 }
 
 void SimpleTouchController::update() {
   if (!isAttackStick() || !handle) return;
-  eng::Input& input = world().input();
-  if (input.pointerHeld(PRIMARY_POINTER) && handle->containsScreenPoint(input.pointerPosition())) OnShot();
+  const eng::Input& input = world().input();
+  if (!input.directQueries()) return;
+  // Every finger counts, not only the oldest: one may be walking on the move stick meanwhile.
+  for (const eng::PointerState& pointer : input.pointers())
+    if (pointer.held && handle->containsScreenPoint(pointer.position)) {
+      OnShot();
+      return;
+    }
 }
 
 }  // namespace ff

@@ -2,8 +2,8 @@
 // An on-screen stick: a component on a ScrollView entity. The scroll view's value callback is bound to
 // OnValueChanged and its pointer events to BeginDrag, EndDrag, OnPointerEnter and OnPointerExit (in
 // data). A match has two: the move stick and the attack stick (controllerIndex 1), which also fires the
-// local player's held weapon while the pointer rests on its handle and throws a held grenade when the
-// finger leaves it.
+// local player's held weapon while a finger rests on its handle (whatever other fingers do) and throws a
+// held grenade when the finger leaves it.
 
 #include <cstdint>
 
@@ -20,7 +20,8 @@ namespace ff {
 
 class SimpleTouchController : public eng::Component {
  public:
-  /// The stick's handle area; the attack stick fires while the primary pointer is held inside it.
+  /// The stick's handle area; the attack stick fires while a touch (or the held left mouse button)
+  /// rests inside it.
   eng::Ref<eng::UiRect> handle;
   /// 1 marks the attack stick; the move stick has another value.
   std::int32_t controllerIndex = 0;
@@ -50,7 +51,8 @@ class SimpleTouchController : public eng::Component {
   void OnValueChanged(eng::Vec2 value);
   void OnPointerEnter();
   void OnPointerExit();
-  /// Fires the local player's held weapon (attack stick only, never a grenade).
+  /// Fires the local player's held weapon (attack stick only, never a grenade, nothing with an empty
+  /// hand).
   void OnShot();
   /// movementVector.
   eng::Vec2 GetTouchPosition() const { return movementVector; }

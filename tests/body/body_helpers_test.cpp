@@ -11,7 +11,9 @@
 #include "body/rotation_flipper.h"
 #include "body_fixture.h"
 #include "control/input_system_switcher.h"
+#include "engine/assets/resources.h"
 #include "engine/input/action.h"
+#include "engine/input/control_names.h"
 #include "engine/input/input.h"
 
 namespace fftest {
@@ -184,15 +186,22 @@ TEST_F(BodyColliderPairs, IgnoredLimbsPassThroughEachOtherButNotTheirRoot) {
   EXPECT_NEAR(lower.transform().position().y, 0.6f, 0.05f);
 }
 
-class BodySwitcher : public BodyTest {
- protected:
-  ff::RagdollCreature& fighter(const std::string& name, float x, bool active = true) {
+class BodySwitchScene : public BodyScene {
+ public:
+  /// Two unjointed limbs floating in a world without gravity; with `standing` the leg senses a block
+  /// just below it and the creature goes limp in the air as a new creature does.
+  ff::RagdollCreature& fighter(const std::string& name, float x, bool active = true, bool standing = false) {
     eng::Entity& root = make(name, {x, 0.0f});
     root.setActive(false);
     auto& creature = root.add<ff::RagdollCreature>();
-    creature.deactivateMusclesInAir = false;  // floating in a world without gravity
+    creature.deactivateMusclesInAir = standing;
     limb(name + "Torso", {x, 1.0f}, &root);
-    limb(name + "Leg", {x, -1.0f}, &root);
+    ff::RagdollLimb& leg = limb(name + "Leg", {x, -1.0f}, &root);
+    if (standing) {
+      block(name + "Floor", {x, -2.0f}, {4.0f, 1.0f});
+      leg.isActiveGroundDetection = true;
+      leg.groundLayer = GROUND_MASK;
+    }
     root.setActive(true);
     if (!active) root.setActive(false);
     return creature;
@@ -206,14 +215,35 @@ class BodySwitcher : public BodyTest {
     eng::InputEvent down;
     down.kind = eng::InputEvent::Kind::KeyDown;
     down.key = key;
+    pressAndRelease(down, eng::InputEvent::Kind::KeyUp);
+  }
+  void pressPad(eng::GamepadButton button) {
+    eng::InputEvent added;
+    added.kind = eng::InputEvent::Kind::GamepadAdded;
+    world.input().feed(added);
+    eng::InputEvent down;
+    down.kind = eng::InputEvent::Kind::GamepadButtonDown;
+    down.gamepadButton = button;
+    pressAndRelease(down, eng::InputEvent::Kind::GamepadButtonUp);
+  }
+  /// The shipped action map in the world's shared set; components hear it from their start.
+  void loadShippedActions() {
+    auto file = world.resources().filePath("input", "actions", ".json");
+    ASSERT_TRUE(file && world.input().loadActions(*file));
+  }
+
+ private:
+  void pressAndRelease(eng::InputEvent down, eng::InputEvent::Kind upKind) {
     world.input().feed(down);
     step();
     eng::InputEvent up = down;
-    up.kind = eng::InputEvent::Kind::KeyUp;
+    up.kind = upKind;
     world.input().feed(up);
     step();
   }
 };
+
+class BodySwitcher : public ::testing::Test, public BodySwitchScene {};
 
 TEST_F(BodySwitcher, TwoSwitchesLeaveEveryFighterActiveAlsoThoseLimpBefore) {
   ff::RagdollCreature& a = fighter("a", 0.0f);
@@ -253,6 +283,61 @@ TEST_F(BodySwitcher, TheRKeySwitchesOnTheTouchPathAndTheActionOnTheActionPath) {
   context.phase = eng::ActionPhase::Started;
   switcher.OnRagdollSwitch(context);
   EXPECT_TRUE(a.ragdollLimbs[0]->isMuscleActive);
+}
+
+TEST(BodySwitcherInput, OnePressIsOneSwitchOnEitherPathWithTheShippedActionMap) {
+  struct Case {
+    const char* name;
+    bool actionPath;
+    bool pad;  // the gamepad's north button instead of the R key
+  };
+  const Case cases[] = {
+      {"R key, touch path", false, false},
+      {"north button, touch path", false, true},
+      {"R key, action path", true, false},
+      {"north button, action path", true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    BodySwitchScene scene;
+    scene.loadShippedActions();
+    ff::InputSystemSwitcher::SetUseNewInputSystem(scene.world, c.actionPath);
+    ff::RagdollCreature& a = scene.fighter("a", 0.0f);
+    scene.make("switcher").add<ff::RagdollSwitcher>();
+    scene.step();  // the switcher hears its action from its start
+    auto press = [&] {
+      if (c.pad)
+        scene.pressPad(eng::GamepadButton::North);
+      else
+        scene.press('r');
+    };
+    press();
+    EXPECT_EQ(scene.muscles(a), (std::vector<bool>{false, false}));
+    press();
+    EXPECT_EQ(scene.muscles(a), (std::vector<bool>{true, true}));
+  }
+}
+
+TEST(BodySwitcherInput, AGroundedFighterThatGoesLimpInTheAirGetsItsMusclesBackAtItsNextFixedStep) {
+  BodySwitchScene scene;
+  ff::RagdollCreature& standing = scene.fighter("standing", 0.0f, true, true);
+  ff::RagdollCreature& kept = scene.fighter("kept", 10.0f, true, true);
+  kept.deactivateMusclesInAir = false;  // as after a jump
+  ff::RagdollCreature& floating = scene.fighter("floating", 20.0f);
+  auto& switcher = scene.make("switcher").add<ff::RagdollSwitcher>();
+  scene.step(2);
+  ASSERT_TRUE(standing.isGrounded);
+  ASSERT_TRUE(kept.isGrounded);
+
+  switcher.switchRagdollState();
+  scene.frameWithSteps(0);  // no fixed step: the switch holds
+  EXPECT_EQ(scene.muscles(standing), (std::vector<bool>{false, false}));
+  scene.frameWithSteps(1);
+  EXPECT_EQ(scene.muscles(standing), (std::vector<bool>{true, true}));
+  EXPECT_EQ(scene.muscles(kept), (std::vector<bool>{false, false}));
+  EXPECT_EQ(scene.muscles(floating), (std::vector<bool>{false, false}));
+  scene.step(20);
+  EXPECT_EQ(scene.muscles(kept), (std::vector<bool>{false, false}));
 }
 
 TEST_F(BodySwitcher, TheInputPathComesFromTheWorldsFlagAtCreation) {

@@ -52,7 +52,8 @@ TEST_F(BodyLimb, EachFixedStepAfterTheRisingEdgeStartsOneStandUp) {
     int expected;
   };
   const Case cases[] = {
-      {"no fixed step between the frames", true, 0, 0},
+      // At a high frame rate most frames run no fixed step; the edge waits for the next one.
+      {"no fixed step between the frames: the next fixed step starts it", true, 0, 1},
       {"one fixed step", true, 1, 1},
       {"two fixed steps", true, 2, 2},
       {"off and on within one frame", false, 2, 0},
@@ -71,9 +72,42 @@ TEST_F(BodyLimb, EachFixedStepAfterTheRisingEdgeStartsOneStandUp) {
     step();  // this frame's update sees the edge
     EXPECT_EQ(l.muscleActivated, c.offForAFrame);
     frameWithSteps(c.fixedStepsBeforeNextFrame);
+    EXPECT_EQ(l.muscleActivated, c.offForAFrame && c.fixedStepsBeforeNextFrame == 0);
+    step();
     EXPECT_FALSE(l.muscleActivated);
     step();
     EXPECT_EQ(l.standUpsStarted() - before, c.expected);
+  }
+}
+
+TEST_F(BodyLimb, StandUpLastsItsTimeOfGameTimeAtAnyFrameRate) {
+  struct Case {
+    const char* name;
+    float frame;
+  };
+  const Case cases[] = {{"30 Hz", 1.0f / 30.0f}, {"60 Hz", 1.0f / 60.0f}, {"240 Hz", 1.0f / 240.0f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    BodyScene scene;
+    RagdollLimb& l = scene.limb("limb");
+    eng::RigidBody& body = *l.rigidbody;
+    scene.step(30);  // the routine of the limb's first edge is over
+    l.isMuscleActive = false;
+    scene.step();
+    l.isMuscleActive = true;
+    const int before = l.standUpsStarted();
+    for (int i = 0; i < 10 && l.standUpsStarted() == before; ++i) scene.world.frame(c.frame);
+    ASSERT_GT(l.standUpsStarted(), before);
+    const float startedAt = scene.world.clock().time();
+    // A push well inside the 0.35 s is damped in its frame; one after them is not.
+    auto pushedSpeedAfterAFrame = [&](float at) {
+      while (scene.world.clock().time() < startedAt + at) scene.world.frame(c.frame);
+      body.setVelocity({0.0f, 5.0f});
+      scene.world.frame(c.frame);
+      return body.velocity().y;
+    };
+    EXPECT_LT(pushedSpeedAfterAFrame(0.3f), 5.0f);
+    EXPECT_FLOAT_EQ(pushedSpeedAfterAFrame(0.4f), 5.0f);
   }
 }
 

@@ -94,7 +94,7 @@ TEST_F(ControlAimPoint, ComputerFightersAimPointStaysPut) {
   EXPECT_EQ(aim.transform().localPosition(), (eng::Vec3{5.0f, 2.0f, 0.0f}));
 }
 
-TEST_F(ControlAimPoint, ActionPathUsesTheValueOfItsCallbackWithoutOffsets) {
+TEST_F(ControlAimPoint, ActionPathAimsWithTheSticksWithoutOffsets) {
   struct Case {
     const char* name;
     Vec2 attack;

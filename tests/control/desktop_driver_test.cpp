@@ -4,6 +4,7 @@
 #include <string>
 
 #include "control/desktop_stick_driver.h"
+#include "control/follow_mouse.h"
 #include "control/input_system_switcher.h"
 #include "control_fixture.h"
 #include "engine/assets/resources.h"
@@ -196,6 +197,68 @@ TEST(ControlActionPath, ShippedActionMapDrivesTheFighter) {
   fresh.key(eng::keys::letter('f'), true);
   fresh.step(3);
   EXPECT_EQ(gun.uses, 3);
+}
+
+TEST(ControlActionPath, TheAimFollowsTheDrivenStickInItsFrameWhicheverComponentCameFirst) {
+  struct Case {
+    const char* name;
+    bool actionPath;  // the arrow keys through the "Aim" action; else the right gamepad stick
+    bool driverFirst;
+  };
+  const Case cases[] = {
+      {"action path, driver made first", true, true},
+      {"action path, driver made last", true, false},
+      {"touch path, driver made first", false, true},
+      {"touch path, driver made last", false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ControlScene scene;
+    auto file = scene.world.resources().filePath("input", "actions", ".json");
+    ASSERT_TRUE(file && scene.world.input().loadActions(*file));
+    ff::InputSystemSwitcher::SetUseNewInputSystem(scene.world, c.actionPath);
+    scene.match();
+    if (c.driverFirst) scene.make("Driver").add<ff::DesktopStickDriver>();
+    Fighter f = scene.fighter("Hero");
+    scene.gamePlay->localPlayer.reset(f.player);
+    auto& aim = scene.make("AimPoint", {}, f.root).add<ff::FollowMouse>();
+    if (!c.driverFirst) scene.make("Driver").add<ff::DesktopStickDriver>();
+    scene.step();
+
+    auto aimLeft = [&](bool on) {
+      InputEvent e;
+      if (c.actionPath) {
+        e.kind = on ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp;
+        e.key = eng::keys::LEFT;
+      } else {
+        e.kind = InputEvent::Kind::GamepadAxisMotion;
+        e.axis = eng::GamepadAxis::RightX;
+        e.value = on ? -1.0f : 0.0f;
+      }
+      scene.world.input().feed(e);
+    };
+    if (!c.actionPath) {
+      InputEvent added;
+      added.kind = InputEvent::Kind::GamepadAdded;
+      scene.world.input().feed(added);
+    }
+    // The action path aims at the stick's value, the touch path at (x - 1, y + 0.4); both times 5.
+    const Vec2 held = c.actionPath ? Vec2{-5.0f, 0.0f} : Vec2{-10.0f, 2.0f};
+    const Vec2 rest = c.actionPath ? Vec2{} : Vec2{-0.05f, 2.0f};
+    auto expectAim = [&](Vec2 expected, const std::string& when) {
+      const Vec2 at = aim.transform().localPosition().xy();
+      EXPECT_NEAR(at.x, expected.x, 1e-5f) << when;
+      EXPECT_NEAR(at.y, expected.y, 1e-5f) << when;
+    };
+    aimLeft(true);
+    for (int frame = 0; frame < 3; ++frame) {
+      scene.step();
+      expectAim(held, "frame " + std::to_string(frame) + " with the stick held");
+    }
+    aimLeft(false);
+    scene.step();
+    expectAim(rest, "after the release");
+  }
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The locomotion step: jumps and their delay, the drive toward the stick's speed, the direction-switch
-// brake, gravity per limb, computer steering at the arena's edges, and which fighters take this
-// device's input.
+// brake, gravity per limb, the smoother walking of ground-sensing limbs, computer steering at the
+// arena's edges, and which fighters take this device's input.
 
 #include <cmath>
 #include <vector>
@@ -191,6 +191,41 @@ TEST_F(ControlLocomotion, GravityScalesFollowGroundAndVerticalMotionAndDeathRese
   f.creature->isDead = true;
   step();
   for (auto* l : {f.torso, f.foot, f.handLimb}) EXPECT_FLOAT_EQ(l->rigidbody->gravityScale(), 1.0f);
+}
+
+TEST_F(ControlLocomotion, SmootherWalkingDampsTheRiseOfActiveGroundSensingLimbsOnTheGround) {
+  // One critically damped step toward 0 with the step time as smooth time: 4 * 3 / 6.8.
+  constexpr float DAMPED = 4.0f * 3.0f / 6.8f;
+  struct Case {
+    const char* name;
+    bool smoother;
+    bool grounded;
+    bool footMuscle;
+    float footVy;
+  };
+  const Case cases[] = {
+      {"on the ground", true, true, true, DAMPED},
+      {"switched off in the record", false, true, true, 4.0f},
+      {"in the air", true, false, true, 4.0f},
+      {"limp foot", true, true, false, 4.0f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ControlScene scene;
+    Fighter f = scene.fighter("Player", {.grounded = c.grounded});
+    scene.match().localPlayer.reset(f.player);
+    f.creature->deactivateMusclesInAir = false;
+    f.move().movement->isSmootherWalking = c.smoother;
+    scene.step(20);  // past the limbs' own stand-up damping
+    ASSERT_EQ(f.creature->isGrounded, c.grounded);
+    f.foot->isMuscleActive = c.footMuscle;
+    f.foot->rigidbody->setVelocity({1.0f, 4.0f});
+    f.handLimb->rigidbody->setVelocity({1.0f, 4.0f});  // senses no ground: never damped
+    scene.step();
+    EXPECT_NEAR(f.foot->rigidbody->velocity().y, c.footVy, 1e-4f);
+    EXPECT_FLOAT_EQ(f.foot->rigidbody->velocity().x, 1.0f);
+    EXPECT_FLOAT_EQ(f.handLimb->rigidbody->velocity().y, 4.0f);
+  }
 }
 
 TEST_F(ControlLocomotion, ComputerFighterTurnsAtTheEdgesAndOtherwiseFollowsItsTarget) {

@@ -15,6 +15,23 @@ namespace {
 
 using eng::Vec2;
 
+/// A 1280 x 720 screen with the attack stick's handle in its lower right corner: screen pixels x
+/// 1080..1280, y 420..620 (y down).
+eng::UiRect& attackHandle(ControlScene& scene) {
+  scene.world.ui().setScreenSize(1280.0f, 720.0f);
+  eng::Entity& canvas = scene.make("Canvas");
+  canvas.add<eng::Canvas>();
+  canvas.add<eng::UiRect>();
+  auto& handle = scene.make("Handle", {}, &canvas).add<eng::UiRect>();
+  handle.anchorMin = handle.anchorMax = handle.pivot = {1.0f, 0.0f};
+  handle.anchoredPosition = {-100.0f, 100.0f};
+  handle.sizeOffset = {200.0f, 200.0f};
+  scene.attackStick->handle.reset(&handle);
+  return handle;
+}
+constexpr Vec2 ON_THE_HANDLE{1180.0f, 520.0f};
+constexpr Vec2 ON_THE_MOVE_STICK{200.0f, 520.0f};
+
 class ControlTouchStick : public ControlTest {
  protected:
   /// A local player holding a loose item named `itemName`.
@@ -139,24 +156,73 @@ TEST_F(ControlTouchStick, AttackStickFiresEveryFrameWhileThePointerRestsOnItsHan
     UseCounter& held = scene.item(c.item, {5.0f, 8.0f});
     f.hand->currentInteractable.reset(&held.entity());
 
-    scene.world.ui().setScreenSize(1280.0f, 720.0f);
-    eng::Entity& canvas = scene.make("Canvas");
-    canvas.add<eng::Canvas>();
-    canvas.add<eng::UiRect>();
-    eng::Entity& handleEntity = scene.make("Handle", {}, &canvas);
-    auto& handle = handleEntity.add<eng::UiRect>();
-    handle.anchorMin = handle.anchorMax = handle.pivot = {1.0f, 0.0f};
-    handle.anchoredPosition = {-100.0f, 100.0f};
-    handle.sizeOffset = {200.0f, 200.0f};  // screen pixels x 1080..1280, y 420..620 (y down)
+    attackHandle(scene);
     scene.attackStick->controllerIndex = c.controllerIndex;
-    scene.attackStick->handle.reset(&handle);
 
     eng::InputEvent press;
     press.kind = eng::InputEvent::Kind::PointerDown;
-    press.position = c.pointerInside ? Vec2{1180.0f, 520.0f} : Vec2{200.0f, 520.0f};
+    press.position = c.pointerInside ? ON_THE_HANDLE : ON_THE_MOVE_STICK;
     scene.world.input().feed(press);
     scene.step(3);
     EXPECT_EQ(held.uses, c.uses);
+  }
+}
+
+TEST_F(ControlTouchStick, EveryTouchOnTheHandleFiresSoAPlayerCanWalkAndShootAtOnce) {
+  struct Case {
+    const char* name;
+    std::vector<Vec2> fingers;  // touches in the order they went down
+    int uses;
+  };
+  const Case cases[] = {
+      {"a finger on the move stick, then one on the handle", {ON_THE_MOVE_STICK, ON_THE_HANDLE}, 3},
+      {"two fingers on the handle fire once a frame", {ON_THE_HANDLE, ON_THE_HANDLE}, 3},
+      {"a finger on the move stick only", {ON_THE_MOVE_STICK}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ControlScene scene;
+    Fighter f = scene.fighter("Player");
+    scene.match().localPlayer.reset(f.player);
+    UseCounter& held = scene.item("Handgun", {5.0f, 8.0f});
+    f.hand->currentInteractable.reset(&held.entity());
+    attackHandle(scene);
+    int id = 1;
+    for (Vec2 at : c.fingers) {
+      eng::InputEvent touch;
+      touch.kind = eng::InputEvent::Kind::PointerDown;
+      touch.pointerId = id++;
+      touch.position = at;
+      scene.world.input().feed(touch);
+    }
+    scene.step(3);
+    EXPECT_EQ(held.uses, c.uses);
+  }
+}
+
+TEST_F(ControlTouchStick, WithAnEmptyHandTheHandleSendsNoAttack) {
+  struct Case {
+    const char* item;  // nullptr: empty hand
+    int attacksSent;
+  };
+  for (const Case c : {Case{nullptr, 0}, Case{"Handgun", 3}}) {
+    SCOPED_TRACE(c.item ? c.item : "empty hand");
+    ControlScene scene;
+    scene.goOnline(1);
+    Fighter f = scene.fighter("Player");
+    scene.view(*f.root, 9, 1);
+    scene.match().localPlayer.reset(f.player);
+    if (c.item) f.hand->currentInteractable.reset(&scene.item(c.item, {}, f.grip).entity());
+    attackHandle(scene);
+    eng::InputEvent touch;
+    touch.kind = eng::InputEvent::Kind::PointerDown;
+    touch.pointerId = 1;
+    touch.position = ON_THE_HANDLE;
+    scene.world.input().feed(touch);
+    scene.step(3);
+    int attacks = 0;
+    for (const auto& call : scene.sent) attacks += call.method == "RPC_OnAttack" ? 1 : 0;
+    EXPECT_EQ(attacks, c.attacksSent);
   }
 }
 
