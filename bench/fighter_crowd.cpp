@@ -5,7 +5,8 @@
 // the game's 60 Hz frames (every component, the muscles, the locomotion, ground sensing, and the physics
 // at its 50 Hz fixed step), first with the fighters standing, then walking on one move stick held fully
 // right (side by side, so they do not pile up). The raw side is a bare b2World built like the engine's
-// (the same bodies, shapes, masses and hinges, made in the same order) that replays what the engine
+// (the same bodies, shapes, masses and hinges, made in the same order, continuous collision only if a
+// body asks for it) that replays what the engine
 // handed each body before each Box2D step: the velocities game code set, gravity scales, inertia, and
 // the muscles' rotation moves, turned into angular velocities and sub-steps as the engine turns them.
 // The recording comes from a twin of the timed world (the runs are deterministic), so recording costs
@@ -111,7 +112,7 @@ struct BodyInput {
 
 struct Recording {
   std::vector<std::vector<BodyInput>> steps;
-  std::vector<int> stepsBeforeFrame;  // fixed steps recorded before each frame
+  std::vector<int> stepsBeforeFrame;    // fixed steps recorded before each frame
   std::vector<eng::Vec2> lastVelocity;  // after the previous step
   std::vector<float> lastAngularVelocity;
   std::vector<int> contacts;  // Box2D contacts after each step
@@ -194,13 +195,17 @@ class RawWorld {
         return true;
       });
     }
+    // The engine runs Box2D's continuous collision only while some body asks for it.
+    bool continuous = false;
     for (const eng::RigidBody* rb : arena.bodies) {
+      continuous = continuous || rb->continuousDetection();
       bodies_.push_back(made[rb]);
       mass_.push_back(rb->mass());
       centre_.push_back(b2Vec2(rb->centreOfMass().x, rb->centreOfMass().y));
       inertia_.push_back(rb->inertia());
       gravityScale_.push_back(rb->gravityScale());
     }
+    world_.SetContinuousPhysics(continuous);
   }
 
   /// One fixed step of `dt` with the engine's input: sets, then moves, sub-steps and Box2D steps.
@@ -247,7 +252,6 @@ class RawWorld {
 
   int contactCount() const { return world_.GetContactCount(); }
   b2Vec2 position(std::size_t body) const { return bodies_[body]->GetPosition(); }
-  void setContinuousPhysics(bool on) { world_.SetContinuousPhysics(on); }
 
  private:
   b2Body* addBody(const eng::RigidBody& rb, int group) {
@@ -348,8 +352,8 @@ class RawWorld {
 // Measuring ---------------------------------------------------------------------------------------------
 
 struct Figures {
-  double engineSeconds = 0.0;  // wall time of the measured frames
-  double rawSeconds = 0.0;     // wall time of the same fixed steps in bare Box2D
+  double engineSeconds = 0.0;   // wall time of the measured frames
+  double rawSeconds = 0.0;      // wall time of the same fixed steps in bare Box2D
   double engineContacts = 0.0;  // mean Box2D contacts per measured step
   double rawContacts = 0.0;
   float drift = 0.0f;  // largest distance between a body's engine and raw positions at the end

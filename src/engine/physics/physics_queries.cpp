@@ -16,15 +16,18 @@ Collider* colliderOf(b2Fixture* fixture) { return reinterpret_cast<Collider*>(fi
 
 bool onMask(const Collider& c, std::uint32_t mask) { return (mask & (1u << c.entity().layer())) != 0; }
 
+/// Collects the colliders whose fixtures overlap a circle, from Box2D's tree or the static tree, among
+/// those that `wanted` accepts.
+template <class Wanted>
 class OverlapQuery final : public b2QueryCallback {
  public:
-  OverlapQuery(Vec2 centre, float radius, std::uint32_t mask) : mask_(mask) {
+  OverlapQuery(Vec2 centre, float radius, Wanted wanted, const b2DynamicTree* tree) : wanted_(wanted), tree_(tree) {
     circle_.m_radius = radius;
     at_.Set(b2Vec2(centre.x, centre.y), 0.0f);
   }
   bool ReportFixture(b2Fixture* fixture) override {
     Collider* c = colliderOf(fixture);
-    if (!c || !onMask(*c, mask_)) return true;
+    if (!c || !wanted_(*c)) return true;
     if (!found.empty() && found.back() == c) return true;
     // The tree reports fattened boxes: confirm with the exact shapes.
     const b2Shape* shape = fixture->GetShape();
@@ -35,12 +38,15 @@ class OverlapQuery final : public b2QueryCallback {
       }
     return true;
   }
+  /// Called by b2DynamicTree::Query on the static tree, whose proxies carry their fixture.
+  bool QueryCallback(int proxy) { return ReportFixture(static_cast<b2Fixture*>(tree_->GetUserData(proxy))); }
   std::vector<Collider*> found;
 
  private:
   b2CircleShape circle_;
   b2Transform at_;
-  std::uint32_t mask_;
+  Wanted wanted_;
+  const b2DynamicTree* tree_;
 };
 
 class RayQuery final : public b2RayCastCallback {
@@ -64,11 +70,17 @@ class RayQuery final : public b2RayCastCallback {
 
 std::vector<Collider*> PhysicsWorld::overlapCircle(Vec2 centre, float radius, std::uint32_t layerMask) const {
   if (!(radius >= 0.0f) || layerMask == 0) return {};
-  OverlapQuery query(centre, radius, layerMask);
+  // The layer as of the last step, like the pose.
+  auto onLayers = [layerMask](const Collider& c) { return (layerMask & (1u << c.filterLayer_)) != 0; };
+  OverlapQuery query(centre, radius, onLayers, staticTree_.get());
   b2AABB box;
   box.lowerBound.Set(centre.x - radius, centre.y - radius);
   box.upperBound.Set(centre.x + radius, centre.y + radius);
-  b2world_->QueryAABB(&query, box);
+  // Box2D's tree holds every moving body; layers without them need only the static colliders.
+  if ((layerMask & movingLayers_) == 0)
+    staticTree_->Query(&query, box);
+  else
+    b2world_->QueryAABB(&query, box);
   std::vector<Collider*>& found = query.found;
   std::sort(found.begin(), found.end(), [](const Collider* a, const Collider* b) { return a->serial() < b->serial(); });
   found.erase(std::unique(found.begin(), found.end()), found.end());

@@ -33,6 +33,7 @@ void PhysicsWorld::pushPose(BodyLink& link) {
   if (a != link.syncedAngle) angle += wrapRadians(a * DEG_TO_RAD - angle);
   body->SetTransform(position, angle);
   if (body->GetType() == b2_dynamicBody) body->SetAwake(true);
+  if (body->GetType() == b2_staticBody) reindexColliders(link);
   link.syncedPosition = p;
   link.syncedAngle = a;
 }
@@ -94,6 +95,7 @@ void PhysicsWorld::driveMoves(float h, float remaining) {
       if (!first) continue;
       b2Vec2 p = rb->hasMovePosition_ ? b2Vec2(rb->movePosition_.x, rb->movePosition_.y) : body->GetPosition();
       body->SetTransform(p, finalAngle);
+      reindexColliders(rb->link_);
       writePose(rb->link_);
       continue;
     }
@@ -176,6 +178,7 @@ void PhysicsWorld::fixedStep(float dt) {
   retryPending();
   pollLayers();
   for (BodyLink* link : links_) pushPose(*link);
+  b2world_->SetContinuousPhysics(continuousBodies_ > 0);
   int steps = subStepsNeeded();
   float h = dt / static_cast<float>(steps);
   for (int i = 0; i < steps; ++i) {

@@ -1,5 +1,7 @@
 // Circle overlap queries and ray casts.
 
+#include <functional>
+
 #include "engine/physics/capsule_collider.h"
 #include "physics_fixture.h"
 
@@ -75,6 +77,81 @@ TEST_F(PhysicsQueries, OverlapSeesBodiesWhereTheLastStepLeftThem) {
   step();
   EXPECT_TRUE(physics->overlapCircle({0.0f, 0.0f}, 0.1f).empty());
   EXPECT_EQ(names(physics->overlapCircle({1.0f, 0.0f}, 0.1f)), (std::vector<std::string>{"mover"}));
+}
+
+TEST_F(PhysicsQueries, OverlapOnLayersOfStaticCollidersFollowsEveryChangeToThem) {
+  // Layer 8 holds only static colliders until a case adds a moving one, so these queries go through the
+  // static colliders' own index, which must follow every change. Each case has its own spot on the x
+  // axis and a pad 0.3 right of it; the query circle sits on the spot.
+  constexpr int GROUND = 8;
+  constexpr std::uint32_t MASK = 1u << GROUND;
+  struct Case {
+    const char* name;
+    std::function<void(Collider& pad, Vec2 spot)> change;
+    std::vector<std::string> found;
+  };
+  auto plate = [&](Vec2 spot, eng::BodyType type) -> eng::RigidBody& {
+    eng::Entity& e = make("plate", spot + Vec2{-0.2f, 0.0f});
+    e.setLayer(GROUND);
+    auto& rb = e.add<eng::RigidBody>();
+    rb.setBodyType(type);
+    e.add<eng::CircleCollider>().setRadius(0.1f);
+    return rb;
+  };
+  const Case cases[] = {
+      {"unchanged", [](Collider&, Vec2) {}, {"pad"}},
+      {"moved away by game code, not stepped yet",
+       [](Collider& pad, Vec2 spot) {
+         pad.transform().setPosition({spot.x + 5.0f, 0.0f, 0.0f});
+       },
+       {"pad"}},
+      {"moved away by game code",
+       [&](Collider& pad, Vec2 spot) {
+         pad.transform().setPosition({spot.x + 5.0f, 0.0f, 0.0f});
+         step();
+       },
+       {}},
+      {"moved onto the spot",
+       [&](Collider& pad, Vec2 spot) {
+         pad.transform().setPosition({spot.x + 0.1f, 0.0f, 0.0f});
+         step();
+       },
+       {"pad"}},
+      {"shrunk", [](Collider& pad, Vec2) { static_cast<eng::CircleCollider&>(pad).setRadius(0.05f); }, {}},
+      {"disabled", [](Collider& pad, Vec2) { pad.setEnabled(false); }, {}},
+      {"destroyed",
+       [&](Collider& pad, Vec2) {
+         world.destroy(pad.entity());
+         step();
+       },
+       {}},
+      {"put on another layer",
+       [&](Collider& pad, Vec2) {
+         pad.entity().setLayer(GROUND + 1);
+         step();
+       },
+       {}},
+      {"a static rigid body joins",
+       [&](Collider&, Vec2 spot) { plate(spot, eng::BodyType::Static); },
+       {"pad", "plate"}},
+      {"a static rigid body switched off",
+       [&](Collider&, Vec2 spot) { plate(spot, eng::BodyType::Static).setEnabled(false); },
+       {"pad"}},
+      {"a static rigid body turned kinematic",
+       [&](Collider&, Vec2 spot) { plate(spot, eng::BodyType::Static).setBodyType(eng::BodyType::Kinematic); },
+       {"pad", "plate"}},
+      {"a moving body joins", [&](Collider&, Vec2 spot) { plate(spot, eng::BodyType::Kinematic); }, {"pad", "plate"}},
+  };
+  float x = 0.0f;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    x += 20.0f;
+    Vec2 spot{x, 0.0f};
+    Collider& pad = staticCircle("pad", spot + Vec2{0.3f, 0.0f}, 0.2f, GROUND);
+    staticCircle("elsewhere", spot, 0.2f, GROUND + 2);
+    c.change(pad, spot);
+    EXPECT_EQ(names(physics->overlapCircle(spot, 0.15f, MASK)), c.found);
+  }
 }
 
 TEST_F(PhysicsQueries, RayHitsTheNearestSolidColliderOnTheMask) {

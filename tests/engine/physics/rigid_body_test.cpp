@@ -257,5 +257,37 @@ TEST_F(PhysicsRigidBody, DeactivationDisablesTheBodyAndReactivationRestoresIt) {
   EXPECT_LT(rb.transform().position().y, y);
 }
 
+TEST_F(PhysicsRigidBody, OnlyBodiesThatAskForContinuousCollisionAreSweptThroughAStep) {
+  // A small ball crosses four units in one step; the wall is a tenth of a unit thick.
+  struct Case {
+    const char* name;
+    bool asks;
+    bool clearedAgain;
+    bool stopsAtTheWall;
+  };
+  const Case cases[] = {
+      {"asks for continuous collision", true, false, true},
+      {"does not ask: slow bodies are stepped discretely", false, false, false},
+      {"asked, then cleared", true, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    eng::World w;
+    if (!w.findSystem<eng::PhysicsWorld>()) w.installSystem<eng::PhysicsWorld>();
+    w.physics().setGravity({0.0f, 0.0f});
+    eng::Entity& wall = w.create("wall");
+    wall.transform().setPosition({2.0f, 0.0f, 0.0f});
+    wall.add<eng::BoxCollider>().setSize({0.1f, 10.0f});
+    eng::Entity& shot = w.create("shot");
+    auto& rb = shot.add<RigidBody>();
+    shot.add<eng::CircleCollider>().setRadius(0.05f);
+    rb.setContinuousDetection(c.asks);
+    if (c.clearedAgain) rb.setContinuousDetection(false);
+    rb.setVelocity({200.0f, 0.0f});
+    w.frame(STEP);
+    EXPECT_EQ(rb.position().x < 2.0f, c.stopsAtTheWall) << rb.position().x;
+  }
+}
+
 }  // namespace
 }  // namespace fftest
