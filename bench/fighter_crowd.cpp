@@ -52,6 +52,9 @@ namespace {
 constexpr float FRAME_TIME = 1.0f / 60.0f;
 constexpr int WARMUP_FRAMES = 60;
 constexpr int FRAMES = 300;
+/// Each side runs this many times and keeps its fastest run, so that other work on the machine
+/// disturbs the figures less.
+constexpr int REPEATS = 3;
 constexpr float SPACING = 2.5f;
 constexpr int VELOCITY_ITERATIONS = 8;
 constexpr int POSITION_ITERATIONS = 3;
@@ -374,7 +377,8 @@ Figures measure(int fighters, bool walking) {
   // The recorded twin: the raw copy is made as the fighters are spawned, before the first frame.
   auto twin = buildArena(fighters, walking);
   if (!twin) return f;
-  RawWorld raw(*twin);
+  std::vector<std::unique_ptr<RawWorld>> raws;
+  for (int i = 0; i < REPEATS; ++i) raws.push_back(std::make_unique<RawWorld>(*twin));
   Recording rec;
   rec.lastVelocity.assign(twin->bodies.size(), {});
   rec.lastAngularVelocity.assign(twin->bodies.size(), 0.0f);
@@ -387,17 +391,23 @@ Figures measure(int fighters, bool walking) {
   rec.stepsBeforeFrame.push_back(static_cast<int>(rec.steps.size()));
 
   f.engineSeconds = timeEngine(fighters, walking);
+  for (int i = 1; i < REPEATS; ++i) f.engineSeconds = std::min(f.engineSeconds, timeEngine(fighters, walking));
 
   const float dt = twin->world.clock().fixedDeltaTime();
   const auto first = static_cast<std::size_t>(rec.stepsBeforeFrame[WARMUP_FRAMES]);
-  for (std::size_t s = 0; s < first; ++s) raw.step(rec.steps[s], dt);
   double rawContacts = 0.0;
-  auto start = Clock::now();
-  for (std::size_t s = first; s < rec.steps.size(); ++s) {
-    raw.step(rec.steps[s], dt);
-    rawContacts += raw.contactCount();
+  for (auto& raw : raws) {
+    for (std::size_t s = 0; s < first; ++s) raw->step(rec.steps[s], dt);
+    rawContacts = 0.0;
+    auto start = Clock::now();
+    for (std::size_t s = first; s < rec.steps.size(); ++s) {
+      raw->step(rec.steps[s], dt);
+      rawContacts += raw->contactCount();
+    }
+    double seconds = secondsSince(start);
+    f.rawSeconds = f.rawSeconds > 0.0 ? std::min(f.rawSeconds, seconds) : seconds;
   }
-  f.rawSeconds = secondsSince(start);
+  RawWorld& raw = *raws.front();
 
   double engineContacts = 0.0;
   for (std::size_t s = first; s < rec.contacts.size(); ++s) engineContacts += rec.contacts[s];

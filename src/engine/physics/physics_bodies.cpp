@@ -54,8 +54,7 @@ BodyLink& PhysicsWorld::staticLinkFor(Entity& entity) {
   def.angle = a * DEG_TO_RAD;
   slot->body = b2world_->CreateBody(&def);
   slot->entity = &entity;
-  slot->syncedPosition = p;
-  slot->syncedAngle = a;
+  stamp(*slot);
   addLink(*slot);
   return *slot;
 }

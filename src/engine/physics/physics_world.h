@@ -162,6 +162,10 @@ class PhysicsWorld : public WorldSystem {
   static PairKey pairOf(const Collider& a, const Collider& b);
   /// The entity's world position as pose syncing reads it (without the depth, which Box2D does not need).
   static Vec2 worldXY(const Transform& t);
+  /// Notes the link's entity's transform as in step with its body (see BodyLink::syncedLocalPosition).
+  static void stamp(BodyLink& link);
+  /// Whether the link's entity (and its parents) stayed as the last exchange with Box2D left them.
+  static bool unmoved(const BodyLink& link);
 
   // Bodies and colliders (physics_world.cpp)
   b2World& b2world() { return *b2world_; }

@@ -88,8 +88,7 @@ b2Body* RigidBody::ensureBody() {
   link_.body = pw->b2world().CreateBody(&def);
   link_.entity = &entity();
   link_.rigidBody = this;
-  link_.syncedPosition = p;
-  link_.syncedAngle = a;
+  PhysicsWorld::stamp(link_);
   link_.awakeAtLastPull = true;
   pw->addLink(link_);
   pw->countContinuous(continuousDetection_, 1);
