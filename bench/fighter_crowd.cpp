@@ -13,8 +13,10 @@
 // the timed engine run nothing. Both sides then run the same physics: the table shows the contacts per
 // step of each and how far apart their bodies end.
 //
-// Prints milliseconds per game second on each side, their ratio and how many times faster than real
-// time the engine side runs (on one core: run it pinned, `taskset -c 3 ./build/fighter_crowd`), then the
+// Prints milliseconds of CPU time per game second on each side, their ratio and how many times faster
+// than real time the engine side runs (on one core: run it pinned, `taskset -c 3 ./build/fighter_crowd`;
+// CPU time leaves out whatever else the core ran meanwhile, and each side keeps its fastest of a few
+// runs), then the
 // targets: the layer at most 1.2 times raw Box2D with 200 fighters standing and walking, and 200 walking
 // fighters at least 10 times faster than real time.
 //   fighter_crowd N standing|walking [engine]   one configuration (engine: the engine side only, for
@@ -23,10 +25,10 @@
 #include <box2d/box2d.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -62,9 +64,14 @@ constexpr double TARGET_RATIO = 1.2;
 constexpr double TARGET_REAL_TIME = 10.0;
 constexpr int TARGET_FIGHTERS = 200;
 
-using Clock = std::chrono::steady_clock;
+/// The CPU time of this thread, seconds: time taken by other work on the same core does not count.
+double cpuSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + 1e-9 * static_cast<double>(ts.tv_nsec);
+}
 
-double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+double secondsSince(double start) { return cpuSeconds() - start; }
 
 // The engine's world -------------------------------------------------------------------------------------
 
@@ -367,7 +374,7 @@ double timeEngine(int fighters, bool walking) {
   auto arena = buildArena(fighters, walking);
   if (!arena) return 0.0;
   for (int i = 0; i < WARMUP_FRAMES; ++i) arena->world.frame(FRAME_TIME);
-  auto start = Clock::now();
+  double start = cpuSeconds();
   for (int i = 0; i < FRAMES; ++i) arena->world.frame(FRAME_TIME);
   return secondsSince(start);
 }
@@ -399,7 +406,7 @@ Figures measure(int fighters, bool walking) {
   for (auto& raw : raws) {
     for (std::size_t s = 0; s < first; ++s) raw->step(rec.steps[s], dt);
     rawContacts = 0.0;
-    auto start = Clock::now();
+    double start = cpuSeconds();
     for (std::size_t s = first; s < rec.steps.size(); ++s) {
       raw->step(rec.steps[s], dt);
       rawContacts += raw->contactCount();

@@ -191,6 +191,9 @@ class World {
   static bool visible(const Component& c, Inactive inactive);
   void runStarts();
   void runFixedStep(float dt);
+  /// Calls `call` (one of the three per-step calls, marked by `step`) on the components of `list` that
+  /// are started, enabled and alive, then drops those that turned out not to use it.
+  void runStep(std::vector<Component*>& list, std::uint8_t step, void (Component::*call)());
   void processDestroys(bool all);
   void tearDown(Entity& e);
   void tearDownComponent(Component& c);
@@ -213,6 +216,9 @@ class World {
   std::vector<std::unique_ptr<Entity>> entities_;  // every entity, creation order
   std::vector<Entity*> roots_;
   std::vector<Component*> components_;  // creation order
+  // The components that may use each per-step call, creation order: all of them until their base
+  // version shows that they do not, so a pass touches only the components that work in it.
+  std::vector<Component*> fixedSteppers_, frameSteppers_, lateSteppers_;
   std::vector<Component*> startQueue_;
   std::vector<PendingDestroy> destroyQueue_;
   bool dirty_ = false;  // something was torn down this frame
