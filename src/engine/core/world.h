@@ -7,8 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <typeindex>
-#include <unordered_map>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/core/clock.h"
@@ -128,8 +127,8 @@ class World {
 
   template <class T>
   T* findSystem() const {
-    auto it = systemIndex_.find(std::type_index(typeid(T)));
-    return it == systemIndex_.end() ? nullptr : static_cast<T*>(it->second);
+    WorldSystem* const* found = findByType(systemIndex_, typeid(T));
+    return found ? static_cast<T*>(*found) : nullptr;
   }
   /// Installs a system of type T; a world holds one of each type, so a second install returns the first.
   template <class T, class... Args>
@@ -137,7 +136,7 @@ class World {
     if (T* existing = findSystem<T>()) return *existing;
     auto owned = std::make_unique<T>(*this, std::forward<Args>(args)...);
     T& ref = *owned;
-    systemIndex_[std::type_index(typeid(T))] = owned.get();
+    systemIndex_.emplace_back(&typeid(T), owned.get());
     systems_.push_back(std::move(owned));
     return ref;
   }
@@ -153,13 +152,16 @@ class World {
   /// The component published as the one instance of T in this world, or nullptr (also once it is gone).
   template <class T>
   T* instance() const {
-    auto it = instances_.find(std::type_index(typeid(T)));
-    return it == instances_.end() ? nullptr : static_cast<T*>(it->second.get());
+    const Ref<Component>* found = findByType(instances_, typeid(T));
+    return found ? static_cast<T*>(found->get()) : nullptr;
   }
   /// Publishes `component` as the instance of T (nullptr clears it).
   template <class T>
   void setInstance(T* component) {
-    instances_[std::type_index(typeid(T))] = Ref<Component>(component);
+    if (Ref<Component>* found = const_cast<Ref<Component>*>(findByType(instances_, typeid(T))))
+      found->reset(component);
+    else
+      instances_.emplace_back(&typeid(T), Ref<Component>(component));
   }
 
   // Engine internals (entity and component bookkeeping) -------------------------------------------
@@ -177,6 +179,19 @@ class World {
   void discard(Entity& root);
 
  private:
+  /// Systems and single instances are looked up by type many times a frame, among a handful of entries.
+  template <class V>
+  using TypeTable = std::vector<std::pair<const std::type_info*, V>>;
+  template <class V>
+  static const V* findByType(const TypeTable<V>& table, const std::type_info& type) {
+    // A type's identity object is unique within one program, so its address usually decides at once.
+    for (const auto& entry : table)
+      if (entry.first == &type) return &entry.second;
+    for (const auto& entry : table)
+      if (*entry.first == type) return &entry.second;
+    return nullptr;
+  }
+
   struct PendingDestroy {
     Ref<Entity> entity;
     Ref<Component> component;
@@ -210,8 +225,8 @@ class World {
   std::unique_ptr<Resources> resources_;
   std::unique_ptr<Settings> settings_;
   std::vector<std::unique_ptr<WorldSystem>> systems_;
-  std::unordered_map<std::type_index, Ref<Component>> instances_;
-  std::unordered_map<std::type_index, WorldSystem*> systemIndex_;
+  TypeTable<Ref<Component>> instances_;
+  TypeTable<WorldSystem*> systemIndex_;
 
   std::vector<std::unique_ptr<Entity>> entities_;  // every entity, creation order
   std::vector<Entity*> roots_;

@@ -16,6 +16,43 @@ Collider* colliderOf(b2Fixture* fixture) { return reinterpret_cast<Collider*>(fi
 
 bool onMask(const Collider& c, std::uint32_t mask) { return (mask & (1u << c.entity().layer())) != 0; }
 
+/// Whether a circle overlaps a fixture's exact shape, as b2TestOverlap decides it (shapes closer than
+/// ten b2_epsilon touch), without its general distance search for the common circles and polygons.
+bool circleOverlaps(b2Vec2 centre, float radius, const b2Fixture& fixture, const b2CircleShape& asShape) {
+  const b2Shape* shape = fixture.GetShape();
+  const b2Transform& xf = fixture.GetBody()->GetTransform();
+  const float reach = radius + shape->m_radius + 10.0f * b2_epsilon;
+  if (shape->GetType() == b2Shape::e_circle) {
+    b2Vec2 d = b2Mul(xf, static_cast<const b2CircleShape*>(shape)->m_p) - centre;
+    return b2Dot(d, d) < reach * reach;
+  }
+  if (shape->GetType() != b2Shape::e_polygon) {
+    b2Transform at(centre, b2Rot(0.0f));
+    for (int child = 0; child < shape->GetChildCount(); ++child)
+      if (b2TestOverlap(&asShape, 0, shape, child, at, xf)) return true;
+    return false;
+  }
+  // The face the centre lies furthest outside of holds the nearest point: on it or at one of its ends.
+  const auto* polygon = static_cast<const b2PolygonShape*>(shape);
+  b2Vec2 p = b2MulT(xf, centre);
+  int face = 0;
+  float separation = -b2_maxFloat;
+  for (int i = 0; i < polygon->m_count; ++i) {
+    float s = b2Dot(polygon->m_normals[i], p - polygon->m_vertices[i]);
+    if (s >= reach) return false;
+    if (s > separation) {
+      separation = s;
+      face = i;
+    }
+  }
+  if (separation <= 0.0f) return true;
+  b2Vec2 v1 = polygon->m_vertices[face];
+  b2Vec2 v2 = polygon->m_vertices[face + 1 < polygon->m_count ? face + 1 : 0];
+  if (b2Dot(p - v1, v2 - v1) <= 0.0f) return b2DistanceSquared(p, v1) < reach * reach;
+  if (b2Dot(p - v2, v1 - v2) <= 0.0f) return b2DistanceSquared(p, v2) < reach * reach;
+  return true;
+}
+
 /// Collects the colliders whose fixtures overlap a circle, from Box2D's tree or the static tree, among
 /// those that `wanted` accepts.
 template <class Wanted>
@@ -30,12 +67,7 @@ class OverlapQuery final : public b2QueryCallback {
     if (!c || !wanted_(*c)) return true;
     if (!found.empty() && found.back() == c) return true;
     // The tree reports fattened boxes: confirm with the exact shapes.
-    const b2Shape* shape = fixture->GetShape();
-    for (int child = 0; child < shape->GetChildCount(); ++child)
-      if (b2TestOverlap(&circle_, 0, shape, child, at_, fixture->GetBody()->GetTransform())) {
-        found.push_back(c);
-        break;
-      }
+    if (circleOverlaps(at_.p, circle_.m_radius, *fixture, circle_)) found.push_back(c);
     return true;
   }
   /// Called by b2DynamicTree::Query on the static tree, whose proxies carry their fixture.
