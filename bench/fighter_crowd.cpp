@@ -5,15 +5,18 @@
 // the game's 60 Hz frames (every component, the muscles, the locomotion, ground sensing, and the physics
 // at its 50 Hz fixed step), first with the fighters standing, then walking on one move stick held fully
 // right (side by side, so they do not pile up). The raw side is a bare b2World built like the engine's
-// (the same bodies, shapes, masses and hinges, made in the same order) that replays what the engine
+// (the same bodies, shapes, masses and hinges, made in the same order, continuous collision only if a
+// body asks for it) that replays what the engine
 // handed each body before each Box2D step: the velocities game code set, gravity scales, inertia, and
 // the muscles' rotation moves, turned into angular velocities and sub-steps as the engine turns them.
 // The recording comes from a twin of the timed world (the runs are deterministic), so recording costs
 // the timed engine run nothing. Both sides then run the same physics: the table shows the contacts per
 // step of each and how far apart their bodies end.
 //
-// Prints milliseconds per game second on each side, their ratio and how many times faster than real
-// time the engine side runs (on one core: run it pinned, `taskset -c 3 ./build/fighter_crowd`), then the
+// Prints milliseconds of CPU time per game second on each side, their ratio and how many times faster
+// than real time the engine side runs (on one core: run it pinned, `taskset -c 3 ./build/fighter_crowd`;
+// CPU time leaves out whatever else the core ran meanwhile, and each side keeps its fastest of a few
+// runs), then the
 // targets: the layer at most 1.2 times raw Box2D with 200 fighters standing and walking, and 200 walking
 // fighters at least 10 times faster than real time.
 //   fighter_crowd N standing|walking [engine]   one configuration (engine: the engine side only, for
@@ -22,10 +25,10 @@
 #include <box2d/box2d.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -51,6 +54,9 @@ namespace {
 constexpr float FRAME_TIME = 1.0f / 60.0f;
 constexpr int WARMUP_FRAMES = 60;
 constexpr int FRAMES = 300;
+/// Each side runs this many times and keeps its fastest run, so that other work on the machine
+/// disturbs the figures less.
+constexpr int REPEATS = 3;
 constexpr float SPACING = 2.5f;
 constexpr int VELOCITY_ITERATIONS = 8;
 constexpr int POSITION_ITERATIONS = 3;
@@ -58,9 +64,14 @@ constexpr double TARGET_RATIO = 1.2;
 constexpr double TARGET_REAL_TIME = 10.0;
 constexpr int TARGET_FIGHTERS = 200;
 
-using Clock = std::chrono::steady_clock;
+/// The CPU time of this thread, seconds: time taken by other work on the same core does not count.
+double cpuSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + 1e-9 * static_cast<double>(ts.tv_nsec);
+}
 
-double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+double secondsSince(double start) { return cpuSeconds() - start; }
 
 // The engine's world -------------------------------------------------------------------------------------
 
@@ -194,13 +205,17 @@ class RawWorld {
         return true;
       });
     }
+    // The engine runs Box2D's continuous collision only while some body asks for it.
+    bool continuous = false;
     for (const eng::RigidBody* rb : arena.bodies) {
+      continuous = continuous || rb->continuousDetection();
       bodies_.push_back(made[rb]);
       mass_.push_back(rb->mass());
       centre_.push_back(b2Vec2(rb->centreOfMass().x, rb->centreOfMass().y));
       inertia_.push_back(rb->inertia());
       gravityScale_.push_back(rb->gravityScale());
     }
+    world_.SetContinuousPhysics(continuous);
   }
 
   /// One fixed step of `dt` with the engine's input: sets, then moves, sub-steps and Box2D steps.
@@ -247,7 +262,6 @@ class RawWorld {
 
   int contactCount() const { return world_.GetContactCount(); }
   b2Vec2 position(std::size_t body) const { return bodies_[body]->GetPosition(); }
-  void setContinuousPhysics(bool on) { world_.SetContinuousPhysics(on); }
 
  private:
   b2Body* addBody(const eng::RigidBody& rb, int group) {
@@ -360,7 +374,7 @@ double timeEngine(int fighters, bool walking) {
   auto arena = buildArena(fighters, walking);
   if (!arena) return 0.0;
   for (int i = 0; i < WARMUP_FRAMES; ++i) arena->world.frame(FRAME_TIME);
-  auto start = Clock::now();
+  double start = cpuSeconds();
   for (int i = 0; i < FRAMES; ++i) arena->world.frame(FRAME_TIME);
   return secondsSince(start);
 }
@@ -370,7 +384,8 @@ Figures measure(int fighters, bool walking) {
   // The recorded twin: the raw copy is made as the fighters are spawned, before the first frame.
   auto twin = buildArena(fighters, walking);
   if (!twin) return f;
-  RawWorld raw(*twin);
+  std::vector<std::unique_ptr<RawWorld>> raws;
+  for (int i = 0; i < REPEATS; ++i) raws.push_back(std::make_unique<RawWorld>(*twin));
   Recording rec;
   rec.lastVelocity.assign(twin->bodies.size(), {});
   rec.lastAngularVelocity.assign(twin->bodies.size(), 0.0f);
@@ -383,17 +398,23 @@ Figures measure(int fighters, bool walking) {
   rec.stepsBeforeFrame.push_back(static_cast<int>(rec.steps.size()));
 
   f.engineSeconds = timeEngine(fighters, walking);
+  for (int i = 1; i < REPEATS; ++i) f.engineSeconds = std::min(f.engineSeconds, timeEngine(fighters, walking));
 
   const float dt = twin->world.clock().fixedDeltaTime();
   const auto first = static_cast<std::size_t>(rec.stepsBeforeFrame[WARMUP_FRAMES]);
-  for (std::size_t s = 0; s < first; ++s) raw.step(rec.steps[s], dt);
   double rawContacts = 0.0;
-  auto start = Clock::now();
-  for (std::size_t s = first; s < rec.steps.size(); ++s) {
-    raw.step(rec.steps[s], dt);
-    rawContacts += raw.contactCount();
+  for (auto& raw : raws) {
+    for (std::size_t s = 0; s < first; ++s) raw->step(rec.steps[s], dt);
+    rawContacts = 0.0;
+    double start = cpuSeconds();
+    for (std::size_t s = first; s < rec.steps.size(); ++s) {
+      raw->step(rec.steps[s], dt);
+      rawContacts += raw->contactCount();
+    }
+    double seconds = secondsSince(start);
+    f.rawSeconds = f.rawSeconds > 0.0 ? std::min(f.rawSeconds, seconds) : seconds;
   }
-  f.rawSeconds = secondsSince(start);
+  RawWorld& raw = *raws.front();
 
   double engineContacts = 0.0;
   for (std::size_t s = first; s < rec.contacts.size(); ++s) engineContacts += rec.contacts[s];

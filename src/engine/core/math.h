@@ -112,7 +112,8 @@ struct Color {
 
 /// The angle in (-180, 180] equivalent to `degrees`.
 inline float wrapAngle(float degrees) {
-  float a = std::fmod(degrees, 360.0f);
+  // Within a turn the remainder is the angle itself: most calls skip the costly fmod.
+  float a = degrees > -360.0f && degrees < 360.0f ? degrees : std::fmod(degrees, 360.0f);
   if (a > 180.0f) a -= 360.0f;
   if (a <= -180.0f) a += 360.0f;
   return a;

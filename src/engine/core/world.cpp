@@ -57,6 +57,9 @@ Entity& World::adopt(std::unique_ptr<Entity> entity, Entity* parent) {
 void World::registerComponent(Component& c) {
   c.serial_ = nextSerial_++;
   components_.push_back(&c);
+  fixedSteppers_.push_back(&c);
+  frameSteppers_.push_back(&c);
+  lateSteppers_.push_back(&c);
 }
 
 void World::rootChanged(Entity& e, bool isRoot) {
@@ -215,17 +218,9 @@ void World::frame(float unscaledDt) {
 
   runStarts();
   for (auto& s : systems_) s->preUpdate();
-  for (std::size_t i = 0; i < components_.size(); ++i) {
-    Component* c = components_[i];
-    if (c->started_ && !c->destroyQueued_ && c->enabledCalled_ && !(c->unusedSteps_ & Component::FRAME_STEP))
-      c->update();
-  }
+  runStep(frameSteppers_, Component::FRAME_STEP, &Component::update);
   scheduler_->run(clock_.time_, clock_.frameCount_);
-  for (std::size_t i = 0; i < components_.size(); ++i) {
-    Component* c = components_[i];
-    if (c->started_ && !c->destroyQueued_ && c->enabledCalled_ && !(c->unusedSteps_ & Component::LATE_STEP))
-      c->lateUpdate();
-  }
+  runStep(lateSteppers_, Component::LATE_STEP, &Component::lateUpdate);
   for (auto& s : systems_) s->postLateUpdate();
 
   processDestroys(false);
@@ -235,14 +230,22 @@ void World::frame(float unscaledDt) {
 void World::runFixedStep(float dt) {
   clock_.inFixedStep_ = true;
   runStarts();
-  for (std::size_t i = 0; i < components_.size(); ++i) {
-    Component* c = components_[i];
-    if (c->started_ && !c->destroyQueued_ && c->enabledCalled_ && !(c->unusedSteps_ & Component::FIXED_STEP))
-      c->fixedUpdate();
-  }
+  runStep(fixedSteppers_, Component::FIXED_STEP, &Component::fixedUpdate);
   for (auto& s : systems_) s->fixedStep(dt);
   fixedSteps_++;
   clock_.inFixedStep_ = false;
+}
+
+void World::runStep(std::vector<Component*>& list, std::uint8_t step, void (Component::*call)()) {
+  bool unused = false;
+  // By index: components made during the pass join the end of the list and run in it too.
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    Component* c = list[i];
+    if (!c->started_ || c->destroyQueued_ || !c->enabledCalled_ || (c->unusedSteps_ & step)) continue;
+    (c->*call)();
+    unused = unused || (c->unusedSteps_ & step);
+  }
+  if (unused) std::erase_if(list, [step](const Component* c) { return (c->unusedSteps_ & step) != 0; });
 }
 
 // Destroying ---------------------------------------------------------------------------------------------
@@ -343,6 +346,8 @@ void World::removeDestroyed() {
   if (!dirty_) return;
   dirty_ = false;
   std::erase_if(components_, [](Component* c) { return c->isDestroyed(); });
+  for (auto* list : {&fixedSteppers_, &frameSteppers_, &lateSteppers_})
+    std::erase_if(*list, [](Component* c) { return c->isDestroyed(); });
   std::erase_if(startQueue_, [](Component* c) { return c->isDestroyed(); });
   // Components destroyed on their own leave their entity here.
   for (auto& e : entities_) {

@@ -10,8 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <typeindex>
-#include <unordered_map>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/core/clock.h"
@@ -112,8 +111,8 @@ class World {
 
   template <class T>
   T* findSystem() const {
-    auto it = systemIndex_.find(std::type_index(typeid(T)));
-    return it == systemIndex_.end() ? nullptr : static_cast<T*>(it->second);
+    WorldSystem* const* found = findByType(systemIndex_, typeid(T));
+    return found ? static_cast<T*>(*found) : nullptr;
   }
   /// Installs a system of type T; a world holds one of each type, so a second install returns the first.
   template <class T, class... Args>
@@ -121,7 +120,7 @@ class World {
     if (T* existing = findSystem<T>()) return *existing;
     auto owned = std::make_unique<T>(*this, std::forward<Args>(args)...);
     T& ref = *owned;
-    systemIndex_[std::type_index(typeid(T))] = owned.get();
+    systemIndex_.emplace_back(&typeid(T), owned.get());
     systems_.push_back(std::move(owned));
     return ref;
   }
@@ -138,13 +137,16 @@ class World {
   /// The component published as the one instance of T in this world, or nullptr (also once it is gone).
   template <class T>
   T* instance() const {
-    auto it = instances_.find(std::type_index(typeid(T)));
-    return it == instances_.end() ? nullptr : static_cast<T*>(it->second.get());
+    const Ref<Component>* found = findByType(instances_, typeid(T));
+    return found ? static_cast<T*>(found->get()) : nullptr;
   }
   /// Publishes `component` as the instance of T (nullptr clears it).
   template <class T>
   void setInstance(T* component) {
-    instances_[std::type_index(typeid(T))] = Ref<Component>(component);
+    if (Ref<Component>* found = const_cast<Ref<Component>*>(findByType(instances_, typeid(T))))
+      found->reset(component);
+    else
+      instances_.emplace_back(&typeid(T), Ref<Component>(component));
   }
 
  private:
@@ -162,6 +164,19 @@ class World {
   void rootChanged(Entity& e, bool isRoot);
   void discard(Entity& root);
 
+  /// Systems and single instances are looked up by type many times a frame, among a handful of entries.
+  template <class V>
+  using TypeTable = std::vector<std::pair<const std::type_info*, V>>;
+  template <class V>
+  static const V* findByType(const TypeTable<V>& table, const std::type_info& type) {
+    // A type's identity object is unique within one program, so its address usually decides at once.
+    for (const auto& entry : table)
+      if (entry.first == &type) return &entry.second;
+    for (const auto& entry : table)
+      if (*entry.first == type) return &entry.second;
+    return nullptr;
+  }
+
   struct PendingDestroy {
     Ref<Entity> entity;
     Ref<Component> component;
@@ -171,6 +186,9 @@ class World {
   static bool visible(const Component& c, Inactive inactive);
   void runStarts();
   void runFixedStep(float dt);
+  /// Calls `call` (one of the three per-step calls, marked by `step`) on the components of `list` that
+  /// are started, enabled and alive, then drops those that turned out not to use it.
+  void runStep(std::vector<Component*>& list, std::uint8_t step, void (Component::*call)());
   void processDestroys(bool all);
   void tearDown(Entity& e);
   void tearDownComponent(Component& c);
@@ -182,12 +200,15 @@ class World {
   Random random_;
   std::unique_ptr<Scheduler> scheduler_;
   std::vector<std::unique_ptr<WorldSystem>> systems_;
-  std::unordered_map<std::type_index, Ref<Component>> instances_;
-  std::unordered_map<std::type_index, WorldSystem*> systemIndex_;
+  TypeTable<Ref<Component>> instances_;
+  TypeTable<WorldSystem*> systemIndex_;
 
   std::vector<std::unique_ptr<Entity>> entities_;  // every entity, creation order
   std::vector<Entity*> roots_;
   std::vector<Component*> components_;  // creation order
+  // The components that may use each per-step call, creation order: all of them until their base
+  // version shows that they do not, so a pass touches only the components that work in it.
+  std::vector<Component*> fixedSteppers_, frameSteppers_, lateSteppers_;
   std::vector<Component*> startQueue_;
   std::vector<PendingDestroy> destroyQueue_;
   bool dirty_ = false;  // something was torn down this frame

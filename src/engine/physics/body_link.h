@@ -14,6 +14,15 @@ namespace eng {
 class Collider;
 class Entity;
 class RigidBody;
+class Transform;
+
+/// What of a parent's transform places its children: world position, angle and scale.
+struct ParentPose {
+  Vec2 position;
+  float angle = 0.0f;
+  Vec2 scale{1.0f, 1.0f};
+  bool operator==(const ParentPose&) const = default;
+};
 
 struct BodyLink {
   b2Body* body = nullptr;
@@ -22,10 +31,13 @@ struct BodyLink {
   RigidBody* rigidBody = nullptr;
   /// Colliders whose fixtures sit on this body, in the order they were attached.
   std::vector<Collider*> colliders;
-  /// The entity's world pose as it read after the last exchange with Box2D; a different reading before
-  /// a step means game code moved the entity.
-  Vec2 syncedPosition;
-  float syncedAngle = 0.0f;
+  /// The entity's transform as the last exchange with Box2D left it: its local position and angle and
+  /// its parent's pose. A different reading before a step means game code moved the entity or a parent
+  /// (read without any arithmetic, so that an unmoved body costs next to nothing).
+  Vec2 syncedLocalPosition;
+  float syncedLocalAngle = 0.0f;
+  const Transform* syncedParent = nullptr;
+  ParentPose syncedParentPose;
   /// Hierarchy depth and creation order: poses are written back parents first.
   int depth = 0;
   std::uint64_t order = 0;

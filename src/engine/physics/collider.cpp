@@ -119,8 +119,7 @@ Bounds Collider::bounds() const {
   // While the body's entity sits where the last step left it, the fixtures are the shape: read their
   // boxes from Box2D instead of rebuilding the outline (ground checks ask for this every frame).
   if (!fixtures_.empty() && link_ && link_->body) {
-    const Transform& t = link_->entity->transform();
-    if (t.position().xy() == link_->syncedPosition && t.angle() == link_->syncedAngle) {
+    if (PhysicsWorld::unmoved(*link_)) {
       Bounds b{{INFINITY, INFINITY}, {-INFINITY, -INFINITY}};
       for (const b2Fixture* f : fixtures_) {
         b2AABB box;

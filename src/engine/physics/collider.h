@@ -87,6 +87,10 @@ class Collider : public Component {
   BodyLink* link_ = nullptr;
   std::vector<b2Fixture*> fixtures_;
   int filterLayer_ = 0;
+  // The physics world's query index: proxies in its static tree, or the layer it is counted on as a
+  // collider of a moving body (-1: not counted).
+  std::vector<int> staticProxies_;
+  int countedLayer_ = -1;
   // Serials of the colliders it ignores (some possibly gone: serials are never reused).
   std::vector<std::uint64_t> ignoredPartners_;
 };

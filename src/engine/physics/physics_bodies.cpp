@@ -54,8 +54,7 @@ BodyLink& PhysicsWorld::staticLinkFor(Entity& entity) {
   def.angle = a * DEG_TO_RAD;
   slot->body = b2world_->CreateBody(&def);
   slot->entity = &entity;
-  slot->syncedPosition = p;
-  slot->syncedAngle = a;
+  stamp(*slot);
   addLink(*slot);
   return *slot;
 }
@@ -126,7 +125,44 @@ void PhysicsWorld::attachTo(Collider& collider, BodyLink& link) {
   }
   link.colliders.push_back(&collider);
   attached_.push_back(&collider);
+  reindex(collider);
   if (link.rigidBody) link.rigidBody->applyMass();
+}
+
+void PhysicsWorld::reindex(Collider& collider) {
+  if (collider.countedLayer_ >= 0) {
+    auto layer = static_cast<std::size_t>(collider.countedLayer_);
+    if (--movingColliders_[layer] == 0) movingLayers_ &= ~(1u << layer);
+    collider.countedLayer_ = -1;
+  }
+  for (int proxy : collider.staticProxies_) staticTree_->DestroyProxy(proxy);
+  collider.staticProxies_.clear();
+
+  b2Body* body = collider.link_ ? collider.link_->body : nullptr;
+  if (!body) return;
+  if (body->GetType() != b2_staticBody) {
+    auto layer = static_cast<std::size_t>(collider.filterLayer_);
+    ++movingColliders_[layer];
+    movingLayers_ |= 1u << layer;
+    collider.countedLayer_ = collider.filterLayer_;
+    return;
+  }
+  // Box2D keeps no proxies for a disabled body; neither does the index.
+  if (!body->IsEnabled()) return;
+  for (b2Fixture* f : collider.fixtures_)
+    for (int child = 0; child < f->GetShape()->GetChildCount(); ++child) {
+      b2AABB box;
+      f->GetShape()->ComputeAABB(&box, body->GetTransform(), child);
+      collider.staticProxies_.push_back(staticTree_->CreateProxy(box, f));
+    }
+}
+
+void PhysicsWorld::reindexColliders(BodyLink& link) {
+  for (Collider* c : link.colliders) reindex(*c);
+}
+
+void PhysicsWorld::countContinuous(bool asked, int change) {
+  if (asked) continuousBodies_ += change;
 }
 
 void PhysicsWorld::forgetAttached(Collider& collider) { std::erase(attached_, &collider); }
@@ -138,6 +174,7 @@ void PhysicsWorld::detach(Collider& collider) {
   for (b2Fixture* f : collider.fixtures_) link->body->DestroyFixture(f);
   collider.fixtures_.clear();
   collider.link_ = nullptr;
+  reindex(collider);
   std::erase(link->colliders, &collider);
   forgetAttached(collider);
   if (link->rigidBody) {
@@ -152,6 +189,7 @@ void PhysicsWorld::detach(Collider& collider) {
 void PhysicsWorld::refilter(Collider& collider) {
   collider.filterLayer_ = collider.entity().layer();
   for (b2Fixture* f : collider.fixtures_) f->Refilter();
+  reindex(collider);
 }
 
 void PhysicsWorld::colliderDestroyed(Collider& collider, bool deliver) {

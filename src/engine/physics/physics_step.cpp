@@ -20,21 +20,55 @@ float wrapRadians(float radians) { return wrapAngle(radians * RAD_TO_DEG) * DEG_
 
 }  // namespace
 
+namespace {
+
+ParentPose poseOf(const Transform* parent) {
+  if (!parent) return {};
+  // A root's local values are its world pose; only deeper parents need their chain worked out.
+  if (!parent->parent()) return {parent->localPosition().xy(), parent->localAngle(), parent->localScale().xy()};
+  return {parent->position().xy(), parent->angle(), parent->lossyScale().xy()};
+}
+
+}  // namespace
+
+void PhysicsWorld::stamp(BodyLink& link) {
+  const Transform& t = link.entity->transform();
+  link.syncedLocalPosition = t.localPosition().xy();
+  link.syncedLocalAngle = t.localAngle();
+  link.syncedParent = t.parent();
+  link.syncedParentPose = poseOf(t.parent());
+}
+
+bool PhysicsWorld::unmoved(const BodyLink& link) {
+  const Transform& t = link.entity->transform();
+  return t.localPosition().xy() == link.syncedLocalPosition && t.localAngle() == link.syncedLocalAngle &&
+         t.parent() == link.syncedParent && poseOf(t.parent()) == link.syncedParentPose;
+}
+
 void PhysicsWorld::pushPose(BodyLink& link) {
   const Transform& t = link.entity->transform();
-  Vec2 p = worldXY(t);
-  float a = t.angle();
-  if (p == link.syncedPosition && a == link.syncedAngle) return;
+  const ParentPose& was = link.syncedParentPose;
+  ParentPose parent = poseOf(t.parent());
+  bool parentTurned = t.parent() != link.syncedParent || parent.angle != was.angle;
+  bool turned = parentTurned || t.localAngle() != link.syncedLocalAngle;
+  bool shifted = parentTurned || parent.position != was.position || parent.scale != was.scale ||
+                 t.localPosition().xy() != link.syncedLocalPosition;
+  if (!turned && !shifted) return;
   b2Body* body = link.body;
-  b2Vec2 position = p == link.syncedPosition ? body->GetPosition() : b2Vec2(p.x, p.y);
+  // An entity that only turned keeps Box2D's own position, which its transform merely rounds.
+  b2Vec2 position = body->GetPosition();
+  if (shifted) {
+    Vec2 p = worldXY(t);
+    position.Set(p.x, p.y);
+  }
   // The entity's angle is wrapped; Box2D's is not, and joint limits compare unwrapped angles. Keep the
   // Box2D angle continuous by turning it the shortest way to the new one.
   float angle = body->GetAngle();
-  if (a != link.syncedAngle) angle += wrapRadians(a * DEG_TO_RAD - angle);
+  if (turned) angle += wrapRadians(t.angle() * DEG_TO_RAD - angle);
   body->SetTransform(position, angle);
   if (body->GetType() == b2_dynamicBody) body->SetAwake(true);
-  link.syncedPosition = p;
-  link.syncedAngle = a;
+  if (body->GetType() == b2_staticBody) reindexColliders(link);
+  stamp(link);
 }
 
 void PhysicsWorld::retryPending() {
@@ -94,6 +128,7 @@ void PhysicsWorld::driveMoves(float h, float remaining) {
       if (!first) continue;
       b2Vec2 p = rb->hasMovePosition_ ? b2Vec2(rb->movePosition_.x, rb->movePosition_.y) : body->GetPosition();
       body->SetTransform(p, finalAngle);
+      reindexColliders(rb->link_);
       writePose(rb->link_);
       continue;
     }
@@ -140,13 +175,11 @@ void PhysicsWorld::writePose(BodyLink& link) {
     Vec2 local = parent->toLocal({p.x, p.y});
     t.setLocalPosition({local.x, local.y, z});
     t.setLocalAngle(wrapAngle(degrees - parent->angle()));
-    link.syncedPosition = parent->toWorld(local);
   } else {
     t.setLocalPosition({p.x, p.y, z});
     t.setLocalAngle(degrees);
-    link.syncedPosition = {p.x, p.y};
   }
-  link.syncedAngle = t.angle();
+  stamp(link);
 }
 
 void PhysicsWorld::pullPoses() {
@@ -176,6 +209,7 @@ void PhysicsWorld::fixedStep(float dt) {
   retryPending();
   pollLayers();
   for (BodyLink* link : links_) pushPose(*link);
+  b2world_->SetContinuousPhysics(continuousBodies_ > 0);
   int steps = subStepsNeeded();
   float h = dt / static_cast<float>(steps);
   for (int i = 0; i < steps; ++i) {

@@ -35,6 +35,7 @@ bool validLayer(int layer) { return layer >= 0 && layer < LAYER_COUNT; }
 
 PhysicsWorld::PhysicsWorld(World& world) : WorldSystem(world) {
   b2world_ = std::make_unique<b2World>(b2Vec2(DEFAULT_GRAVITY.x, DEFAULT_GRAVITY.y));
+  staticTree_ = std::make_unique<b2DynamicTree>();
   // Forces are cleared once per fixed step, not once per sub-step.
   b2world_->SetAutoClearForces(false);
   installCallbacks();
@@ -43,7 +44,10 @@ PhysicsWorld::PhysicsWorld(World& world) : WorldSystem(world) {
   resetLayerCollisions();
 }
 
-PhysicsWorld::~PhysicsWorld() { b2world_.reset(); }
+PhysicsWorld::~PhysicsWorld() {
+  b2world_.reset();
+  staticTree_.reset();
+}
 
 // Settings -----------------------------------------------------------------------------------------------
 

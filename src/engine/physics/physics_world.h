@@ -3,6 +3,11 @@
 // colliders that ignore each other, circle overlap and ray queries, and contact events delivered after
 // each step.
 //
+// Circle queries on layers that hold only static colliders (the usual ground check) walk a tree of the
+// static colliders alone, not Box2D's tree of every moving body. Box2D's continuous collision runs only
+// while some body asks for it (RigidBody::setContinuousDetection, for fast bodies such as projectiles):
+// it would otherwise sweep every limb that touches the floor.
+//
 // Each fixed step runs, in order: poses of entities that game code moved since the last step (teleports,
 // kinematic bodies following their parents) are pushed to Box2D; rotation and position moves set their
 // bodies' velocities; Box2D steps (in sub-steps when asked to, or when a move needs more than Box2D's
@@ -25,6 +30,7 @@
 
 class b2Body;
 class b2Contact;
+class b2DynamicTree;
 class b2Fixture;
 class b2Joint;
 class b2World;
@@ -97,8 +103,9 @@ class PhysicsWorld : public WorldSystem {
 
   // Queries --------------------------------------------------------------------------------------
   /// Colliders on `layerMask` layers whose shapes overlap the circle, triggers included, each once, in
-  /// the engine's order: by creation (Component::serial()), oldest first. Bodies are where the last step
-  /// left them: an entity moved by game code since then is seen at its new place after the next step.
+  /// the engine's order: by creation (Component::serial()), oldest first. Colliders are where, and on the
+  /// layer, the last step left them: an entity moved or put on another layer by game code since then is
+  /// seen so after the next step. Cheap on layers without moving bodies.
   std::vector<Collider*> overlapCircle(Vec2 centre, float radius, std::uint32_t layerMask = ALL_LAYERS) const;
   /// The nearest solid collider (triggers are passed through) on `layerMask` layers along the segment,
   /// or nothing. Equally near hits go to the older collider. A zero-length segment hits nothing.
@@ -155,6 +162,10 @@ class PhysicsWorld : public WorldSystem {
   static PairKey pairOf(const Collider& a, const Collider& b);
   /// The entity's world position as pose syncing reads it (without the depth, which Box2D does not need).
   static Vec2 worldXY(const Transform& t);
+  /// Notes the link's entity's transform as in step with its body (see BodyLink::syncedLocalPosition).
+  static void stamp(BodyLink& link);
+  /// Whether the link's entity (and its parents) stayed as the last exchange with Box2D left them.
+  static bool unmoved(const BodyLink& link);
 
   // Bodies and colliders (physics_world.cpp)
   b2World& b2world() { return *b2world_; }
@@ -183,6 +194,13 @@ class PhysicsWorld : public WorldSystem {
   void endMoves();
   void pullPoses();
   void writePose(BodyLink& link);
+  /// Keeps the query index of `collider` in step with its body: proxies in the static tree while it is
+  /// on an enabled static body, else a count on its layer while it is on a moving one. Call after any
+  /// change of its fixtures, layer, body type, enabled state or static pose.
+  void reindex(Collider& collider);
+  void reindexColliders(BodyLink& link);
+  /// The world has a body that asked for continuous collision, or not (see the top of this file).
+  void countContinuous(bool asked, int change);
 
   // Contacts (physics_contacts.cpp)
   void installCallbacks();
@@ -212,6 +230,13 @@ class PhysicsWorld : public WorldSystem {
   std::vector<Ref<Collider>> reattach_;
   std::vector<Ref<Joint>> pendingJoints_;
   std::vector<RigidBody*> moves_;
+
+  // The query index (see reindex): a tree of the fixtures on static bodies, and the number of colliders
+  // on moving bodies per layer, with a bit per layer that has any.
+  std::unique_ptr<b2DynamicTree> staticTree_;
+  std::array<int, LAYER_COUNT> movingColliders_{};
+  std::uint32_t movingLayers_ = 0;
+  int continuousBodies_ = 0;
 
   std::array<std::uint32_t, LAYER_COUNT> layerMasks_{};
 

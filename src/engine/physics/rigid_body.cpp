@@ -73,10 +73,13 @@ void RigidBody::onEnable() {
     if (!c->isActiveAndEnabled()) physics_->detach(*c);
   physics_->pushPose(link_);
   b->SetEnabled(true);
+  physics_->reindexColliders(link_);
 }
 
 void RigidBody::onDisable() {
-  if (link_.body) link_.body->SetEnabled(false);
+  if (!link_.body) return;
+  link_.body->SetEnabled(false);
+  physics_->reindexColliders(link_);
 }
 
 void RigidBody::onDestroy() { destroyBody(true); }
@@ -103,10 +106,10 @@ b2Body* RigidBody::ensureBody() {
   link_.body = pw->b2world().CreateBody(&def);
   link_.entity = &entity();
   link_.rigidBody = this;
-  link_.syncedPosition = p;
-  link_.syncedAngle = a;
+  PhysicsWorld::stamp(link_);
   link_.awakeAtLastPull = true;
   pw->addLink(link_);
+  pw->countContinuous(continuousDetection_, 1);
   attachSubtree(entity());
   applyMass();
   return link_.body;
@@ -133,12 +136,14 @@ void RigidBody::destroyBody(bool reattach) {
   PhysicsWorld* pw = physics_;
   pw->forgetMoves(*this);
   pw->removeLink(link_);
+  pw->countContinuous(continuousDetection_, -1);
   // Box2D ends the touching contacts (the colliders still know this body) and says goodbye to the joints.
   pw->b2world().DestroyBody(b);
   link_.body = nullptr;
   for (Collider* c : link_.colliders) {
     c->fixtures_.clear();
     c->link_ = nullptr;
+    pw->reindex(*c);
     pw->forgetAttached(*c);
     // A collider that outlives its body moves to the next body up, or becomes static.
     if (reattach) pw->queueReattach(*c);
@@ -263,6 +268,7 @@ void RigidBody::setBodyType(BodyType type) {
   if (!b || b->GetType() == toBox2d(type)) return;
   b->SetType(toBox2d(type));  // resets Box2D's mass data
   link_.awakeAtLastPull = true;
+  physics_->reindexColliders(link_);
   applyMass();
 }
 
@@ -332,8 +338,11 @@ void RigidBody::setFixedRotation(bool on) {
 }
 
 void RigidBody::setContinuousDetection(bool on) {
+  if (b2Body* b = link_.body; b && on != continuousDetection_) {
+    b->SetBullet(on);
+    physics_->countContinuous(true, on ? 1 : -1);
+  }
   continuousDetection_ = on;
-  if (b2Body* b = link_.body) b->SetBullet(on);
 }
 
 void RigidBody::setSleepingAllowed(bool on) {

@@ -97,7 +97,9 @@ class RigidBody : public Component {
   /// The body does not turn (its inertia is then ignored).
   bool fixedRotation() const { return fixedRotation_; }
   void setFixedRotation(bool on);
-  /// Continuous collision against other dynamic bodies (fast, small bodies such as projectiles).
+  /// Continuous collision: the body is swept through each step, also against other dynamic bodies, so
+  /// that it cannot pass through thin ones (fast, small bodies such as projectiles). Other bodies are
+  /// stepped discretely; while any body asks for this, Box2D sweeps every body against static ones.
   bool continuousDetection() const { return continuousDetection_; }
   void setContinuousDetection(bool on);
   bool sleepingAllowed() const { return sleepingAllowed_; }

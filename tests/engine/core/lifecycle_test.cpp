@@ -162,6 +162,42 @@ TEST_F(Lifecycle, DestroyFromUpdateOfAnotherComponentDoesNotSkipOthers) {
   EXPECT_EQ(markers, (Markers{"b:start", "b:update", "b:late", "b:disable", "b:destroy"}));
 }
 
+TEST_F(Lifecycle, EachPassCallsTheComponentsThatUseItInCreationOrder) {
+  // Components that use only some of the three per-step calls, interleaved with one that uses all; the
+  // passes drop a component from the calls it does not use, and the second frame shows what is left.
+  struct FixedOnly : eng::Component {
+    Markers* out = nullptr;
+    void fixedUpdate() override { out->push_back("f:fixed"); }
+  };
+  struct FrameOnly : eng::Component {
+    Markers* out = nullptr;
+    void update() override { out->push_back("u:update"); }
+  };
+  struct LateOnly : eng::Component {
+    Markers* out = nullptr;
+    void lateUpdate() override { out->push_back("l:late"); }
+  };
+  Entity& e = world.create("a");
+  e.add<LateOnly>().out = &markers;
+  e.add<FixedOnly>().out = &markers;
+  addRecorder(world.create("b"), "r");
+  e.add<FrameOnly>().out = &markers;
+  for (int frame = 0; frame < 2; ++frame) {
+    SCOPED_TRACE(frame);
+    markers.clear();
+    world.frame(0.02f);
+    Markers expected{"f:fixed", "r:fixed", "r:update", "u:update", "l:late", "r:late"};
+    if (frame == 0) expected.insert(expected.begin(), "r:start");
+    EXPECT_EQ(markers, expected);
+  }
+  // One made later comes after them in each pass, once started.
+  addRecorder(world.create("c"), "s");
+  markers.clear();
+  world.frame(0.02f);
+  EXPECT_EQ(markers, (Markers{"s:start", "f:fixed", "r:fixed", "s:fixed", "r:update", "u:update", "s:update", "l:late",
+                              "r:late", "s:late"}));
+}
+
 TEST_F(Lifecycle, FindsByNameTagAndType) {
   Entity& a = world.create("Alpha");
   Entity& b = world.create("Beta", &a);

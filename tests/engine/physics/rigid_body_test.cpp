@@ -2,6 +2,7 @@
 // with the entity's transform.
 
 #include <cmath>
+#include <functional>
 
 #include "engine/core/log.h"
 #include "engine/physics/circle_collider.h"
@@ -228,6 +229,64 @@ TEST_F(PhysicsRigidBody, TransformChangesByGameCodeAreTeleports) {
   EXPECT_FLOAT_EQ(rb.transform().position().z, 2.0f);  // depth is the entity's own
 }
 
+TEST_F(PhysicsRigidBody, GameCodeMovingAnAncestorCarriesTheBodiesBelowIt) {
+  // A body one unit right of its parent, which sits under a grandparent; gravity is off.
+  struct Case {
+    const char* name;
+    std::function<void(eng::Entity& grandparent, eng::Entity& parent, eng::Entity& child)> change;
+    Vec2 position;
+    float angle;
+  };
+  const Case cases[] = {
+      {"nothing", [](eng::Entity&, eng::Entity&, eng::Entity&) {}, {1.0f, 0.0f}, 0.0f},
+      {"parent moved",
+       [](eng::Entity&, eng::Entity& p, eng::Entity&) {
+         p.transform().setPosition({0.0f, 2.0f, 0.0f});
+       },
+       {1.0f, 2.0f},
+       0.0f},
+      {"parent turned",
+       [](eng::Entity&, eng::Entity& p, eng::Entity&) { p.transform().setAngle(90.0f); },
+       {0.0f, 1.0f},
+       90.0f},
+      {"parent scaled",
+       [](eng::Entity&, eng::Entity& p, eng::Entity&) {
+         p.transform().setLocalScale({2.0f, 2.0f, 1.0f});
+       },
+       {2.0f, 0.0f},
+       0.0f},
+      {"grandparent moved",
+       [](eng::Entity& g, eng::Entity&, eng::Entity&) {
+         g.transform().setPosition({-3.0f, 0.0f, 0.0f});
+       },
+       {-2.0f, 0.0f},
+       0.0f},
+      {"body re-parented where it is",
+       [](eng::Entity&, eng::Entity&, eng::Entity& c) { c.transform().setParent(nullptr); },
+       {1.0f, 0.0f},
+       0.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    eng::World w;
+    if (!w.findSystem<eng::PhysicsWorld>()) w.installSystem<eng::PhysicsWorld>();
+    w.physics().setGravity({0.0f, 0.0f});
+    eng::Entity& grandparent = w.create("grandparent");
+    eng::Entity& parent = w.create("parent", &grandparent);
+    eng::Entity& child = w.create("child", &parent);
+    child.transform().setLocalPosition({1.0f, 0.0f, 0.0f});
+    auto& rb = child.add<RigidBody>();
+    child.add<eng::CircleCollider>().setRadius(0.1f);
+    w.frame(STEP);
+    c.change(grandparent, parent, child);
+    w.frame(STEP);
+    EXPECT_NEAR(rb.position().x, c.position.x, 1e-4f);
+    EXPECT_NEAR(rb.position().y, c.position.y, 1e-4f);
+    EXPECT_NEAR(angleGap(rb.angle(), c.angle), 0.0f, 1e-3f);
+    EXPECT_NEAR(child.transform().position().x, c.position.x, 1e-4f) << "the entity stays on its body";
+  }
+}
+
 TEST_F(PhysicsRigidBody, AKinematicChildFollowsItsMovingParent) {
   RigidBody& hand = box("hand", {0.0f, 0.0f});
   eng::Entity& item = make("item", {1.0f, 0.0f}, 0.0f, &hand.entity());
@@ -255,6 +314,38 @@ TEST_F(PhysicsRigidBody, DeactivationDisablesTheBodyAndReactivationRestoresIt) {
   EXPECT_TRUE(rb.isSimulated());
   step(5);
   EXPECT_LT(rb.transform().position().y, y);
+}
+
+TEST_F(PhysicsRigidBody, OnlyBodiesThatAskForContinuousCollisionAreSweptThroughAStep) {
+  // A small ball crosses four units in one step; the wall is a tenth of a unit thick.
+  struct Case {
+    const char* name;
+    bool asks;
+    bool clearedAgain;
+    bool stopsAtTheWall;
+  };
+  const Case cases[] = {
+      {"asks for continuous collision", true, false, true},
+      {"does not ask: slow bodies are stepped discretely", false, false, false},
+      {"asked, then cleared", true, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    eng::World w;
+    if (!w.findSystem<eng::PhysicsWorld>()) w.installSystem<eng::PhysicsWorld>();
+    w.physics().setGravity({0.0f, 0.0f});
+    eng::Entity& wall = w.create("wall");
+    wall.transform().setPosition({2.0f, 0.0f, 0.0f});
+    wall.add<eng::BoxCollider>().setSize({0.1f, 10.0f});
+    eng::Entity& shot = w.create("shot");
+    auto& rb = shot.add<RigidBody>();
+    shot.add<eng::CircleCollider>().setRadius(0.05f);
+    rb.setContinuousDetection(c.asks);
+    if (c.clearedAgain) rb.setContinuousDetection(false);
+    rb.setVelocity({200.0f, 0.0f});
+    w.frame(STEP);
+    EXPECT_EQ(rb.position().x < 2.0f, c.stopsAtTheWall) << rb.position().x;
+  }
 }
 
 }  // namespace
