@@ -15,12 +15,11 @@
 #include "engine/physics/box_collider.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigid_body.h"
+#include "support/fighters.h"
 
 namespace fftest {
 
 inline constexpr float FIXED_STEP = 0.02f;
-inline constexpr int GROUND_LAYER = 8;
-inline constexpr std::uint32_t GROUND_MASK = 1u << GROUND_LAYER;
 
 /// One world with helpers to fill it. Gravity is off unless a test turns it on, so bodies stay put.
 class BodyScene {

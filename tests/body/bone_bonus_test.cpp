@@ -10,6 +10,7 @@
 #include "match/game_play.h"
 #include "match/room_manager.h"
 #include "platform/network_view.h"
+#include "support/fighters.h"
 
 namespace fftest {
 namespace {
@@ -18,27 +19,16 @@ using ff::RagdollLimb;
 
 class BodyBoneBonus : public BodyTest {
  protected:
-  struct Fighter {
-    eng::Entity* root = nullptr;
-    ff::RagdollCreature* creature = nullptr;
-    ff::PlayerController* player = nullptr;
-    ff::Health* health = nullptr;
-    ff::NetworkView* view = nullptr;
-    RagdollLimb* foot = nullptr;
-  };
   Fighter fighter(const std::string& name, bool ai, eng::Vec2 at, int viewID) {
-    Fighter f;
-    f.root = &make(name, at);
-    f.creature = &f.root->add<ff::RagdollCreature>();
-    f.creature->aiCont = ai;
-    f.player = &f.root->add<ff::PlayerController>();
-    f.health = &f.root->add<ff::Health>();
-    f.view = &f.root->add<ff::NetworkView>();
-    f.view->viewID = viewID;
-    f.foot = &limb(name + "Foot", {at.x, at.y + 1.0f}, f.root);
-    f.foot->isActiveGroundDetection = true;
-    f.foot->groundLayer = GROUND_MASK;
-    return f;
+    return buildFighter(world, name,
+                        {.x = at.x,
+                         .ai = ai,
+                         .y = at.y,
+                         .footHeight = 1.0f,
+                         .hand = false,
+                         .locomotion = false,
+                         .health = true,
+                         .viewID = viewID});
   }
 
   BodyBoneBonus() { match = &make("match").add<ff::GamePlay>(); }

@@ -27,11 +27,9 @@
 #include "match/room_manager.h"
 #include "platform/i_interactable.h"
 #include "platform/network_view.h"
+#include "support/fighters.h"
 
 namespace fftest {
-
-inline constexpr int FLOOR_LAYER = 8;
-inline constexpr std::uint32_t FLOOR_MASK = 1u << FLOOR_LAYER;
 
 /// A usable item that counts its uses and keeps the last arguments.
 class UseCounter : public eng::Component, public ff::IInteractable {
@@ -46,38 +44,13 @@ class UseCounter : public eng::Component, public ff::IInteractable {
   }
 };
 
-struct FighterSpec {
-  float x = 0.0f;
-  bool ai = false;
-  bool grounded = true;
-  /// Attack range of an AI fighter's controller (0: never in range).
-  float attackRange = 0.0f;
-};
-
-struct Fighter {
-  eng::Entity* root = nullptr;
-  eng::Entity* centre = nullptr;
-  ff::RagdollCreature* creature = nullptr;
-  ff::RagdollCreatureController* controller = nullptr;
-  ff::RagdollLimb* torso = nullptr;
-  ff::RagdollLimb* foot = nullptr;
-  ff::RagdollLimb* handLimb = nullptr;
-  ff::Interact* hand = nullptr;
-  eng::Entity* grip = nullptr;
-  ff::PlayerController* player = nullptr;
-  ff::AIController* ai = nullptr;
-
-  ff::AbstractRagdollCreatureController& move() const { return *controller->controller; }
-  eng::RigidBody& body() const { return *torso->rigidbody; }
-};
-
 class ControlScene {
  public:
   ControlScene() {
     eng::log::setConsoleLevel(eng::log::Level::Error);
     world.physics().setGravity({0.0f, 0.0f});
     eng::Entity& floor = make("Floor", {0.0f, -0.5f});
-    floor.setLayer(FLOOR_LAYER);
+    floor.setLayer(GROUND_LAYER);
     floor.add<eng::BoxCollider>().setSize({200.0f, 1.0f});
   }
   ~ControlScene() { eng::log::setConsoleLevel(eng::log::Level::Info); }
@@ -93,44 +66,13 @@ class ControlScene {
     return e;
   }
 
+  /// A loose limb: a dynamic body with a unit box collider.
   ff::RagdollLimb& limb(const std::string& name, eng::Vec2 at, eng::Entity* parent) {
-    eng::Entity& e = make(name, at, parent);
-    e.add<eng::RigidBody>();
-    e.add<eng::BoxCollider>().setSize({1.0f, 1.0f});
-    return e.add<ff::RagdollLimb>();
+    return detail::limb(world, name, at, parent);
   }
 
-  /// A fighter whose limbs are not jointed: the torso floats at y = 3 (the centre limb), the foot stands
-  /// just above the floor (or far above it) and senses it, the hand sits beside the torso.
-  Fighter fighter(const std::string& name, FighterSpec spec = {}) {
-    Fighter f;
-    f.root = &make(name, {spec.x, 0.0f});
-    f.centre = &make("Center", {spec.x, 0.0f}, f.root);
-    f.torso = &limb("Torso", {spec.x, 3.0f}, f.root);
-    f.torso->isCenterOfRagdoll = true;
-    f.foot = &limb("Foot", {spec.x, spec.grounded ? 0.6f : 20.0f}, f.root);
-    f.foot->isActiveGroundDetection = true;
-    f.foot->groundLayer = FLOOR_MASK;
-    f.handLimb = &limb("Hand", {spec.x + 1.5f, 3.0f}, f.root);
-    f.grip = &make("Grip", {spec.x + 1.5f, 3.5f}, &f.handLimb->entity());
-    f.hand = &f.handLimb->entity().add<ff::Interact>();
-    f.hand->root.reset(f.root);
-    f.hand->parent.reset(f.handLimb->rigidbody.get());
-    f.hand->position.reset(f.grip);
-    f.player = &f.root->add<ff::PlayerController>();
-    f.player->interact.reset(f.hand);
-    if (spec.ai) {
-      f.ai = &f.centre->add<ff::AIController>();
-      f.ai->interact.reset(f.hand);
-      f.ai->attackRange = spec.attackRange;
-      f.ai->weapons.clear();
-    }
-    f.creature = &f.root->add<ff::RagdollCreature>();
-    f.creature->centerObj.reset(f.centre);
-    f.creature->aiCont = spec.ai;
-    f.controller = &f.root->add<ff::RagdollCreatureController>();
-    return f;
-  }
+  /// A code-built fighter (see support/fighters.h).
+  Fighter fighter(const std::string& name, FighterSpec spec = {}) { return buildFighter(world, name, spec); }
 
   /// The match controller with its two sticks (the attack stick has controllerIndex 1).
   ff::GamePlay& match() {
