@@ -1,6 +1,7 @@
 #include "engine/audio/audio_system.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -72,7 +73,8 @@ int AudioSystem::startOnDevice(const AudioClip& clip, std::uint64_t id, float vo
     channel = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
     if (channel < 0) return -1;
   }
-  Mix_Volume(channel, static_cast<int>(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME + 0.5f));
+  Mix_Volume(channel,
+             static_cast<int>(std::clamp(std::isnan(volume) ? 0.0f : volume, 0.0f, 1.0f) * MIX_MAX_VOLUME + 0.5f));
   if (static_cast<std::size_t>(channel) >= channelOwner_.size())
     channelOwner_.resize(static_cast<std::size_t>(channel) + 1, 0);
   channelOwner_[static_cast<std::size_t>(channel)] = id;
@@ -128,7 +130,9 @@ void AudioSystem::stopAll() {
   for (auto& [id, v] : voices_) v.stopped = true;
 }
 
-void AudioSystem::setMasterVolume(float volume) { masterVolume_ = std::clamp(volume, 0.0f, 1.0f); }
+void AudioSystem::setMasterVolume(float volume) {
+  masterVolume_ = std::clamp(std::isnan(volume) ? 0.0f : volume, 0.0f, 1.0f);
+}
 
 int AudioSystem::countPlayed(std::string_view clipName) const {
   return static_cast<int>(

@@ -189,6 +189,10 @@ class PhysicsWorld : public WorldSystem {
   void endMoves();
   void pullPoses();
   void writePose(BodyLink& link);
+  /// Logs once per body that it met a non-finite state (`what` says how and what was done).
+  void reportNonFinite(BodyLink& link, const char* what);
+  /// Puts a body back at its last finite pose, at rest, and its entity with it.
+  void restoreFinite(BodyLink& link);
 
   // Contacts (physics_contacts.cpp)
   void installCallbacks();
