@@ -107,7 +107,7 @@ int runGame(const Options& options) {
     w.ui().setScreenSize(b.screenSize());
     w.render().setScreenSize(b.screenSize());
     // The picture is of the last frame: the one at which the game clock reaches the end.
-    bool last = seconds > 0.0f && w.clock().time() >= seconds - 1e-4f;
+    bool last = seconds > 0.0f && w.clock().preciseTime() >= seconds - 1e-4;
     if (!options.screenshotFile.empty() && (last || gStop)) {
       eng::IoResult saved = b.saveScreenshot(options.screenshotFile);
       if (!saved) eng::log::error("screenshot: " + saved.error);
@@ -127,7 +127,7 @@ int runGame(const Options& options) {
   if (!options.reportFile.empty() && !writeReport(buildReport(world, figures), options.reportFile)) return 1;
   if (options.summary) {
     std::printf("scene %s: %.2f s of game time in %llu frames (%llu fixed steps), %.2f s of real time\n",
-                world.activeScene().name.c_str(), static_cast<double>(world.clock().time()),
+                world.activeScene().name.c_str(), world.clock().preciseTime(),
                 static_cast<unsigned long long>(result.frames), static_cast<unsigned long long>(world.fixedStepCount()),
                 wall);
   }

@@ -89,7 +89,7 @@ std::uint64_t AudioSystem::play(const std::shared_ptr<AudioClip>& clip, const Pl
 
   Voice voice;
   voice.clip = clip;
-  voice.start = now;
+  voice.start = world().clock().preciseUnscaledTime();
   voice.loop = options.loop;
   if (deviceOpen_) voice.channel = startOnDevice(*clip, id, volume, options.loop);
   voices_.emplace(id, std::move(voice));
@@ -110,7 +110,7 @@ bool AudioSystem::isPlaying(std::uint64_t id) const {
   }
   // Silent: by the clip's length. A clip of unknown length counts as playing for the frame it started.
   if (v.loop) return true;
-  float elapsed = world().clock().unscaledTime() - v.start;
+  auto elapsed = static_cast<float>(world().clock().preciseUnscaledTime() - v.start);
   return elapsed < std::max(v.clip->length(), 1e-6f);
 }
 

@@ -33,7 +33,7 @@ void Input::beginFrame(float /*unscaledDt*/) {
   evaluateActions();
   // The frame's game time is already known here: events due by then belong to this frame.
   const Clock& clock = world().clock();
-  if (script_) script_->feedDue(clock.time() + clock.deltaTime(), *this);
+  if (script_) script_->feedDue(clock.preciseTime() + clock.deltaTime(), *this);
   std::vector<InputEvent> events;
   events.swap(queue_);
   for (const InputEvent& e : events) {

@@ -195,7 +195,7 @@ std::optional<ScriptedInput> ScriptedInput::load(const std::string& file, std::s
   return parse(*j, file, error);
 }
 
-void ScriptedInput::feedDue(float time, Input& input) {
+void ScriptedInput::feedDue(double time, Input& input) {
   while (next_ < events_.size() && events_[next_].time <= time + TIME_TOLERANCE) input.feed(events_[next_++].event);
 }
 
