@@ -6,6 +6,8 @@
 #include <functional>
 #include <map>
 
+#include "engine/core/data_number.h"
+
 namespace ff {
 namespace {
 
@@ -18,6 +20,8 @@ bool parseFloat(const std::string& text, float& out) {
   out = v;
   return true;
 }
+
+std::string number(float v) { return eng::describeNumber(static_cast<double>(v)); }
 
 bool parseSeed(const std::string& text, std::uint64_t& out) {
   if (text.empty() || text[0] == '-') return false;
@@ -47,14 +51,16 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
        [&](const std::string& v) {
          float s = 0;
          if (!parseFloat(v, s) || s <= 0.0f) return std::string("needs a positive number of seconds");
+         if (s > MAX_RUN_SECONDS) return "needs a positive number of seconds, at most " + number(MAX_RUN_SECONDS);
          o.seconds = s;
          return std::string();
        }},
       {"--frame-dt",
        [&](const std::string& v) {
          float s = 0;
-         if (!parseFloat(v, s) || s <= 0.0f || s > 1.0f)
-           return std::string("needs a frame time in seconds, above 0 and at most 1");
+         if (!parseFloat(v, s) || s < MIN_FRAME_DT || s > MAX_FRAME_DT)
+           return "needs a frame time in seconds, at least " + number(MIN_FRAME_DT) + " and at most " +
+                  number(MAX_FRAME_DT);
          o.frameDt = s;
          return std::string();
        }},
@@ -119,8 +125,8 @@ std::string usage(const std::string& program) {
          "A 2D active-ragdoll brawler.\n\n"
          "Options:\n"
          "  --headless          no window and no sound; frames run on a fixed frame time\n"
-         "  --seconds S         stop after S seconds of game time\n"
-         "  --frame-dt T        fixed frame time of a headless run in seconds (default 1/60)\n"
+         "  --seconds S         stop after S seconds of game time (at most 1e6)\n"
+         "  --frame-dt T        fixed frame time of a headless run in seconds, 1e-4 to 1 (default 1/60)\n"
          "  --seed N            seed of every random draw of the run (default 1)\n"
          "  --scene NAME        start in that scene instead of the first of the build list\n"
          "  --data-dir DIR      where stored settings and the log live\n"

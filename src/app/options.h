@@ -8,6 +8,15 @@
 
 namespace ff {
 
+/// Longest run --seconds asks for: eleven and a half days of game time, far past any match, and still
+/// an end that comes.
+inline constexpr float MAX_RUN_SECONDS = 1e6f;
+/// Shortest and longest headless frame time. Below the minimum a run's frames could never add up to its
+/// --seconds in a lifetime; above the maximum every frame would be clipped to the world's longest
+/// frame anyway.
+inline constexpr float MIN_FRAME_DT = 1e-4f;
+inline constexpr float MAX_FRAME_DT = 1.0f;
+
 struct Options {
   bool headless = false;
   /// Stop after this many seconds of game time (headless runs without it stop after 10 s when no

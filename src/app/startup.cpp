@@ -152,7 +152,7 @@ int runGame(const Options& options) {
   if (!options.reportFile.empty())
     written = reportWrite("--report", writeReport(buildReport(world, figures), options.reportFile)) && written;
   if (options.summary) {
-    double gameSeconds = world.clock().time();
+    double gameSeconds = world.clock().preciseTime();
     std::printf(
         "scene %s: %.2f s of game time in %llu frames (%llu fixed steps), %.2f s of real time, %.0f game "
         "seconds per second\n",

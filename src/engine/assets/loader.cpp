@@ -1,11 +1,13 @@
 #include "engine/assets/loader.h"
 
+#include <cmath>
 #include <functional>
 #include <set>
 
 #include "engine/assets/resources.h"
 #include "engine/assets/template.h"
 #include "engine/assets/template_variant.h"
+#include "engine/core/data_number.h"
 #include "engine/core/field_codec.h"
 #include "engine/core/registry.h"
 #include "engine/core/world.h"
@@ -13,6 +15,12 @@
 
 namespace eng {
 namespace {
+
+/// Smallest and largest size factor of an entity's scale on any axis (either sign). Colliders scale
+/// with their entities: a smaller factor welds Box2D's polygon corners together, a larger one makes
+/// nested scales overflow.
+constexpr float MIN_ENTITY_SCALE = 1e-3f;
+constexpr float MAX_ENTITY_SCALE = 1e3f;
 
 std::string describe(const Json& j) {
   switch (j.type()) {
@@ -58,7 +66,9 @@ class Builder final : public PatchContext {
   bool refuse(std::string_view text) override { return failPlain(text); }
   bool setEntityKeys(const Json& patch, Entity& e) override { return applyTransformKeys(patch, e); }
   bool addComponent(const Json& component, Entity& e) override { return buildComponent(component, e); }
-  bool addChild(const Json& child, Entity& parent) override { return buildEntity(child, &parent); }
+  // A patch's children count from the patched instance's level (deeper override paths are not counted,
+  // which still bounds the recursion).
+  bool addChild(const Json& child, Entity& parent) override { return buildEntity(child, &parent, patchLevel_ + 1); }
 
   bool readNested(std::string_view key, const Json& value, const std::function<bool()>& read) override {
     Scope scope(*this, std::string(key), value);
@@ -76,20 +86,20 @@ class Builder final : public PatchContext {
     } else {
       for (std::size_t i = 0; i < list.size() && error_.empty(); ++i) {
         Scope scope(*this, std::to_string(i), list[i]);
-        buildEntity(list[i], parent);
+        buildEntity(list[i], parent, 1);
       }
     }
     if (error_.empty()) resolveDeferred();
     return finish(result);
   }
 
-  BuildResult buildOne(const Json& root, Entity* parent) {
+  BuildResult buildOne(const Json& root, Entity* parent, int rootLevel) {
     BuildResult result;
     topParent_ = parent;
     templateRoot_ = &root;
     path_.clear();
     current_ = &root;
-    buildEntity(root, parent);
+    buildEntity(root, parent, rootLevel);
     if (error_.empty()) resolveDeferred();
     return finish(result);
   }
@@ -110,6 +120,7 @@ class Builder final : public PatchContext {
   };
 
  private:
+  int patchLevel_ = 0;
   struct Deferred {
     std::string target;
     std::string what;
@@ -157,13 +168,9 @@ class Builder final : public PatchContext {
   }
 
   bool readVec3(const Json& j, Vec3& out) {
-    float f[3] = {0, 0, 0};
-    if (!j.is_array() || (j.size() != 2 && j.size() != 3)) return fail("a list of two or three numbers");
-    for (std::size_t i = 0; i < j.size(); ++i) {
-      if (!j[i].is_number()) return fail("a list of two or three numbers");
-      f[i] = j[i].get<float>();
-    }
-    out = {f[0], f[1], f[2]};
+    Vec3 v;
+    if (!FieldCodec<Vec3>::read(v, j, *this)) return false;
+    out = v;
     return true;
   }
 
@@ -177,9 +184,9 @@ class Builder final : public PatchContext {
         if (!value.is_string()) return fail("a string");
         e.setTag(value.get<std::string>());
       } else if (key == "layer") {
-        if (!value.is_number_integer() || value.get<int>() < 0 || value.get<int>() > 31)
-          return fail("a layer number from 0 to 31");
-        e.setLayer(value.get<int>());
+        auto layer = dataInteger(value, 0, 31);
+        if (!layer) return fail("a layer number from 0 to 31");
+        e.setLayer(static_cast<int>(*layer));
       } else if (key == "active") {
         if (!value.is_boolean()) return fail("true or false");
         // No lifecycle has run yet, so this only sets the flag.
@@ -189,20 +196,34 @@ class Builder final : public PatchContext {
         if (!readVec3(value, p)) return false;
         e.transform().setLocalPosition(p);
       } else if (key == "rotation") {
-        if (!value.is_number()) return fail("a number of degrees");
-        e.transform().setLocalAngle(value.get<float>());
+        auto degrees = dataFloat(value);
+        if (!degrees)
+          return fail("a number of degrees from " + describeNumber(-MAX_DATA_MAGNITUDE) + " to " +
+                      describeNumber(MAX_DATA_MAGNITUDE));
+        e.transform().setLocalAngle(*degrees);
       } else if (key == "scale") {
         Vec3 s{1, 1, 1};
         if (!readVec3(value, s)) return false;
         if (value.size() == 2) s.z = 1.0f;
+        if (!usableScale(s.x) || !usableScale(s.y) || !usableScale(s.z))
+          return fail("scale factors from " + describeNumber(MIN_ENTITY_SCALE) + " to " +
+                      describeNumber(MAX_ENTITY_SCALE) + " (or their negatives)");
         e.transform().setLocalScale(s);
       }
     }
     return true;
   }
 
-  bool buildEntity(const Json& j, Entity* parent) {
+  static bool usableScale(float f) {
+    float m = std::fabs(f);
+    return m >= MIN_ENTITY_SCALE && m <= MAX_ENTITY_SCALE;
+  }
+
+  bool buildEntity(const Json& j, Entity* parent, int level) {
     if (!j.is_object()) return fail("an entity object");
+    if (level > MAX_ENTITY_DEPTH)
+      return failPlain("nested " + std::to_string(level) + " entities deep; expected at most " +
+                       std::to_string(MAX_ENTITY_DEPTH) + " levels of children and template instances");
     static const std::set<std::string> plainKeys = {"name",     "tag",   "layer",      "active",   "position",
                                                     "rotation", "scale", "components", "children", "template"};
     static const std::set<std::string> instanceKeys = {"name",     "tag",   "layer",      "active",   "position",
@@ -229,7 +250,7 @@ class Builder final : public PatchContext {
       if (!j[templateKey].is_string()) return fail("a template resource path");
       auto tpl = world_.resources().loadTemplate(j[templateKey].get<std::string>());
       if (!tpl) return fail("a template that loads (see the line above)");
-      BuildResult inner = buildTemplate(world_, *tpl, parent);
+      BuildResult inner = buildTemplate(world_, *tpl, parent, level);
       if (!inner.ok()) return failPlain(inner.error);
       e = inner.roots.front();
     } else {
@@ -242,6 +263,7 @@ class Builder final : public PatchContext {
     }
     if (parent == topParent_) roots_.push_back(e);
     if (!applyTransformKeys(j, *e)) return false;
+    patchLevel_ = level;
     if (instance && !applyInstancePatch(*this, j, *e)) return false;
 
     if (j.contains("components")) {
@@ -259,7 +281,7 @@ class Builder final : public PatchContext {
       if (!list.is_array()) return fail("a list of entities");
       for (std::size_t i = 0; i < list.size(); ++i) {
         Scope item(*this, std::to_string(i), list[i]);
-        if (!buildEntity(list[i], e)) return false;
+        if (!buildEntity(list[i], e, level + 1)) return false;
       }
     }
     return true;
@@ -321,9 +343,9 @@ BuildResult buildEntities(World& world, const Json& entities, const std::string&
   return builder.buildAll(entities, jsonPath, parent);
 }
 
-BuildResult buildTemplate(World& world, const Template& tpl, Entity* parent) {
+BuildResult buildTemplate(World& world, const Template& tpl, Entity* parent, int rootLevel) {
   Builder builder(world, tpl.file());
-  return builder.buildOne(tpl.root(), parent);
+  return builder.buildOne(tpl.root(), parent, rootLevel);
 }
 
 }  // namespace eng

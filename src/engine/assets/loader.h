@@ -40,6 +40,11 @@ class World;
 class Entity;
 class Template;
 
+/// Deepest entity tree a file may build, counting a root as level 1 and a template instance as the
+/// levels of its template at the place it is included. Building, activating, walking and tearing down a
+/// tree recurse once per level; the shipped scenes and fighters need under a dozen.
+inline constexpr int MAX_ENTITY_DEPTH = 64;
+
 struct BuildResult {
   std::vector<Entity*> roots;
   std::string error;
@@ -51,7 +56,8 @@ struct BuildResult {
 BuildResult buildEntities(World& world, const nlohmann::json& entities, const std::string& file,
                           const std::string& jsonPath, Entity* parent);
 
-/// Builds one copy of a template under `parent` (or as a root), lifecycle not yet run.
-BuildResult buildTemplate(World& world, const Template& tpl, Entity* parent);
+/// Builds one copy of a template under `parent` (or as a root), lifecycle not yet run. `rootLevel` is
+/// the level its root takes in the tree being built (an instance inside another file sits deeper).
+BuildResult buildTemplate(World& world, const Template& tpl, Entity* parent, int rootLevel = 1);
 
 }  // namespace eng

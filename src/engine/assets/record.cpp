@@ -41,7 +41,11 @@ class RecordFileContext final : public LoadContext {
 
 bool readRecordObject(const RecordType& type, void* record, const Json& j, LoadContext& ctx) {
   if (!j.is_object()) return ctx.fail(std::string("an object of ") + type.name + " fields");
-  for (auto& [key, value] : j.items()) {
+  for (auto it = j.begin(); it != j.end(); ++it) {
+    // References rather than a structured binding: the lambda below uses them, and clang 14 (the fuzz
+    // build) cannot capture a binding.
+    const std::string& key = it.key();
+    const Json& value = it.value();
     const RecordField* field = nullptr;
     for (auto& f : type.fields)
       if (f.name == key) field = &f;

@@ -47,26 +47,81 @@ std::optional<std::string> Resources::filePath(std::string_view folder, std::str
   return file;
 }
 
+namespace {
+
+/// Thrown from the parser's callback to stop at the first level past MAX_JSON_DEPTH.
+struct TooDeep {};
+
+std::string tooLarge(const std::string& file) {
+  return file + ": larger than " + std::to_string(MAX_JSON_FILE_BYTES) + " bytes; expected a data file";
+}
+
+}  // namespace
+
+std::optional<nlohmann::json> Resources::parseJson(std::string_view text, const std::string& file, std::string& error) {
+  if (text.size() > MAX_JSON_FILE_BYTES) {
+    error = tooLarge(file);
+    return std::nullopt;
+  }
+  auto limitDepth = [](int depth, nlohmann::json::parse_event_t event, nlohmann::json&) {
+    // `depth` counts the lists and objects around the one starting.
+    bool opens =
+        event == nlohmann::json::parse_event_t::object_start || event == nlohmann::json::parse_event_t::array_start;
+    if (opens && depth >= MAX_JSON_DEPTH) throw TooDeep{};
+    return true;
+  };
+  try {
+    return nlohmann::json::parse(text.begin(), text.end(), limitDepth);
+  } catch (const TooDeep&) {
+    error = file + ": lists and objects nested more than " + std::to_string(MAX_JSON_DEPTH) + " deep";
+  } catch (const nlohmann::json::exception& e) {
+    // Every parser failure, a number beyond the range of a double (1e999) included. The library's
+    // message carries the line and column where it has them.
+    error = file + ": not valid JSON: " + e.what();
+  }
+  return std::nullopt;
+}
+
 std::optional<nlohmann::json> Resources::readJson(const std::string& file, std::string& error) {
+  std::error_code ec;
+  if (!fs::is_regular_file(file, ec)) {
+    error = file + (fs::exists(file, ec) ? ": not a file" : ": cannot be read");
+    return std::nullopt;
+  }
+  std::uintmax_t size = fs::file_size(file, ec);
   std::ifstream in(file, std::ios::binary);
-  if (!in) {
+  if (ec || !in) {
     error = file + ": cannot be read";
     return std::nullopt;
   }
-  std::stringstream text;
-  text << in.rdbuf();
-  try {
-    return nlohmann::json::parse(text.str());
-  } catch (const nlohmann::json::parse_error& e) {
-    // The library's message carries the line and column.
-    error = file + ": not valid JSON: " + e.what();
+  if (size > MAX_JSON_FILE_BYTES) {
+    error = tooLarge(file);
     return std::nullopt;
   }
+  std::string text(static_cast<std::size_t>(size), '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  text.resize(static_cast<std::size_t>(in.gcount()));
+  return parseJson(text, file, error);
+}
+
+bool Resources::isLoading(std::string_view path) const {
+  return std::find(loading_.begin(), loading_.end(), path) != loading_.end();
 }
 
 std::shared_ptr<const Template> Resources::loadTemplate(std::string_view path) {
   std::string key(path);
   if (auto it = templates_.find(key); it != templates_.end()) return it->second;
+  if (isLoading(key) || loading_.size() >= static_cast<std::size_t>(MAX_TEMPLATE_CHAIN)) {
+    std::string chain;
+    for (const std::string& t : loading_) chain += "\"" + t + "\" -> ";
+    chain += "\"" + key + "\"";
+    if (isLoading(key))
+      log::error("template \"" + key + "\": includes itself (" + chain + "); expected no cycle of templates");
+    else
+      log::error("template \"" + key + "\": loaded by a chain of more than " + std::to_string(MAX_TEMPLATE_CHAIN) +
+                 " templates (" + chain + "); expected a shorter chain");
+    return nullptr;
+  }
   auto file = filePath("templates", path, ".json");
   if (!file) {
     log::error("template \"" + key + "\": not a valid resource path");
@@ -85,9 +140,9 @@ std::shared_ptr<const Template> Resources::loadTemplate(std::string_view path) {
   auto tpl = std::make_shared<const Template>(key, *file, std::move(*json));
   // A trial build checks every component, field and reference now, so that a spawn later cannot fail
   // half-way; the trial copy is discarded without any callback.
-  loading_.insert(key);
+  loading_.push_back(key);
   BuildResult trial = buildTemplate(world(), *tpl, nullptr);
-  loading_.erase(key);
+  loading_.pop_back();
   if (!trial.ok()) {
     log::error(trial.error);
     return nullptr;

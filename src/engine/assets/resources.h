@@ -5,7 +5,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -20,6 +19,17 @@ namespace eng {
 
 class World;
 class Template;
+
+/// Largest JSON file read. Data files are written by hand and a few kilobytes each; a larger one is a
+/// mistake that would only cost memory and time.
+inline constexpr std::size_t MAX_JSON_FILE_BYTES = 8u << 20;
+/// Deepest nesting of lists and objects in a JSON file. Copying, comparing and printing a value recurse
+/// once per level, so an unbounded depth could overflow the stack; entity trees stop well inside it
+/// (see MAX_ENTITY_DEPTH).
+inline constexpr int MAX_JSON_DEPTH = 256;
+/// Longest chain of templates loading one another at once (an instance or template field in one names
+/// the next). Each holds its trial build on the stack, up to MAX_ENTITY_DEPTH levels deep.
+inline constexpr int MAX_TEMPLATE_CHAIN = 16;
 
 /// A scene file, parsed and checked at the top level (its entities are checked when built).
 struct SceneData {
@@ -43,10 +53,13 @@ class Resources : public WorldSystem {
   std::optional<std::string> filePath(std::string_view folder, std::string_view path, std::string_view ext) const;
 
   /// assets/templates/<path>.json, checked by a trial build; nullptr after logging one line on error.
-  /// Cached: later calls return the same template.
+  /// Cached: later calls return the same template. Asking for a template while it is being loaded (one
+  /// that includes itself, directly or through others) is refused, as is a chain of templates loading
+  /// one another longer than MAX_TEMPLATE_CHAIN.
   std::shared_ptr<const Template> loadTemplate(std::string_view path);
-  /// True while the template is being loaded (a template that names itself).
-  bool isLoading(std::string_view path) const { return loading_.count(std::string(path)) != 0; }
+  /// True while the template is being loaded (a template field naming its own template is resolved on
+  /// first use instead).
+  bool isLoading(std::string_view path) const;
 
   /// assets/texts/<path>.txt (or the exact file when it has an extension).
   std::optional<std::string> loadText(std::string_view path);
@@ -74,13 +87,16 @@ class Resources : public WorldSystem {
     records_[{type, path}] = std::move(record);
   }
 
-  /// Reads and parses a JSON file. On failure, nothing and `error` names the file and the position.
+  /// Reads and parses a JSON file. On failure (unreadable, too large, too deep, any parse error),
+  /// nothing and `error` names the file and, where the parser knows it, the position.
   static std::optional<nlohmann::json> readJson(const std::string& file, std::string& error);
+  /// Parses JSON text as readJson does; `file` names it in the error.
+  static std::optional<nlohmann::json> parseJson(std::string_view text, const std::string& file, std::string& error);
 
  private:
   std::string assetsDir_;
   std::unordered_map<std::string, std::shared_ptr<const Template>> templates_;
-  std::set<std::string> loading_;
+  std::vector<std::string> loading_;  // the templates being loaded, outermost first
   std::map<std::pair<std::type_index, std::string>, std::shared_ptr<void>> records_;
 };
 

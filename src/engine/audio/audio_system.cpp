@@ -1,6 +1,7 @@
 #include "engine/audio/audio_system.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -94,7 +95,8 @@ int AudioSystem::startOnDevice(const AudioClip& clip, std::uint64_t id, float vo
     channel = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
     if (channel < 0) return -1;
   }
-  Mix_Volume(channel, static_cast<int>(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME + 0.5f));
+  Mix_Volume(channel,
+             static_cast<int>(std::clamp(std::isnan(volume) ? 0.0f : volume, 0.0f, 1.0f) * MIX_MAX_VOLUME + 0.5f));
   if (static_cast<std::size_t>(channel) >= channelOwner_.size())
     channelOwner_.resize(static_cast<std::size_t>(channel) + 1, 0);
   channelOwner_[static_cast<std::size_t>(channel)] = id;
@@ -109,7 +111,7 @@ std::uint64_t AudioSystem::play(const std::shared_ptr<AudioClip>& clip, const Pl
 
   Voice voice;
   voice.clip = clip;
-  voice.start = now;
+  voice.start = world().clock().preciseUnscaledTime();
   voice.loop = options.loop;
   if (deviceOpen_) voice.channel = startOnDevice(*clip, id, volume, options.loop);
   voices_.emplace(id, std::move(voice));
@@ -130,7 +132,7 @@ bool AudioSystem::isPlaying(std::uint64_t id) const {
   }
   // Silent: by the clip's length. A clip of unknown length counts as playing for the frame it started.
   if (v.loop) return true;
-  float elapsed = world().clock().unscaledTime() - v.start;
+  auto elapsed = static_cast<float>(world().clock().preciseUnscaledTime() - v.start);
   return elapsed < std::max(v.clip->length(), 1e-6f);
 }
 
@@ -150,7 +152,9 @@ void AudioSystem::stopAll() {
   for (auto& [id, v] : voices_) v.stopped = true;
 }
 
-void AudioSystem::setMasterVolume(float volume) { masterVolume_ = std::clamp(volume, 0.0f, 1.0f); }
+void AudioSystem::setMasterVolume(float volume) {
+  masterVolume_ = std::clamp(std::isnan(volume) ? 0.0f : volume, 0.0f, 1.0f);
+}
 
 int AudioSystem::countPlayed(std::string_view clipName) const {
   return static_cast<int>(

@@ -81,7 +81,7 @@ class AudioSystem : public WorldSystem {
   struct Voice {
     std::shared_ptr<AudioClip> clip;
     int channel = -1;  // device channel, -1 when silent
-    float start = 0.0f;
+    double start = 0.0;
     bool loop = false;
     bool stopped = false;
   };

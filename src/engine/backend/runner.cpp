@@ -81,7 +81,7 @@ std::optional<StopReason> Runner::step() {
   if (const Input* input = world_.findSystem<Input>(); input && input->quitRequested()) return StopReason::Quit;
   if (stopRequested_ || (options_.stopFlag && options_.stopFlag->load())) return StopReason::StopFlag;
   // Game time is a sum of float frame times: 60 frames of 1/60 s read a hair under 1 s, so allow for it.
-  if (options_.gameSeconds > 0.0f && world_.clock().time() >= options_.gameSeconds - 1e-4f)
+  if (options_.gameSeconds > 0.0 && world_.clock().preciseTime() >= options_.gameSeconds - 1e-4)
     return StopReason::GameSeconds;
   if (options_.maxFrames > 0 && frames_ >= options_.maxFrames) return StopReason::Frames;
   return std::nullopt;
@@ -97,7 +97,7 @@ RunResult Runner::run() {
     }
   }
   result.frames = frames_;
-  result.gameSeconds = world_.clock().time();
+  result.gameSeconds = world_.clock().preciseTime();
   result.realSeconds = static_cast<float>(nowSeconds() - start);
   return result;
 }

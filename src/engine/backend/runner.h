@@ -31,8 +31,9 @@ enum class StopReason : std::uint8_t {
 };
 
 struct RunOptions {
-  /// Stop once the game clock (scaled seconds) reaches this; 0 runs without this limit.
-  float gameSeconds = 0.0f;
+  /// Stop once the game clock (scaled seconds, its precise reading) reaches this; 0 runs without this
+  /// limit.
+  double gameSeconds = 0.0;
   /// Stop after this many frames; 0 runs without this limit.
   std::uint64_t maxFrames = 0;
   /// Real seconds per frame handed to the world. Unset: a fixed 1/60 s on a headless backend, else the
@@ -57,7 +58,7 @@ struct RunOptions {
 struct RunResult {
   StopReason reason = StopReason::Frames;
   std::uint64_t frames = 0;
-  float gameSeconds = 0.0f;  ///< the world's game clock at the end
+  double gameSeconds = 0.0;  ///< the world's game clock at the end
   float realSeconds = 0.0f;  ///< wall-clock time spent in run()
 };
 

@@ -24,14 +24,14 @@ bool Component::isActiveAndEnabled() const { return enabled_ && entity_ && entit
 
 std::uint64_t Component::startRoutine(Routine routine) {
   World& w = world();
-  return w.scheduler().start(*this, std::move(routine), w.clock().time(), w.clock().frameCount());
+  return w.scheduler().start(*this, std::move(routine), w.clock().preciseTime(), w.clock().frameCount());
 }
 
 void Component::stopRoutine(std::uint64_t id) { world().scheduler().stop(id); }
 void Component::stopAllRoutines() { world().scheduler().stopAll(*this); }
 
 void Component::callLater(std::string_view operation, float delay) {
-  world().scheduler().callLater(*this, operation, world().clock().time() + delay, 0.0f);
+  world().scheduler().callLater(*this, operation, world().clock().preciseTime() + delay, 0.0f);
 }
 
 void Component::callRepeating(std::string_view operation, float delay, float period) {
@@ -39,7 +39,7 @@ void Component::callRepeating(std::string_view operation, float delay, float per
     log::warning("callRepeating(\"" + std::string(operation) + "\") needs a positive period; calling once");
     period = 0.0f;
   }
-  world().scheduler().callLater(*this, operation, world().clock().time() + delay, period);
+  world().scheduler().callLater(*this, operation, world().clock().preciseTime() + delay, period);
 }
 
 void Component::cancelCall(std::string_view operation) { world().scheduler().cancel(*this, operation); }

@@ -35,9 +35,9 @@ bool FieldCodec<Color>::read(Color& v, const Json& j, LoadContext& ctx) {
   if (!j.is_array() || (j.size() != 3 && j.size() != 4)) return ctx.fail(expected());
   float parts[4] = {1, 1, 1, 1};
   for (std::size_t i = 0; i < j.size(); ++i) {
-    if (!j[i].is_number()) return ctx.fail(expected());
-    parts[i] = j[i].get<float>();
-    if (parts[i] < 0.0f || parts[i] > 1.0f) return ctx.fail(expected());
+    auto part = dataFloat(j[i], 0.0, 1.0);
+    if (!part) return ctx.fail(expected());
+    parts[i] = *part;
   }
   v = {parts[0], parts[1], parts[2], parts[3]};
   return true;

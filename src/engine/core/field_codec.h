@@ -2,8 +2,10 @@
 // How a field of each C++ type is read from (and written to) JSON. Specialise FieldCodec for a new
 // field type; specialise EnumNames for an enumeration so that data may name its values.
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -14,6 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/data_number.h"
 #include "engine/core/math.h"
 #include "engine/core/ref.h"
 
@@ -61,39 +64,45 @@ struct FieldCodec<bool> {
   static Json write(bool v) { return v; }
 };
 
+/// Integer fields hold values of their type, and 64-bit ones those of the 32-bit type of their sign:
+/// data has no use for more, and sums and products game code makes of them stay exact.
 template <class I>
 struct FieldCodec<I, std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<I, bool>>> {
+  using Narrow =
+      std::conditional_t<(sizeof(I) > 4), std::conditional_t<std::is_signed_v<I>, std::int32_t, std::uint32_t>, I>;
+  static constexpr std::int64_t LOW = std::numeric_limits<Narrow>::min();
+  static constexpr std::int64_t HIGH = std::numeric_limits<Narrow>::max();
   static std::string expected() { return "an integer"; }
   static bool read(I& v, const Json& j, LoadContext& ctx) {
     if (!j.is_number_integer()) return ctx.fail(expected());
-    if constexpr (std::is_signed_v<I>) {
-      auto x = j.get<std::int64_t>();
-      if (x < std::numeric_limits<I>::min() || x > std::numeric_limits<I>::max())
-        return ctx.fail("an integer in range");
-      v = static_cast<I>(x);
-    } else {
-      if (j.is_number_unsigned() || j.get<std::int64_t>() >= 0) {
-        auto x = j.get<std::uint64_t>();
-        if (x > std::numeric_limits<I>::max()) return ctx.fail("an integer in range");
-        v = static_cast<I>(x);
-      } else {
-        return ctx.fail("a non-negative integer");
-      }
+    auto x = dataInteger(j, LOW, HIGH);
+    if (!x) {
+      if constexpr (std::is_signed_v<I>)
+        return ctx.fail("an integer from " + describeNumber(LOW) + " to " + describeNumber(HIGH));
+      else
+        return ctx.fail("a non-negative integer up to " + describeNumber(HIGH));
     }
+    v = static_cast<I>(*x);
     return true;
   }
   static Json write(I v) { return v; }
 };
 
+/// Float fields are finite and within MAX_DATA_MAGNITUDE unless their registration gives a range.
 template <class F>
 struct FieldCodec<F, std::enable_if_t<std::is_floating_point_v<F>>> {
   static std::string expected() { return "a number"; }
   static bool read(F& v, const Json& j, LoadContext& ctx) {
     if (!j.is_number()) return ctx.fail(expected());
-    v = j.get<F>();
+    auto x = dataFloat(j);
+    if (!x) return ctx.fail(boundedExpected());
+    v = static_cast<F>(*x);
     return true;
   }
   static Json write(F v) { return std::isfinite(v) ? Json(v) : Json(nullptr); }
+  static std::string boundedExpected() {
+    return "a number from " + describeNumber(-MAX_DATA_MAGNITUDE) + " to " + describeNumber(MAX_DATA_MAGNITUDE);
+  }
 };
 
 template <>
@@ -108,11 +117,19 @@ struct FieldCodec<std::string> {
 };
 
 namespace detail {
-inline bool readFloats(float* out, std::size_t n, const Json& j) {
+/// Reads a list of exactly `n` numbers. Fails with "" for a wrong shape, or with the message for a
+/// number out of bounds.
+inline bool readFloats(float* out, std::size_t n, const Json& j, std::string& problem) {
+  problem.clear();
   if (!j.is_array() || j.size() != n) return false;
   for (std::size_t i = 0; i < n; ++i) {
     if (!j[i].is_number()) return false;
-    out[i] = j[i].get<float>();
+    auto x = dataFloat(j[i]);
+    if (!x) {
+      problem = "numbers from " + describeNumber(-MAX_DATA_MAGNITUDE) + " to " + describeNumber(MAX_DATA_MAGNITUDE);
+      return false;
+    }
+    out[i] = *x;
   }
   return true;
 }
@@ -123,7 +140,9 @@ struct FieldCodec<Vec2> {
   static std::string expected() { return "a list of two numbers"; }
   static bool read(Vec2& v, const Json& j, LoadContext& ctx) {
     float f[2];
-    if (!detail::readFloats(f, 2, j)) return ctx.fail(expected());
+    std::string problem;
+    if (!detail::readFloats(f, 2, j, problem))
+      return ctx.fail(problem.empty() ? expected() : "a list of two " + problem);
     v = {f[0], f[1]};
     return true;
   }
@@ -135,7 +154,10 @@ struct FieldCodec<Vec3> {
   static std::string expected() { return "a list of two or three numbers"; }
   static bool read(Vec3& v, const Json& j, LoadContext& ctx) {
     float f[3] = {0, 0, 0};
-    if (!detail::readFloats(f, 3, j) && !detail::readFloats(f, 2, j)) return ctx.fail(expected());
+    std::string problem;
+    std::size_t n = j.is_array() && j.size() == 2 ? 2 : 3;
+    if (!detail::readFloats(f, n, j, problem))
+      return ctx.fail(problem.empty() ? expected() : "a list of two or three " + problem);
     v = {f[0], f[1], f[2]};
     return true;
   }
@@ -163,9 +185,10 @@ struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
           v = value;
           return true;
         }
-    } else if (j.is_number_integer()) {
+    } else if (auto n =
+                   dataInteger(j, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max())) {
       for (auto& [name, value] : EnumNames<E>::values)
-        if (static_cast<long long>(value) == j.get<long long>()) {
+        if (static_cast<std::int64_t>(value) == *n) {
           v = value;
           return true;
         }

@@ -13,6 +13,7 @@ namespace {
 std::mutex gMutex;
 std::FILE* gFile = nullptr;
 Level gConsoleLevel = Level::Info;
+bool gQuiet = false;
 Capture* gCapture = nullptr;
 
 const char* prefix(Level level) {
@@ -47,9 +48,14 @@ void setConsoleLevel(Level level) {
   gConsoleLevel = level;
 }
 
+void setConsoleQuiet(bool quiet) {
+  std::lock_guard lock(gMutex);
+  gQuiet = quiet;
+}
+
 void write(Level level, std::string_view text) {
   std::lock_guard lock(gMutex);
-  if (level >= gConsoleLevel)
+  if (level >= gConsoleLevel && !gQuiet)
     std::fprintf(stderr, "[%s] %.*s\n", prefix(level), static_cast<int>(text.size()), text.data());
   if (gFile) {
     std::fprintf(gFile, "[%s] %.*s\n", prefix(level), static_cast<int>(text.size()), text.data());

@@ -15,6 +15,9 @@ void closeFile();
 
 /// Lines at or above `level` reach stderr; the file gets every line. Tests raise it to keep output quiet.
 void setConsoleLevel(Level level);
+/// No line reaches stderr while `quiet` (the file and captures still get every one): for fuzzing, where
+/// nearly every input is refused with a line.
+void setConsoleQuiet(bool quiet);
 
 void write(Level level, std::string_view text);
 inline void info(std::string_view text) { write(Level::Info, text); }

@@ -6,7 +6,7 @@
 
 namespace eng {
 
-std::uint64_t Scheduler::start(Component& owner, Routine routine, float now, std::uint64_t frame) {
+std::uint64_t Scheduler::start(Component& owner, Routine routine, double now, std::uint64_t frame) {
   if (!routine.valid()) return 0;
   Slot slot;
   slot.id = nextId_++;
@@ -25,13 +25,13 @@ std::uint64_t Scheduler::start(Component& owner, Routine routine, float now, std
   return id;
 }
 
-void Scheduler::afterResume(Slot& slot, float now, std::uint64_t frame) {
+void Scheduler::afterResume(Slot& slot, double now, std::uint64_t frame) {
   slot.frame = frame;
   const RoutineWait& wait = slot.routine.wait();
   slot.due = wait.kind == RoutineWait::Kind::Seconds ? now + wait.seconds : now;
 }
 
-bool Scheduler::ready(const Slot& slot, float now, std::uint64_t frame) const {
+bool Scheduler::ready(const Slot& slot, double now, std::uint64_t frame) const {
   if (slot.stopped || slot.frame >= frame) return false;
   const RoutineWait& wait = slot.routine.wait();
   switch (wait.kind) {
@@ -58,7 +58,7 @@ void Scheduler::stopAll(const Component& owner) {
   if (!inRun_) std::erase_if(slots_, [](const Slot& s) { return s.stopped && !s.running; });
 }
 
-void Scheduler::callLater(Component& owner, std::string_view operation, float due, float period) {
+void Scheduler::callLater(Component& owner, std::string_view operation, double due, float period) {
   Call call;
   call.order = nextOrder_++;
   call.owner.reset(&owner);
@@ -87,7 +87,7 @@ std::size_t Scheduler::routineCount() const {
       std::count_if(slots_.begin(), slots_.end(), [](const Slot& s) { return !s.stopped; }));
 }
 
-void Scheduler::run(float now, std::uint64_t frame) {
+void Scheduler::run(double now, std::uint64_t frame) {
   // Delayed calls: earliest due first; a call scheduled by a call runs in a later frame at the soonest
   // if it is due now, so a zero-delay self-rescheduling call cannot spin this loop.
   std::uint64_t orderLimit = nextOrder_;

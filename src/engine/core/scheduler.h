@@ -16,19 +16,20 @@ class Component;
 class Scheduler {
  public:
   /// Runs the routine's first step now and keeps it if it waits. Returns its id (0 if it already ended).
-  std::uint64_t start(Component& owner, Routine routine, float now, std::uint64_t frame);
+  /// Times here are the world clock's precise game time, in seconds.
+  std::uint64_t start(Component& owner, Routine routine, double now, std::uint64_t frame);
   void stop(std::uint64_t id);
   /// Ends every routine of `owner` (deactivation, destruction).
   void stopAll(const Component& owner);
 
-  void callLater(Component& owner, std::string_view operation, float due, float period);
+  void callLater(Component& owner, std::string_view operation, double due, float period);
   void cancel(const Component& owner, std::string_view operation);
   void cancelAll(const Component& owner);
   bool isPending(const Component& owner, std::string_view operation) const;
 
   /// The frame's routine phase: delayed calls due by `now` (earliest first), then routines whose wait
   /// is over, in the order they were started. Nothing that suspended during this frame resumes in it.
-  void run(float now, std::uint64_t frame);
+  void run(double now, std::uint64_t frame);
 
   std::size_t routineCount() const;
   std::size_t pendingCallCount() const { return calls_.size(); }
@@ -39,7 +40,7 @@ class Scheduler {
     Ref<Component> owner;
     const Component* ownerKey = nullptr;
     Routine routine;
-    float due = 0.0f;
+    double due = 0.0;
     std::uint64_t frame = 0;  // frame in which it last suspended
     bool running = false;
     bool stopped = false;
@@ -49,12 +50,12 @@ class Scheduler {
     Ref<Component> owner;
     const Component* ownerKey = nullptr;
     std::string operation;
-    float due = 0.0f;
+    double due = 0.0;
     float period = 0.0f;
   };
 
-  void afterResume(Slot& slot, float now, std::uint64_t frame);
-  bool ready(const Slot& slot, float now, std::uint64_t frame) const;
+  void afterResume(Slot& slot, double now, std::uint64_t frame);
+  bool ready(const Slot& slot, double now, std::uint64_t frame) const;
 
   std::vector<Slot> slots_;
   std::vector<Call> calls_;

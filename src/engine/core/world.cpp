@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <fstream>
 
 #include <nlohmann/json.hpp>
@@ -191,7 +192,7 @@ void World::runStarts() {
 // The frame ----------------------------------------------------------------------------------------------
 
 void World::frame(float unscaledDt) {
-  if (unscaledDt < 0.0f) unscaledDt = 0.0f;
+  if (!(unscaledDt >= 0.0f) || !std::isfinite(unscaledDt)) unscaledDt = 0.0f;
   clock_.frameCount_++;
   clock_.unscaledDeltaTime_ = unscaledDt;
   clock_.unscaledTime_ += unscaledDt;
@@ -203,10 +204,10 @@ void World::frame(float unscaledDt) {
 
   // Fixed steps carry their own clock: game time advances step by step inside them, so a fixed step
   // reads the time at which it happens.
-  float frameStart = clock_.time_;
+  double frameStart = clock_.time_;
   accumulator_ += dt;
   float fixedDt = clock_.fixedDeltaTime_;
-  float stepped = 0.0f;
+  double stepped = 0.0;
   while (accumulator_ >= fixedDt * (1.0f - 1e-4f)) {
     accumulator_ -= fixedDt;
     clock_.time_ = frameStart + stepped + fixedDt;

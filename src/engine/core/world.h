@@ -93,7 +93,8 @@ class World {
   const Clock& clock() const { return clock_; }
   Random& random() { return random_; }
   /// Runs one whole frame of `unscaledDt` real seconds: fixed steps, updates, routines and delayed
-  /// calls, late updates, deferred destroys and a pending scene load. Drawing is the backend's.
+  /// calls, late updates, deferred destroys and a pending scene load. Drawing is the backend's. A
+  /// negative or non-finite frame time counts as 0.
   void frame(float unscaledDt);
   /// Fixed steps run so far.
   std::uint64_t fixedStepCount() const { return fixedSteps_; }
@@ -180,7 +181,7 @@ class World {
   struct PendingDestroy {
     Ref<Entity> entity;
     Ref<Component> component;
-    float due;
+    double due;
   };
 
   static bool visible(const Component& c, Inactive inactive);

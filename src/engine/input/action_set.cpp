@@ -1,6 +1,7 @@
 #include "engine/input/action_set.h"
 
 #include "engine/assets/resources.h"
+#include "engine/core/data_number.h"
 #include "engine/core/log.h"
 #include "engine/input/data_check.h"
 #include "engine/input/input_state.h"
@@ -43,9 +44,10 @@ bool readBinding(const json& j, const std::string& path, DataCheck& check, Actio
     if (!readControlText(j["control"], DataCheck::at(path, "control"), check, out.control)) return false;
     if (j.contains("deadzone")) {
       const json& dz = j["deadzone"];
-      if (!dz.is_number() || dz.get<float>() < 0.0f || dz.get<float>() >= 1.0f)
+      auto v = dataFloat(dz, 0.0, 1.0);
+      if (!v || *v >= 1.0f)
         return check.fail(DataCheck::at(path, "deadzone"), "a number from 0 up to (not including) 1", &dz);
-      out.control.deadzone = dz.get<float>();
+      out.control.deadzone = *v;
     }
     return true;
   }
@@ -83,9 +85,9 @@ bool readAction(const json& j, const std::string& path, DataCheck& check, Action
   }
   if (j.contains("pressPoint")) {
     const json& p = j["pressPoint"];
-    if (!p.is_number() || p.get<float>() <= 0.0f || p.get<float>() > 1.0f)
-      return check.fail(DataCheck::at(path, "pressPoint"), "a number above 0 and at most 1", &p);
-    out.pressPoint = p.get<float>();
+    auto v = dataFloat(p, 0.0, 1.0);
+    if (!v || *v <= 0.0f) return check.fail(DataCheck::at(path, "pressPoint"), "a number above 0 and at most 1", &p);
+    out.pressPoint = *v;
   }
   if (!j.contains("bindings")) return true;
   const json& list = j["bindings"];

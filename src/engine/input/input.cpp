@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/data_number.h"
 #include "engine/core/log.h"
 #include "engine/core/system_registration.h"
 #include "engine/core/world.h"
@@ -17,7 +18,16 @@ Input& World::input() { return *findSystem<Input>(); }
 Input::Input(World& world) : WorldSystem(world) {}
 Input::~Input() = default;
 
-void Input::feed(const InputEvent& e) { queue_.push_back(e); }
+void Input::feed(const InputEvent& e) {
+  queue_.push_back(e);
+  // Whatever the source, a position or value that is not a finite, sane number stops here rather than in
+  // the camera, the sticks and the fighter.
+  InputEvent& kept = queue_.back();
+  auto limit = static_cast<float>(MAX_DATA_MAGNITUDE);
+  kept.position = {clampFinite(kept.position.x, limit), clampFinite(kept.position.y, limit)};
+  kept.value = clampFinite(kept.value, limit);
+  if (kept.kind == InputEvent::Kind::GamepadAxisMotion) kept.value = std::clamp(kept.value, -1.0f, 1.0f);
+}
 
 void Input::beginFrame(float /*unscaledDt*/) {
   ++frame_;
@@ -28,7 +38,7 @@ void Input::beginFrame(float /*unscaledDt*/) {
   evaluateActions();
   // The frame's game time is already known here: events due by then belong to this frame.
   const Clock& clock = world().clock();
-  if (script_) script_->feedDue(clock.time() + clock.deltaTime(), *this);
+  if (script_) script_->feedDue(clock.preciseTime() + clock.deltaTime(), *this);
   std::vector<InputEvent> events;
   events.swap(queue_);
   for (const InputEvent& e : events) {

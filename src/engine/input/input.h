@@ -41,7 +41,8 @@ class Input : public WorldSystem {
 
   /// Queues a raw event; it takes effect at the start of the next frame. An Action event gives the
   /// named action (in every set that has one) a value as if from one more binding: `value` for button
-  /// and value actions, `position` as the vector of vector actions; 0 releases it.
+  /// and value actions, `position` as the vector of vector actions; 0 releases it. Positions and values
+  /// are clamped to +-MAX_DATA_MAGNITUDE (NaN reads as 0), axis values to [-1, 1].
   void feed(const InputEvent& e);
 
   // Keys --------------------------------------------------------------------------------------------

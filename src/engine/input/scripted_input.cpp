@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/assets/resources.h"
+#include "engine/core/data_number.h"
 #include "engine/input/control_names.h"
 #include "engine/input/data_check.h"
 #include "engine/input/input.h"
@@ -16,11 +17,18 @@ using Kind = InputEvent::Kind;
 // Summed frame times drift by a few ulps; an event at 0.5 s belongs to the frame that reads 0.49999997.
 constexpr float TIME_TOLERANCE = 1e-4f;
 
+/// Bounds of a number in a script where nothing narrower holds (seconds, pixels, action values): far
+/// past any screen or run, and every sum and conversion made of it stays finite.
+const double NUMBER_LIMIT = MAX_DATA_MAGNITUDE;
+
 bool readNumber(const json& j, const std::string& key, const std::string& path, DataCheck& check, float& out,
-                bool required = true) {
-  if (!j.contains(key)) return required ? check.fail(DataCheck::at(path, key), "a number", nullptr) : true;
-  if (!j[key].is_number()) return check.fail(DataCheck::at(path, key), "a number", &j[key]);
-  out = j[key].get<float>();
+                double lo = -NUMBER_LIMIT, double hi = NUMBER_LIMIT, std::string inRange = {}) {
+  if (!j.contains(key) || !j[key].is_number())
+    return check.fail(DataCheck::at(path, key), "a number", j.contains(key) ? &j[key] : nullptr);
+  auto v = dataFloat(j[key], lo, hi);
+  if (inRange.empty()) inRange = "a number from " + describeNumber(lo) + " to " + describeNumber(hi);
+  if (!v) return check.fail(DataCheck::at(path, key), inRange, &j[key]);
+  out = *v;
   return true;
 }
 
@@ -34,10 +42,11 @@ bool readBool(const json& j, const std::string& key, const std::string& path, Da
 bool readInt(const json& j, const std::string& key, const std::string& path, DataCheck& check, int& out, int lo,
              int hi) {
   const json& v = j[key];
-  std::string what = "an integer from " + std::to_string(lo) + " to " + std::to_string(hi);
-  if (!v.is_number_integer() || v.get<long long>() < lo || v.get<long long>() > hi)
-    return check.fail(DataCheck::at(path, key), what, &v);
-  out = v.get<int>();
+  auto n = dataInteger(v, lo, hi);
+  if (!n)
+    return check.fail(DataCheck::at(path, key), "an integer from " + std::to_string(lo) + " to " + std::to_string(hi),
+                      &v);
+  out = static_cast<int>(*n);
   return true;
 }
 
@@ -83,16 +92,19 @@ bool readAction(const json& j, const std::string& path, DataCheck& check, float 
   e.kind = Kind::Action;
   e.action = j["action"].get<std::string>();
   const json* v = j.contains("value") ? &j["value"] : nullptr;
-  const char* what = "a number or a list of two numbers";
+  std::string what = "a number or a list of two numbers, from " + describeNumber(-NUMBER_LIMIT) + " to " +
+                     describeNumber(NUMBER_LIMIT);
+  std::optional<float> x, y;
   if (v && v->is_number()) {
-    e.value = v->get<float>();
-    e.position = {e.value, 0.0f};
-  } else if (v && v->is_array() && v->size() == 2 && (*v)[0].is_number() && (*v)[1].is_number()) {
-    e.position = {(*v)[0].get<float>(), (*v)[1].get<float>()};
-    e.value = e.position.length();
-  } else {
-    return check.fail(DataCheck::at(path, "value"), what, v);
+    x = dataFloat(*v);
+    y = 0.0f;
+  } else if (v && v->is_array() && v->size() == 2) {
+    x = dataFloat((*v)[0]);
+    y = dataFloat((*v)[1]);
   }
+  if (!x || !y) return check.fail(DataCheck::at(path, "value"), what, v);
+  e.position = {*x, *y};
+  e.value = v->is_number() ? *x : e.position.length();
   out.push_back({t, e});
   return true;
 }
@@ -125,9 +137,7 @@ bool readGamepad(const json& j, const std::string& path, DataCheck& check, float
     if (!a)
       return check.fail(DataCheck::at(path, "axis"), "a gamepad axis name (\"leftX\", \"rightTrigger\", ...)",
                         &j["axis"]);
-    if (!readNumber(j, "value", path, check, e.value)) return false;
-    if (e.value < -1.0f || e.value > 1.0f)
-      return check.fail(DataCheck::at(path, "value"), "a number from -1 to 1", &j["value"]);
+    if (!readNumber(j, "value", path, check, e.value, -1.0, 1.0)) return false;
     e.kind = Kind::GamepadAxisMotion;
     e.axis = *a;
   }
@@ -138,8 +148,9 @@ bool readGamepad(const json& j, const std::string& path, DataCheck& check, float
 bool readEvent(const json& j, const std::string& path, DataCheck& check, std::vector<ScriptedEvent>& out) {
   if (!j.is_object()) return check.fail(path, "an event object", &j);
   float t = 0.0f;
-  if (!readNumber(j, "t", path, check, t)) return false;
-  if (t < 0.0f) return check.fail(DataCheck::at(path, "t"), "a time of 0 or more seconds", &j["t"]);
+  if (!readNumber(j, "t", path, check, t, 0.0, NUMBER_LIMIT,
+                  "a time of 0 or more seconds, up to " + describeNumber(NUMBER_LIMIT)))
+    return false;
   const char* types = "one of \"key\", \"pointer\", \"action\", \"gamepad\", \"quit\"";
   if (!j.contains("type") || !j["type"].is_string())
     return check.fail(DataCheck::at(path, "type"), types, j.contains("type") ? &j["type"] : nullptr);
@@ -184,7 +195,7 @@ std::optional<ScriptedInput> ScriptedInput::load(const std::string& file, std::s
   return parse(*j, file, error);
 }
 
-void ScriptedInput::feedDue(float time, Input& input) {
+void ScriptedInput::feedDue(double time, Input& input) {
   while (next_ < events_.size() && events_[next_].time <= time + TIME_TOLERANCE) input.feed(events_[next_++].event);
 }
 

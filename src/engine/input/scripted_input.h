@@ -46,7 +46,7 @@ class ScriptedInput {
   const std::vector<ScriptedEvent>& events() const { return events_; }
   /// Feeds every event not yet fed whose time is at most `time` (with a small tolerance for the
   /// rounding of summed frame times).
-  void feedDue(float time, Input& input);
+  void feedDue(double time, Input& input);
   bool finished() const { return next_ >= events_.size(); }
   std::size_t fedCount() const { return next_; }
 

@@ -44,6 +44,12 @@ struct BodyLink {
   bool awakeAtLastPull = true;
   /// A kinematic body moved by velocity this step (its pose is then read back).
   bool movedThisStep = false;
+  /// Box2D's pose of the body after the last step that left it finite (angle in radians): where a body
+  /// whose state turned into NaN or infinity is put back.
+  Vec2 lastFinitePosition;
+  float lastFiniteAngle = 0.0f;
+  /// A non-finite state or pose was reported for this body already (one log line per body).
+  bool reportedNonFinite = false;
 };
 
 }  // namespace eng

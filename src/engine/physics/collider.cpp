@@ -56,7 +56,6 @@ void Collider::setOffset(Vec2 offset) {
 
 void Collider::setDensity(float density) {
   density_ = density;
-  for (b2Fixture* f : fixtures_) f->SetDensity(density);
   if (RigidBody* rb = attachedBody()) rb->applyMass();
 }
 

@@ -1,5 +1,7 @@
 #include "engine/physics/joint.h"
 
+#include <cmath>
+
 #include <box2d/box2d.h>
 
 #include "engine/core/entity.h"
@@ -105,6 +107,13 @@ bool Joint::tryCreate() {
     connectedAnchor_ = connectedEntity ? connectedEntity->transform().toLocal(worldAnchor) : worldAnchor;
   } else {
     worldConnected = connectedEntity ? connectedEntity->transform().toWorld(connectedAnchor_) : connectedAnchor_;
+  }
+  // Box2D's solver asserts once a NaN gets in: a joint whose anchors cannot be placed is not made.
+  if (!std::isfinite(worldAnchor.x) || !std::isfinite(worldAnchor.y) || !std::isfinite(worldConnected.x) ||
+      !std::isfinite(worldConnected.y)) {
+    log::warning(std::string(typeName()) + " on \"" + entity().path() +
+                 "\": its anchors are not at finite positions; the joint does nothing");
+    return false;
   }
   Frame frame;
   frame.bodyA = a;

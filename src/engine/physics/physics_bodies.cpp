@@ -3,10 +3,12 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 
 #include <box2d/box2d.h>
 
 #include "engine/core/entity.h"
+#include "engine/core/log.h"
 #include "engine/physics/body_link.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/joint.h"
@@ -72,16 +74,33 @@ void PhysicsWorld::attach(Collider& collider) {
 
 namespace {
 
-// b2PolygonShape::Set asserts on pieces it would weld into fewer than three points or that have no area.
+/// Largest distance of a shape's point from its body's origin. Beyond it Box2D's contact and mass
+/// sums lose every digit of a limb-sized shape, and products of coordinates head for overflow.
+constexpr float MAX_SHAPE_REACH = 1e6f;
+
+bool usablePoint(const b2Vec2& p) {
+  return std::isfinite(p.x) && std::isfinite(p.y) && std::fabs(p.x) <= MAX_SHAPE_REACH &&
+         std::fabs(p.y) <= MAX_SHAPE_REACH;
+}
+
+// b2PolygonShape::Set asserts on pieces it would weld into fewer than three points or that have no
+// area, and its hull search never ends on a NaN. Box2D measures the area from the first point, so this
+// does too (in double, with a margin for its float rounding).
 bool usablePolygon(const b2Vec2* points, int count) {
   if (count < 3 || count > b2_maxPolygonVertices) return false;
+  for (int i = 0; i < count; ++i)
+    if (!usablePoint(points[i])) return false;
   const float weld = 0.5f * b2_linearSlop;
   for (int i = 0; i < count; ++i)
     for (int j = i + 1; j < count; ++j)
       if (b2DistanceSquared(points[i], points[j]) < weld * weld) return false;
-  float area2 = 0.0f;
-  for (int i = 0; i < count; ++i) area2 += b2Cross(points[i], points[(i + 1) % count]);
-  return area2 > 10.0f * b2_epsilon;
+  double area2 = 0.0;
+  for (int i = 1; i + 1 < count; ++i) {
+    double ax = points[i].x - points[0].x, ay = points[i].y - points[0].y;
+    double bx = points[i + 1].x - points[0].x, by = points[i + 1].y - points[0].y;
+    area2 += ax * by - ay * bx;
+  }
+  return area2 > 100.0 * b2_epsilon;
 }
 
 }  // namespace
@@ -99,23 +118,31 @@ void PhysicsWorld::attachTo(Collider& collider, BodyLink& link) {
   collider.link_ = &link;
   collider.filterLayer_ = collider.entity().layer();
   b2FixtureDef def;
-  def.density = collider.density_;
+  // Box2D recomputes mass from fixture densities when fixtures come and go, and asserts if that mass
+  // is off; its fixtures get none, and the body's mass comes from RigidBody::applyMass alone.
+  def.density = 0.0f;
   def.friction = collider.friction_;
   def.restitution = collider.bounciness_;
   def.isSensor = collider.isTrigger_;
   def.userData.pointer = reinterpret_cast<std::uintptr_t>(&collider);
+  bool outOfReach = false;
   for (const ColliderShape& shape : collider.worldShapes()) {
     if (shape.kind == ColliderShape::Kind::Circle) {
-      if (!(shape.radius > 0.0f)) continue;
+      b2Vec2 centre = toBody(shape.centre);
+      if (!(shape.radius <= MAX_SHAPE_REACH) || !usablePoint(centre)) outOfReach = true;
+      if (!(shape.radius > 0.0f) || !(shape.radius <= MAX_SHAPE_REACH) || !usablePoint(centre)) continue;
       b2CircleShape circle;
-      circle.m_p = toBody(shape.centre);
+      circle.m_p = centre;
       circle.m_radius = shape.radius;
       def.shape = &circle;
       collider.fixtures_.push_back(link.body->CreateFixture(&def));
     } else {
       b2Vec2 points[b2_maxPolygonVertices];
       int count = static_cast<int>(std::min<std::size_t>(shape.points.size(), b2_maxPolygonVertices));
-      for (int i = 0; i < count; ++i) points[i] = toBody(shape.points[static_cast<std::size_t>(i)]);
+      for (int i = 0; i < count; ++i) {
+        points[i] = toBody(shape.points[static_cast<std::size_t>(i)]);
+        outOfReach = outOfReach || !usablePoint(points[i]);
+      }
       if (!usablePolygon(points, count)) continue;
       b2PolygonShape polygon;
       polygon.Set(points, count);
@@ -123,6 +150,10 @@ void PhysicsWorld::attachTo(Collider& collider, BodyLink& link) {
       collider.fixtures_.push_back(link.body->CreateFixture(&def));
     }
   }
+  if (outOfReach)
+    log::warning(std::string(collider.typeName()) + " on \"" + collider.entity().path() +
+                 "\": a shape is not finite or reaches beyond " + std::to_string(static_cast<int>(MAX_SHAPE_REACH)) +
+                 " units from its body; left out");
   link.colliders.push_back(&collider);
   attached_.push_back(&collider);
   reindex(collider);

@@ -1,6 +1,7 @@
 // Circle overlap and ray queries.
 
 #include <algorithm>
+#include <cmath>
 
 #include <box2d/box2d.h>
 
@@ -120,8 +121,9 @@ std::vector<Collider*> PhysicsWorld::overlapCircle(Vec2 centre, float radius, st
 }
 
 std::optional<RayHit> PhysicsWorld::raycast(Vec2 from, Vec2 to, std::uint32_t layerMask) const {
-  // Box2D asserts on a zero-length ray.
-  if ((to - from).lengthSquared() <= 0.0f || layerMask == 0) return std::nullopt;
+  // Box2D asserts on a zero-length ray (and on a NaN one, whose length is no more than zero either).
+  if (!((to - from).lengthSquared() > 0.0f) || !std::isfinite((to - from).lengthSquared()) || layerMask == 0)
+    return std::nullopt;
   RayQuery query(layerMask);
   b2world_->RayCast(&query, b2Vec2(from.x, from.y), b2Vec2(to.x, to.y));
   return query.hit;

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include <box2d/box2d.h>
 
 #include "engine/core/entity.h"
+#include "engine/core/log.h"
 #include "engine/physics/body_link.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/joint.h"
@@ -17,6 +19,15 @@ namespace eng {
 namespace {
 
 float wrapRadians(float radians) { return wrapAngle(radians * RAD_TO_DEG) * DEG_TO_RAD; }
+
+bool finite(const b2Vec2& v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+
+/// Sub-steps that cover `amount` in pieces of at most `piece`, as a count that fits MAX_SUB_STEPS (a NaN
+/// or huge amount asks for the most).
+int piecesFor(float amount, float piece) {
+  float n = std::ceil(amount / piece);
+  return std::isnan(n) || n >= static_cast<float>(MAX_SUB_STEPS) ? MAX_SUB_STEPS : static_cast<int>(n);
+}
 
 }  // namespace
 
@@ -45,6 +56,20 @@ bool PhysicsWorld::unmoved(const BodyLink& link) {
          t.parent() == link.syncedParent && poseOf(t.parent()) == link.syncedParentPose;
 }
 
+void PhysicsWorld::reportNonFinite(BodyLink& link, const char* what) {
+  if (link.reportedNonFinite) return;
+  link.reportedNonFinite = true;
+  log::warning("physics: \"" + link.entity->path() + "\" " + what);
+}
+
+void PhysicsWorld::restoreFinite(BodyLink& link) {
+  b2Body* body = link.body;
+  body->SetTransform(b2Vec2(link.lastFinitePosition.x, link.lastFinitePosition.y), link.lastFiniteAngle);
+  body->SetLinearVelocity(b2Vec2(0.0f, 0.0f));
+  body->SetAngularVelocity(0.0f);
+  writePose(link);
+}
+
 void PhysicsWorld::pushPose(BodyLink& link) {
   const Transform& t = link.entity->transform();
   const ParentPose& was = link.syncedParentPose;
@@ -54,6 +79,13 @@ void PhysicsWorld::pushPose(BodyLink& link) {
   bool shifted = parentTurned || parent.position != was.position || parent.scale != was.scale ||
                  t.localPosition().xy() != link.syncedLocalPosition;
   if (!turned && !shifted) return;
+  // Box2D must never see a NaN (its solver asserts on one): an entity moved there keeps its body's pose.
+  Vec2 moved = shifted ? worldXY(t) : Vec2{};
+  if (!std::isfinite(moved.x) || !std::isfinite(moved.y) || (turned && !std::isfinite(t.angle()))) {
+    reportNonFinite(link, "was moved to a position or angle that is not a finite number; it keeps its body's pose");
+    writePose(link);
+    return;
+  }
   b2Body* body = link.body;
   // An entity that only turned keeps Box2D's own position, which its transform merely rounds.
   b2Vec2 position = body->GetPosition();
@@ -66,6 +98,8 @@ void PhysicsWorld::pushPose(BodyLink& link) {
   float angle = body->GetAngle();
   if (turned) angle += wrapRadians(t.angle() * DEG_TO_RAD - angle);
   body->SetTransform(position, angle);
+  link.lastFinitePosition = {position.x, position.y};
+  link.lastFiniteAngle = angle;
   if (body->GetType() == b2_dynamicBody) body->SetAwake(true);
   if (body->GetType() == b2_staticBody) reindexColliders(link);
   stamp(link);
@@ -100,11 +134,11 @@ int PhysicsWorld::subStepsNeeded() const {
     if (!body || body->GetType() == b2_staticBody) continue;
     if (rb->hasMoveAngle_) {
       float turn = std::fabs(wrapRadians(rb->moveAngle_ - body->GetAngle()));
-      steps = std::max(steps, static_cast<int>(std::ceil(turn / (0.9f * b2_maxRotation))));
+      steps = std::max(steps, piecesFor(turn, 0.9f * b2_maxRotation));
     }
     if (rb->hasMovePosition_) {
       b2Vec2 d = b2Vec2(rb->movePosition_.x, rb->movePosition_.y) - body->GetPosition();
-      steps = std::max(steps, static_cast<int>(std::ceil(d.Length() / (0.9f * b2_maxTranslation))));
+      steps = std::max(steps, piecesFor(d.Length(), 0.9f * b2_maxTranslation));
     }
   }
   return std::clamp(steps, 1, MAX_SUB_STEPS);
@@ -187,6 +221,19 @@ void PhysicsWorld::pullPoses() {
     if (!link->rigidBody) continue;
     b2Body* body = link->body;
     if (!body->IsEnabled()) continue;
+    if (body->IsAwake() || link->awakeAtLastPull) {
+      // A state that overflowed would spread through every contact and joint of the next step.
+      if (!finite(body->GetPosition()) || !std::isfinite(body->GetAngle()) || !finite(body->GetLinearVelocity()) ||
+          !std::isfinite(body->GetAngularVelocity())) {
+        reportNonFinite(*link,
+                        "reached a position, angle or velocity that is not a finite number; put back at its last "
+                        "finite pose, at rest");
+        restoreFinite(*link);
+        continue;
+      }
+      link->lastFinitePosition = {body->GetPosition().x, body->GetPosition().y};
+      link->lastFiniteAngle = body->GetAngle();
+    }
     bool write = false;
     if (body->GetType() == b2_dynamicBody) {
       // A body that fell asleep in this step still moved in it.

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include <box2d/box2d.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/data_number.h"
 #include "engine/core/entity.h"
 #include "engine/core/log.h"
 #include "engine/core/system_registration.h"
@@ -57,14 +59,20 @@ Vec2 PhysicsWorld::gravity() const {
 }
 
 void PhysicsWorld::setGravity(Vec2 gravity) {
+  if (!std::isfinite(gravity.x) || !std::isfinite(gravity.y)) {
+    log::warning("physics: gravity (" + std::to_string(gravity.x) + ", " + std::to_string(gravity.y) +
+                 ") is not a number; kept the old one");
+    return;
+  }
+  gravity = {std::clamp(gravity.x, -MAX_GRAVITY, MAX_GRAVITY), std::clamp(gravity.y, -MAX_GRAVITY, MAX_GRAVITY)};
   b2world_->SetGravity(b2Vec2(gravity.x, gravity.y));
   // Box2D leaves sleeping bodies asleep under a new gravity.
   for (BodyLink* link : links_) link->body->SetAwake(true);
 }
 
 void PhysicsWorld::setIterations(int velocity, int position) {
-  velocityIterations_ = std::max(1, velocity);
-  positionIterations_ = std::max(1, position);
+  velocityIterations_ = std::clamp(velocity, 1, MAX_SOLVER_ITERATIONS);
+  positionIterations_ = std::clamp(position, 1, MAX_SOLVER_ITERATIONS);
 }
 
 void PhysicsWorld::setSubSteps(int count) { subSteps_ = std::clamp(count, 1, MAX_SUB_STEPS); }
@@ -124,19 +132,27 @@ void PhysicsWorld::loadLayerSettings(const nlohmann::json& settings) {
     const std::string& key = it.key();
     const nlohmann::json& v = it.value();
     if (key == "gravity") {
-      if (v.is_array() && v.size() == 2 && v[0].is_number() && v[1].is_number())
-        setGravity({v[0].get<float>(), v[1].get<float>()});
+      std::optional<float> x, y;
+      if (v.is_array() && v.size() == 2) {
+        x = dataFloat(v[0], -MAX_GRAVITY, MAX_GRAVITY);
+        y = dataFloat(v[1], -MAX_GRAVITY, MAX_GRAVITY);
+      }
+      if (x && y)
+        setGravity({*x, *y});
       else
-        log::warning("physics settings /gravity: expected a list of two numbers; kept the default");
+        log::warning("physics settings /gravity: expected a list of two numbers from " + describeNumber(-MAX_GRAVITY) +
+                     " to " + describeNumber(MAX_GRAVITY) + "; kept the default");
     } else if (key == "velocityIterations" || key == "positionIterations" || key == "subSteps") {
-      if (!v.is_number_integer() || v.get<int>() < 1) {
-        log::warning("physics settings /" + key + ": expected a positive integer; kept the default");
+      int most = key == "subSteps" ? MAX_SUB_STEPS : MAX_SOLVER_ITERATIONS;
+      auto n = dataInteger(v, 1, most);
+      if (!n) {
+        log::warning("physics settings /" + key + ": expected an integer from 1 to " + std::to_string(most) +
+                     "; kept the default");
         continue;
       }
-      int n = v.get<int>();
-      if (key == "velocityIterations") setIterations(n, positionIterations_);
-      if (key == "positionIterations") setIterations(velocityIterations_, n);
-      if (key == "subSteps") setSubSteps(n);
+      if (key == "velocityIterations") setIterations(static_cast<int>(*n), positionIterations_);
+      if (key == "positionIterations") setIterations(velocityIterations_, static_cast<int>(*n));
+      if (key == "subSteps") setSubSteps(static_cast<int>(*n));
     } else if (key == "ignore") {
       if (!v.is_array()) {
         log::warning("physics settings /ignore: expected a list of [layer, layer] pairs");
@@ -144,14 +160,17 @@ void PhysicsWorld::loadLayerSettings(const nlohmann::json& settings) {
       }
       for (std::size_t i = 0; i < v.size(); ++i) {
         const nlohmann::json& pair = v[i];
-        bool ok = pair.is_array() && pair.size() == 2 && pair[0].is_number_integer() && pair[1].is_number_integer() &&
-                  validLayer(pair[0].get<int>()) && validLayer(pair[1].get<int>());
-        if (!ok) {
+        std::optional<std::int64_t> a, b;
+        if (pair.is_array() && pair.size() == 2) {
+          a = dataInteger(pair[0], 0, LAYER_COUNT - 1);
+          b = dataInteger(pair[1], 0, LAYER_COUNT - 1);
+        }
+        if (!a || !b) {
           log::warning("physics settings /ignore/" + std::to_string(i) +
                        ": expected a pair of layer indices 0..31; skipped");
           continue;
         }
-        setLayerCollision(pair[0].get<int>(), pair[1].get<int>(), false);
+        setLayerCollision(static_cast<int>(*a), static_cast<int>(*b), false);
       }
     } else {
       log::warning("physics settings: unknown key \"" + key + "\" ignored");

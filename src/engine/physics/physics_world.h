@@ -49,6 +49,11 @@ inline constexpr std::uint32_t ALL_LAYERS = 0xFFFFFFFFu;
 inline constexpr Vec2 DEFAULT_GRAVITY{0.0f, -9.81f};
 /// Sub-steps a single fixed step may be cut into.
 inline constexpr int MAX_SUB_STEPS = 8;
+/// Solver iterations per step: past this a step costs much and gains nothing.
+inline constexpr int MAX_SOLVER_ITERATIONS = 100;
+/// Largest gravity on either axis, world units per second squared (a hundred times the default). Bodies
+/// under more would cross a body's length in one step and tunnel, and their forces would overflow.
+inline constexpr float MAX_GRAVITY = 1000.0f;
 
 /// The first collider a ray meets.
 struct RayHit {
@@ -67,12 +72,13 @@ class PhysicsWorld : public WorldSystem {
   ~PhysicsWorld() override;
 
   // Settings -------------------------------------------------------------------------------------
-  /// World units per second squared; (0, -9.81) by default.
+  /// World units per second squared; (0, -9.81) by default. Each axis is clamped to MAX_GRAVITY; a value
+  /// that is not a number is logged and ignored.
   Vec2 gravity() const;
   void setGravity(Vec2 gravity);
   int velocityIterations() const { return velocityIterations_; }
   int positionIterations() const { return positionIterations_; }
-  /// Solver iterations per (sub-)step; at least 1. Defaults 8 and 3.
+  /// Solver iterations per (sub-)step, 1 to MAX_SOLVER_ITERATIONS. Defaults 8 and 3.
   void setIterations(int velocity, int position);
   /// Box2D steps per fixed step (1 to MAX_SUB_STEPS; 1 by default). Two help chains of joints that stretch.
   int subSteps() const { return subSteps_; }
@@ -201,6 +207,10 @@ class PhysicsWorld : public WorldSystem {
   void reindexColliders(BodyLink& link);
   /// The world has a body that asked for continuous collision, or not (see the top of this file).
   void countContinuous(bool asked, int change);
+  /// Logs once per body that it met a non-finite state (`what` says how and what was done).
+  void reportNonFinite(BodyLink& link, const char* what);
+  /// Puts a body back at its last finite pose, at rest, and its entity with it.
+  void restoreFinite(BodyLink& link);
 
   // Contacts (physics_contacts.cpp)
   void installCallbacks();

@@ -1,5 +1,6 @@
 #include "engine/physics/rigid_body.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -48,7 +49,21 @@ b2BodyType toBox2d(BodyType type) {
 b2Vec2 toBox2d(Vec2 v) { return {v.x, v.y}; }
 Vec2 fromBox2d(const b2Vec2& v) { return {v.x, v.y}; }
 
+bool finite(Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+/// Damping as Box2D takes it: finite and not negative (it asserts otherwise when a body is made).
+float usableDamping(float d) { return std::isfinite(d) && d > 0.0f ? d : 0.0f; }
+
 }  // namespace
+
+bool RigidBody::acceptFinite(float v, const char* what) {
+  if (std::isfinite(v)) return true;
+  if (!reportedInput_)
+    log::warning("RigidBody on \"" + entity().path() + "\": " + what + " is not a finite number; ignored");
+  reportedInput_ = true;
+  return false;
+}
+
+bool RigidBody::acceptFinite(Vec2 v, const char* what) { return acceptFinite(finite(v) ? 0.0f : NAN, what); }
 
 RigidBody::~RigidBody() {
   // Normally gone in onDestroy; this covers a body made before its awake and discarded with it.
@@ -92,13 +107,18 @@ b2Body* RigidBody::ensureBody() {
   const Transform& t = transform();
   Vec2 p = PhysicsWorld::worldXY(t);
   float a = t.angle();
+  // Box2D asserts on a body made at NaN: such an entity's body starts at the origin.
+  if (!acceptFinite(p, "the entity's position") || !acceptFinite(a, "the entity's angle")) {
+    p = {};
+    a = 0.0f;
+  }
   b2BodyDef def;
   def.type = toBox2d(bodyType_);
   def.position = toBox2d(p);
   def.angle = a * DEG_TO_RAD;
-  def.linearDamping = linearDamping_;
-  def.angularDamping = angularDamping_;
-  def.gravityScale = gravityScale_;
+  def.linearDamping = usableDamping(linearDamping_);
+  def.angularDamping = usableDamping(angularDamping_);
+  def.gravityScale = std::isfinite(gravityScale_) ? gravityScale_ : 1.0f;
   def.fixedRotation = fixedRotation_;
   def.bullet = continuousDetection_;
   def.allowSleep = sleepingAllowed_;
@@ -107,6 +127,8 @@ b2Body* RigidBody::ensureBody() {
   link_.entity = &entity();
   link_.rigidBody = this;
   PhysicsWorld::stamp(link_);
+  link_.lastFinitePosition = p;
+  link_.lastFiniteAngle = def.angle;
   link_.awakeAtLastPull = true;
   pw->addLink(link_);
   pw->countContinuous(continuousDetection_, 1);
@@ -160,8 +182,10 @@ void RigidBody::applyMass() {
   b2Vec2 centre(0.0f, 0.0f);
   auto accumulate = [&](bool unitDensity) {
     for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
-      float density = unitDensity ? 1.0f : f->GetDensity();
-      if (density <= 0.0f) continue;
+      // Box2D's fixtures carry no density (see PhysicsWorld::attachTo): it is the collider's.
+      const auto* c = reinterpret_cast<const Collider*>(f->GetUserData().pointer);
+      float density = unitDensity ? 1.0f : (c ? c->density() : 0.0f);
+      if (!(density > 0.0f)) continue;
       b2MassData md;
       f->GetShape()->ComputeMass(&md, density);
       m += md.mass;
@@ -198,15 +222,33 @@ void RigidBody::pushMassData() {
   b2MassData md;
   md.mass = effectiveMass_;
   md.center = toBox2d(effectiveCentre_);
-  // Box2D takes the inertia about the body origin.
-  md.I = effectiveInertia_ + effectiveMass_ * b2Dot(md.center, md.center);
+  // Box2D takes the inertia about the body origin and asserts that, less mass times the centre's
+  // distance squared, it is still positive. Far from the origin that difference can round to nothing
+  // (or overflow): then the inertia is raised until it survives the rounding, and failing that the
+  // centre goes to the origin.
+  auto aboutCentre = [&] { return md.I - md.mass * b2Dot(md.center, md.center); };
+  md.I = effectiveInertia_ + md.mass * b2Dot(md.center, md.center);
+  for (int i = 0; i < 4 && std::isfinite(md.I) && !(aboutCentre() > 0.0f); ++i)
+    md.I += std::max(effectiveInertia_, std::fabs(md.I) * 1e-6f);
+  bool usable = std::isfinite(md.mass) && md.mass > 0.0f && std::isfinite(md.I) && aboutCentre() > 0.0f;
+  if (!usable) {
+    if (!reportedMass_)
+      log::warning("RigidBody on \"" + entity().path() + "\": mass " + std::to_string(effectiveMass_) + ", inertia " +
+                   std::to_string(effectiveInertia_) +
+                   " and centre of mass cannot be simulated; a unit mass at the "
+                   "body origin is used");
+    reportedMass_ = true;
+    md.mass = std::isfinite(md.mass) && md.mass > 0.0f ? md.mass : 1.0f;
+    md.center.SetZero();
+    md.I = std::isfinite(effectiveInertia_) && effectiveInertia_ > 0.0f ? effectiveInertia_ : md.mass / 6.0f;
+  }
   b->SetMassData(&md);
 }
 
 float RigidBody::mass() const { return body() ? effectiveMass_ : mass_; }
 
 void RigidBody::setMass(float mass) {
-  if (!(mass > 0.0f)) {
+  if (!(mass > 0.0f) || !std::isfinite(mass)) {
     log::warning("RigidBody on \"" + entity().path() + "\": mass must be positive, got " + std::to_string(mass) +
                  "; kept " + std::to_string(this->mass()));
     return;
@@ -224,7 +266,7 @@ void RigidBody::setUseAutoMass(bool on) {
 float RigidBody::inertia() const { return body() ? effectiveInertia_ : inertiaOverride_; }
 
 void RigidBody::setInertia(float inertia) {
-  if (!(inertia > 0.0f)) {
+  if (!(inertia > 0.0f) || !std::isfinite(inertia)) {
     log::warning("RigidBody on \"" + entity().path() + "\": inertia must be positive, got " + std::to_string(inertia) +
                  "; kept " + std::to_string(this->inertia()));
     return;
@@ -244,6 +286,7 @@ void RigidBody::resetInertia() {
 Vec2 RigidBody::centreOfMass() const { return body() ? effectiveCentre_ : (hasCentre_ ? centreOverride_ : Vec2{}); }
 
 void RigidBody::setCentreOfMass(Vec2 local) {
+  if (!acceptFinite(local, "the centre of mass")) return;
   hasCentre_ = true;
   centreOverride_ = local;
   effectiveCentre_ = local;
@@ -280,6 +323,7 @@ Vec2 RigidBody::velocity() const {
 }
 
 void RigidBody::setVelocity(Vec2 velocity) {
+  if (!acceptFinite(velocity, "the velocity")) return;
   if (b2Body* b = body()) b->SetLinearVelocity(toBox2d(velocity));
 }
 
@@ -289,6 +333,7 @@ float RigidBody::angularVelocity() const {
 }
 
 void RigidBody::setAngularVelocity(float degreesPerSecond) {
+  if (!acceptFinite(degreesPerSecond, "the angular velocity")) return;
   if (b2Body* b = body()) b->SetAngularVelocity(degreesPerSecond * DEG_TO_RAD);
 }
 
@@ -310,7 +355,7 @@ Vec2 RigidBody::pointVelocity(Vec2 worldPoint) const {
 // Tuning ---------------------------------------------------------------------------------------------------
 
 void RigidBody::setGravityScale(float scale) {
-  if (scale == gravityScale_) return;
+  if (scale == gravityScale_ || !acceptFinite(scale, "the gravity scale")) return;
   gravityScale_ = scale;
   if (b2Body* b = link_.body) {
     b->SetGravityScale(scale);
@@ -320,13 +365,13 @@ void RigidBody::setGravityScale(float scale) {
 }
 
 void RigidBody::setLinearDamping(float damping) {
-  linearDamping_ = damping;
-  if (b2Body* b = link_.body) b->SetLinearDamping(damping);
+  linearDamping_ = usableDamping(damping);
+  if (b2Body* b = link_.body) b->SetLinearDamping(linearDamping_);
 }
 
 void RigidBody::setAngularDamping(float damping) {
-  angularDamping_ = damping;
-  if (b2Body* b = link_.body) b->SetAngularDamping(damping);
+  angularDamping_ = usableDamping(damping);
+  if (b2Body* b = link_.body) b->SetAngularDamping(angularDamping_);
 }
 
 void RigidBody::setFixedRotation(bool on) {
@@ -354,7 +399,7 @@ void RigidBody::setSleepingAllowed(bool on) {
 
 void RigidBody::addForce(Vec2 force, ForceMode mode) {
   b2Body* b = body();
-  if (!b || (force.x == 0.0f && force.y == 0.0f)) return;
+  if (!b || (force.x == 0.0f && force.y == 0.0f) || !acceptFinite(force, "a force")) return;
   if (mode == ForceMode::Force)
     b->ApplyForceToCenter(toBox2d(force), true);
   else
@@ -363,7 +408,9 @@ void RigidBody::addForce(Vec2 force, ForceMode mode) {
 
 void RigidBody::addForceAtPosition(Vec2 force, Vec2 worldPoint, ForceMode mode) {
   b2Body* b = body();
-  if (!b || (force.x == 0.0f && force.y == 0.0f)) return;
+  if (!b || (force.x == 0.0f && force.y == 0.0f) || !acceptFinite(force, "a force") ||
+      !acceptFinite(worldPoint, "a force's point"))
+    return;
   if (mode == ForceMode::Force)
     b->ApplyForce(toBox2d(force), toBox2d(worldPoint), true);
   else
@@ -372,7 +419,7 @@ void RigidBody::addForceAtPosition(Vec2 force, Vec2 worldPoint, ForceMode mode) 
 
 void RigidBody::addTorque(float torque, ForceMode mode) {
   b2Body* b = body();
-  if (!b || torque == 0.0f) return;
+  if (!b || torque == 0.0f || !acceptFinite(torque, "a torque")) return;
   if (mode == ForceMode::Force)
     b->ApplyTorque(torque, true);
   else
@@ -380,14 +427,14 @@ void RigidBody::addTorque(float torque, ForceMode mode) {
 }
 
 void RigidBody::movePosition(Vec2 position) {
-  if (!body()) return;
+  if (!body() || !acceptFinite(position, "a move's position")) return;
   hasMovePosition_ = true;
   movePosition_ = position;
   physics_->queueMove(*this);
 }
 
 void RigidBody::moveRotation(float degrees) {
-  if (!body()) return;
+  if (!body() || !acceptFinite(degrees, "a move's angle")) return;
   hasMoveAngle_ = true;
   moveAngle_ = degrees * DEG_TO_RAD;
   physics_->queueMove(*this);

@@ -89,7 +89,7 @@ class RigidBody : public Component {
   /// Multiplies the world's gravity for this body. Changing it wakes the body.
   float gravityScale() const { return gravityScale_; }
   void setGravityScale(float scale);
-  /// Velocity damping, per second (0: none).
+  /// Velocity damping, per second (0: none); negative or non-finite values count as 0.
   float linearDamping() const { return linearDamping_; }
   void setLinearDamping(float damping);
   float angularDamping() const { return angularDamping_; }
@@ -107,6 +107,7 @@ class RigidBody : public Component {
 
   // Forces ---------------------------------------------------------------------------------------
   /// Pushes at the centre of mass. Forces act in the next step only; impulses at once. Dynamic only.
+  /// Here and in every setter of motion, a value that is not finite is logged once and ignored.
   void addForce(Vec2 force, ForceMode mode = ForceMode::Force);
   /// Pushes at a world point (which also turns the body).
   void addForceAtPosition(Vec2 force, Vec2 worldPoint, ForceMode mode = ForceMode::Force);
@@ -157,6 +158,9 @@ class RigidBody : public Component {
   /// Recomputes mass, centre and inertia from the fixtures and the overrides and hands them to Box2D.
   void applyMass();
   void pushMassData();
+  /// False, after one warning per body, when a value handed in is not finite (the call is then ignored).
+  bool acceptFinite(float v, const char* what);
+  bool acceptFinite(Vec2 v, const char* what);
 
   // Data fields
   BodyType bodyType_ = BodyType::Dynamic;
@@ -177,6 +181,9 @@ class RigidBody : public Component {
   float effectiveMass_ = 1.0f;
   Vec2 effectiveCentre_;
   float effectiveInertia_ = 0.0f;
+
+  bool reportedInput_ = false;
+  bool reportedMass_ = false;
 
   bool moveQueued_ = false;
   bool hasMoveAngle_ = false;

@@ -72,6 +72,7 @@ void ParticleSystem::stop(bool clearParticles) {
 }
 
 void ParticleSystem::emit(int count) {
+  count = std::min(count, maxParticles - static_cast<int>(particles_.size()));
   for (int i = 0; i < count; ++i) emitOne();
 }
 
@@ -102,6 +103,9 @@ void ParticleSystem::simulate(float dt) {
     }
     float activeTime = std::min(dt, std::max(duration - cycleTime_, 0.0f));
     rateDebt_ += std::max(rateOverTime, 0.0f) * (looping ? dt : activeTime);
+    // The debt only ever pays for particles there is room for; the rest is dropped, not kept owing.
+    rateDebt_ =
+        std::clamp(std::isnan(rateDebt_) ? 0.0f : rateDebt_, 0.0f, static_cast<float>(std::max(maxParticles, 0)));
     int count = static_cast<int>(rateDebt_);
     rateDebt_ -= static_cast<float>(count);
     emit(count);

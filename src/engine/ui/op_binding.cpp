@@ -1,7 +1,9 @@
 #include "engine/ui/op_binding.h"
 
 #include <functional>
+#include <limits>
 
+#include "engine/core/data_number.h"
 #include "engine/core/entity.h"
 #include "engine/core/log.h"
 
@@ -15,18 +17,25 @@ Component* findComponent(const Entity& e, const ComponentType* type) {
 }
 
 bool readArgument(const Json& j, OpArg& out) {
-  if (j.is_boolean())
+  if (j.is_boolean()) {
     out = j.get<bool>();
-  else if (j.is_number_integer())
-    out = j.get<int>();
-  else if (j.is_number())
-    out = j.get<float>();
-  else if (j.is_string())
+  } else if (j.is_number_integer()) {
+    auto n = dataInteger(j, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+    if (!n) return false;
+    out = static_cast<int>(*n);
+  } else if (j.is_number()) {
+    auto f = dataFloat(j);
+    if (!f) return false;
+    out = *f;
+  } else if (j.is_string()) {
     out = j.get<std::string>();
-  else if (j.is_array() && j.size() == 2 && j[0].is_number() && j[1].is_number())
-    out = Vec2{j[0].get<float>(), j[1].get<float>()};
-  else
+  } else if (j.is_array() && j.size() == 2) {
+    auto x = dataFloat(j[0]), y = dataFloat(j[1]);
+    if (!x || !y) return false;
+    out = Vec2{*x, *y};
+  } else {
     return false;
+  }
   return true;
 }
 
@@ -88,7 +97,14 @@ bool FieldCodec<OpBinding>::read(OpBinding& v, const Json& j, LoadContext& ctx) 
                          ")");
        });
   ok = ok && (!j.contains("argument") || nested("argument", [&] {
-         if (!readArgument(j["argument"], v.argument)) return ctx.fail("true/false, a number, a string or [x, y]");
+         if (!readArgument(j["argument"], v.argument)) {
+           const Json& a = j["argument"];
+           bool numbers = a.is_number() || (a.is_array() && a.size() == 2 && a[0].is_number() && a[1].is_number());
+           if (numbers)
+             return ctx.fail("numbers from " + describeNumber(-MAX_DATA_MAGNITUDE) + " to " +
+                             describeNumber(MAX_DATA_MAGNITUDE) + " (whole ones within the range of an int)");
+           return ctx.fail("true/false, a number, a string or [x, y]");
+         }
          v.hasArgument = true;
          return true;
        }));

@@ -14,6 +14,7 @@
 namespace fftest {
 namespace {
 
+using eng::DrawCommand;
 using eng::DrawList;
 using eng::DrawSpace;
 using Rgba = std::array<std::uint8_t, 4>;
@@ -148,6 +149,25 @@ TEST_F(HeadlessDrawing, TextIsDrawnAlignedAndCached) {
   EXPECT_GT(brightPixels(img, 250, 120, 300, 150), 40) << "right-aligned text ends at its anchor";
   EXPECT_EQ(brightPixels(img, 302, 110, 320, 160), 0);
   EXPECT_EQ(backend->cachedTextCount(), 2u) << "each distinct text is rendered once";
+}
+
+TEST_F(HeadlessDrawing, CommandsAtNaNOrFarBeyondTheScreenAreDrawnClampedAndTheFrameGoesOn) {
+  DrawList list;
+  list.circle(DrawSpace::World, {0, 0}, NAN, {1, 1, 1, 1});
+  list.circle(DrawSpace::World, {1e30f, -1e30f}, 1e30f, {0, 0, 1, 1});
+  list.line(DrawSpace::World, {NAN, 0}, {INFINITY, 3}, 1e30f, {1, 1, 1, 1});
+  list.polygon(DrawSpace::Screen, {{-3e38f, 0}, {3e38f, 0}, {0, NAN}}, {NAN, 1, 1, 1});
+  list.text(DrawSpace::Screen, {1e30f, 1e30f}, "far", 1e30f, {1, 1, 1, 1});
+  DrawCommand clipped;
+  clipped.kind = DrawCommand::Kind::Polygon;
+  clipped.space = DrawSpace::Screen;
+  clipped.points = {{0, 0}, {10, 0}, {10, 10}};
+  clipped.clip = {{-1e30f, NAN}, {1e30f, 1e30f}};
+  list.push(clipped);
+  list.polygon(DrawSpace::Screen, {{100, 50}, {200, 50}, {200, 120}, {100, 120}}, {1, 0, 0, 1}, 10);
+  backend->draw(list, view, textures);
+  eng::PixelImage img = shoot();
+  EXPECT_TRUE(near(img.pixel(150, 80), RED));
 }
 
 TEST_F(HeadlessDrawing, ScreenshotToAnUnwritablePlaceIsAFailureToCheck) {

@@ -53,7 +53,8 @@ TEST_F(Scheduling, FirstStepRunsAtOnceThenResumesInOrder) {
 
 TEST_F(Scheduling, SecondsAreGameTimeUnderTheTimeScale) {
   world.clock().setTimeScale(0.25f);
-  owner.startRoutine(steps("a", 1.0f));
+  // Not 1.0: the 40th frame ends at 1 s give or take a rounding, and this is not about rounding.
+  owner.startRoutine(steps("a", 1.01f));
   frames(39, 0.1f);  // 3.9 real s = 0.975 game s
   EXPECT_EQ(markers, (Markers{"a0"}));
   frames(2, 0.1f);  // 1.025 game s

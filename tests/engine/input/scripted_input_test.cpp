@@ -96,6 +96,13 @@ const BadScript BAD_SCRIPTS[] = {
      "expected a gamepad axis name"},
     {"gamepad axis range", R"([{"t": 0, "type": "gamepad", "device": 0, "axis": "leftX", "value": 2}])", "/0/value",
      "expected a number from -1 to 1"},
+    {"pointer beyond float", R"([{"t": 0, "type": "pointer", "x": 1e39, "y": 4}])", "/0/x",
+     "expected a number from -1000000 to 1000000, found the number 1e+39"},
+    {"time beyond any run", R"([{"t": 1e300, "type": "quit"}])", "/0/t", "expected a time of 0 or more seconds, up to"},
+    {"action value beyond float", R"([{"t": 0, "type": "action", "action": "Jump", "value": [0, -1e39]}])", "/0/value",
+     "expected a number or a list of two numbers, from -1000000 to 1000000"},
+    {"pointer id past 64 bits", R"([{"t": 0, "type": "pointer", "x": 1, "y": 1, "id": 18446744073709551615}])", "/0/id",
+     "expected an integer from 0 to 1000"},
 };
 
 class RefusedScripts : public ::testing::TestWithParam<BadScript> {};

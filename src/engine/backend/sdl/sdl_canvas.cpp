@@ -11,6 +11,7 @@
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 
+#include "engine/core/data_number.h"
 #include "engine/core/log.h"
 
 namespace eng {
@@ -21,8 +22,14 @@ namespace {
 constexpr std::size_t TEXT_CACHE_SOFT_LIMIT = 256;
 constexpr std::uint64_t TEXT_IDLE_FRAMES = 120;
 constexpr int MAX_FONT_PIXELS = 400;
+/// Farthest a drawn point may lie off the screen, pixels. SDL turns coordinates into ints on the way:
+/// anything past this (or NaN) is pulled in first, which changes nothing on screen.
+constexpr float MAX_PIXEL_REACH = 1e6f;
+/// Most segments of a circle's outline; small circles get fewer.
+constexpr float MAX_CIRCLE_SEGMENTS = 128.0f;
 
-Uint8 toByte(float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+Uint8 toByte(float v) { return static_cast<Uint8>(std::clamp(clampFinite(v, 1.0f), 0.0f, 1.0f) * 255.0f + 0.5f); }
+float pixel(float v) { return clampFinite(v, MAX_PIXEL_REACH); }
 SDL_Color toSdl(Color c) { return {toByte(c.r), toByte(c.g), toByte(c.b), toByte(c.a)}; }
 
 struct CachedText {
@@ -71,10 +78,10 @@ struct SdlCanvas::Impl {
     bool on = b.max.x > b.min.x && b.max.y > b.min.y;
     SDL_Rect r{0, 0, 0, 0};
     if (on) {
-      r.x = static_cast<int>(std::floor(b.min.x));
-      r.y = static_cast<int>(std::floor(b.min.y));
-      r.w = static_cast<int>(std::ceil(b.max.x)) - r.x;
-      r.h = static_cast<int>(std::ceil(b.max.y)) - r.y;
+      r.x = static_cast<int>(std::floor(pixel(b.min.x)));
+      r.y = static_cast<int>(std::floor(pixel(b.min.y)));
+      r.w = static_cast<int>(std::ceil(pixel(b.max.x))) - r.x;
+      r.h = static_cast<int>(std::ceil(pixel(b.max.y))) - r.y;
     }
     if (on == clipOn && (!on || SDL_RectEquals(&r, &clip))) return;
     flush();
@@ -185,7 +192,7 @@ struct SdlCanvas::Impl {
     float scale = world ? view.pixelsPerUnit() : 1.0f;
     auto toPixels = [&](Vec2 p) {
       Vec2 s = world ? view.worldToScreen(p) : p;
-      return SDL_FPoint{s.x, s.y};
+      return SDL_FPoint{pixel(s.x), pixel(s.y)};
     };
     SDL_Color color = toSdl(c.color);
     setClip(c.clip);
@@ -201,9 +208,9 @@ struct SdlCanvas::Impl {
       case DrawCommand::Kind::Circle: {
         if (c.points.empty()) return;
         SDL_FPoint centre = toPixels(c.points[0]);
-        float r = c.radius * scale;
+        float r = pixel(c.radius * scale);
         if (r <= 0.0f) return;
-        int n = std::clamp(static_cast<int>(std::ceil(2.0f * PI * r / 3.0f)), 8, 128);
+        int n = static_cast<int>(std::clamp(std::ceil(2.0f * PI * r / 3.0f), 8.0f, MAX_CIRCLE_SEGMENTS));
         std::vector<SDL_FPoint> pts;
         pts.reserve(static_cast<std::size_t>(n));
         for (int i = 0; i < n; ++i) {
@@ -219,7 +226,7 @@ struct SdlCanvas::Impl {
         Vec2 d{b.x - a.x, b.y - a.y};
         float len = d.length();
         if (len <= 0.0f) return;
-        float half = std::max(c.radius * scale, 1.0f) * 0.5f;
+        float half = std::max(pixel(c.radius * scale), 1.0f) * 0.5f;
         Vec2 n = Vec2{-d.y, d.x} * (half / len);
         fan({{a.x + n.x, a.y + n.y}, {b.x + n.x, b.y + n.y}, {b.x - n.x, b.y - n.y}, {a.x - n.x, a.y - n.y}}, color);
         return;
@@ -243,9 +250,9 @@ struct SdlCanvas::Impl {
       }
       case DrawCommand::Kind::Text: {
         if (c.points.empty() || c.text.empty() || color.a == 0) return;
-        int pixels = static_cast<int>(std::lround(c.textSize * scale));
-        if (pixels < 1) return;
-        pixels = std::min(pixels, MAX_FONT_PIXELS);
+        float size = std::round(clampFinite(c.textSize * scale, static_cast<float>(MAX_FONT_PIXELS)));
+        if (size < 1.0f) return;
+        int pixels = static_cast<int>(size);
         const CachedText* t = text(c.text, pixels, c.align);
         if (!t) return;
         flush();

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets (clang's libFuzzer with ASan, UBSan and float-cast-overflow) into build-fuzz
+# and runs each for the given seconds (default 60) on a corpus made from the shipped assets.
+#   tools/fuzz.sh [seconds]
+# Crashes are written to build-fuzz/artifacts/ (rerun one with build-fuzz/fuzz/<target> <file>); the corpus
+# grows in build-fuzz/corpus/ from run to run.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+seconds="${1:-60}"
+build="$root/build-fuzz"
+targets=(fuzz_loader fuzz_scripted_input)
+
+CC=clang CXX=clang++ FLOPFIGHT_EXTRA_PACKAGES=clang FLOPFIGHT_TARGETS="${targets[*]}" \
+  "$root/tools/setup.sh" "$build" -DFLOPFIGHT_FUZZ=ON -DFLOPFIGHT_BENCH=OFF -DFLOPFIGHT_HEADER_CHECK=OFF
+
+# The corpus starts from what the game ships: every scene and template for the loader, the hand-written
+# seeds of fuzz/seeds/ for both.
+corpus="$build/corpus"
+mkdir -p "$corpus/fuzz_loader" "$corpus/fuzz_scripted_input" "$build/artifacts"
+find "$root/assets/scenes" "$root/assets/templates" -name '*.json' ! -name build.json | while read -r f; do
+  cp "$f" "$corpus/fuzz_loader/$(echo "${f#"$root"/assets/}" | tr / _)"
+done
+cp "$root"/fuzz/seeds/loader/*.json "$corpus/fuzz_loader/"
+cp "$root"/fuzz/seeds/scripted_input/*.json "$corpus/fuzz_scripted_input/"
+
+export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+export ASAN_OPTIONS="detect_leaks=1" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+for target in "${targets[@]}"; do
+  echo "fuzz: $target for $seconds s"
+  "$build/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=16384 \
+    -dict="$root/fuzz/json.dict" -artifact_prefix="$build/artifacts/$target-" -print_final_stats=1 \
+    "$corpus/$target" 2>&1 | { grep -v '^#[0-9]' || true; } ||
+    { echo "fuzz: $target found a fault (see above)" >&2; exit 1; }
+done
+echo "fuzz: no fault found"
