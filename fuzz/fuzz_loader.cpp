@@ -10,8 +10,8 @@
 #include <fstream>
 #include <string>
 
-#include "engine/assets/scenes.h"
 #include "engine/assets/resources.h"
+#include "engine/assets/scenes.h"
 #include "engine/assets/template.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"

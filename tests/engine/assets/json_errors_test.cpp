@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/assets/scenes.h"
 #include "engine/assets/record.h"
 #include "engine/assets/resources.h"
+#include "engine/assets/scenes.h"
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
 #include "engine/core/world.h"

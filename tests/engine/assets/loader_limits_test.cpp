@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/assets/scenes.h"
 #include "engine/assets/loader.h"
 #include "engine/assets/resources.h"
+#include "engine/assets/scenes.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "support/temp_dir.h"

@@ -7,8 +7,8 @@
 #include "engine/core/world.h"
 #include "engine/input/control_names.h"
 #include "engine/input/input.h"
-#include "support/temp_dir.h"
 #include "support/case_name.h"
+#include "support/temp_dir.h"
 
 namespace fftest {
 namespace {
