@@ -1,17 +1,19 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets (clang's libFuzzer with ASan, UBSan and float-cast-overflow) into build-fuzz
-# and runs each for the given seconds (default 60) on a corpus made from the shipped assets.
+# Builds the fuzz targets (clang's libFuzzer with ASan, UBSan and float-cast-overflow) into build-sanitize,
+# the build that `./test --sanitize` makes, and runs each for the given seconds (default 60) on a corpus
+# made from the shipped assets.
 #   tools/fuzz.sh [seconds]
-# Crashes are written to build-fuzz/artifacts/ (rerun one with build-fuzz/fuzz/<target> <file>); the corpus
-# grows in build-fuzz/corpus/ from run to run.
+# Crashes are written to build-sanitize/artifacts/ (rerun one with build-sanitize/fuzz/<target> <file>); the
+# corpus grows in build-sanitize/corpus/ from run to run.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 seconds="${1:-60}"
-build="$root/build-fuzz"
+build="$root/build-sanitize"
 targets=(fuzz_loader fuzz_scripted_input)
 
 CC=clang CXX=clang++ FLOPFIGHT_EXTRA_PACKAGES=clang FLOPFIGHT_TARGETS="${targets[*]}" \
-  "$root/tools/setup.sh" "$build" -DFLOPFIGHT_FUZZ=ON -DFLOPFIGHT_BENCH=OFF -DFLOPFIGHT_HEADER_CHECK=OFF
+  "$root/tools/setup.sh" "$build" -DFLOPFIGHT_FUZZ=ON -DFLOPFIGHT_BENCH=OFF -DFLOPFIGHT_HEADER_CHECK=OFF \
+  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g"
 
 # The corpus starts from what the game ships: every scene and template for the loader, the hand-written
 # seeds of fuzz/seeds/ for both.

@@ -27,10 +27,6 @@ const eng::ComponentRegistration<SimpleTouchController> registration(
 
 }  // namespace
 
-namespace {
-constexpr int PRIMARY_POINTER = 0;
-}
-
 void SimpleTouchController::BeginDrag() {
   touchPresent = true;
   TouchStateEvent.invoke(true);

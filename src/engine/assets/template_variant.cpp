@@ -66,7 +66,8 @@ Component* soleComponent(PatchContext& ctx, Entity& e, const ComponentType& type
   int count = 0;
   std::vector<std::string> present;
   for (const auto& c : e.components()) {
-    const ComponentType* t = ComponentRegistry::program().find(std::type_index(typeid(*c)));
+    const Component& component = *c;
+    const ComponentType* t = ComponentRegistry::program().find(std::type_index(typeid(component)));
     if (t) present.push_back(t->name);
     if (t == &type) {
       found = c.get();
