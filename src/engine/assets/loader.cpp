@@ -16,12 +16,6 @@
 namespace eng {
 namespace {
 
-/// Smallest and largest size factor of an entity's scale on any axis (either sign). Colliders scale
-/// with their entities: a smaller factor welds Box2D's polygon corners together, a larger one makes
-/// nested scales overflow.
-constexpr float MIN_ENTITY_SCALE = 1e-3f;
-constexpr float MAX_ENTITY_SCALE = 1e3f;
-
 std::string describe(const Json& j) {
   switch (j.type()) {
     case Json::value_t::null:
@@ -336,6 +330,7 @@ class Builder final : public PatchContext {
       }
       if (!field->read(c, value, *this)) return false;
     }
+    if (std::string problem = type->problemOf(c); !problem.empty()) return failPlain(problem);
     return true;
   }
 
