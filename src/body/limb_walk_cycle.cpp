@@ -12,17 +12,16 @@ namespace ff {
 
 namespace {
 
-const eng::ComponentRegistration<LimbWalkCycle> registration("LimbWalkCycle",
-                                                             [](eng::TypeBuilder<LimbWalkCycle>& type) {
-                                                               type.field("animator", &LimbWalkCycle::animator)
-                                                                   .field("upperLegs", &LimbWalkCycle::upperLegs)
-                                                                   .field("lowerLegs", &LimbWalkCycle::lowerLegs)
-                                                                   .field("hipSwing", &LimbWalkCycle::hipSwing)
-                                                                   .field("kneeBend", &LimbWalkCycle::kneeBend)
-                                                                   .field("cyclesPerSecond",
-                                                                          &LimbWalkCycle::cyclesPerSecond)
-                                                                   .field("settleRate", &LimbWalkCycle::settleRate);
-                                                             });
+const eng::ComponentRegistration<LimbWalkCycle> registration(
+    "LimbWalkCycle", [](eng::TypeBuilder<LimbWalkCycle>& type) {
+      type.field("animator", &LimbWalkCycle::animator)
+          .field("upperLegs", &LimbWalkCycle::upperLegs)
+          .field("lowerLegs", &LimbWalkCycle::lowerLegs)
+          .field("hipSwing", &LimbWalkCycle::hipSwing)
+          .field("kneeBend", &LimbWalkCycle::kneeBend)
+          .field("cyclesPerSecond", &LimbWalkCycle::cyclesPerSecond, eng::Range::atLeast(0.0))
+          .field("settleRate", &LimbWalkCycle::settleRate, eng::Range::atLeast(0.0));
+    });
 
 }  // namespace
 

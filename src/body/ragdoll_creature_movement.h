@@ -3,6 +3,7 @@
 // (assets/data/<path>.json). The locomotion controller reads it; the creature only carries it.
 
 #include "engine/assets/record.h"
+#include "engine/physics/physics_world.h"
 
 namespace ff {
 
@@ -44,16 +45,18 @@ struct eng::RecordSchema<ff::RagdollCreatureMovement> {
   static constexpr const char* NAME = "RagdollCreatureMovement";
   static void describe(RecordFields<ff::RagdollCreatureMovement>& f) {
     using M = ff::RagdollCreatureMovement;
-    f.field("movementSpeed", &M::movementSpeed)
-        .field("movementLerpFactor", &M::movementLerpFactor)
-        .field("jumpMovementSpeed", &M::jumpMovementSpeed)
-        .field("jumpDelay", &M::jumpDelay)
-        .field("highForce", &M::highForce)
-        .field("blueForce", &M::blueForce)
-        .field("jumpForce", &M::jumpForce)
-        .field("jumpGravityScale", &M::jumpGravityScale)
-        .field("fallGravityScale", &M::fallGravityScale)
-        .field("groundGravityScale", &M::groundGravityScale)
+    const auto notNegative = Range::atLeast(0.0);
+    const auto gravityScale = Range::between(-MAX_GRAVITY_SCALE, MAX_GRAVITY_SCALE);
+    f.field("movementSpeed", &M::movementSpeed, notNegative)
+        .field("movementLerpFactor", &M::movementLerpFactor, notNegative)
+        .field("jumpMovementSpeed", &M::jumpMovementSpeed, notNegative)
+        .field("jumpDelay", &M::jumpDelay, notNegative)
+        .field("highForce", &M::highForce, notNegative)
+        .field("blueForce", &M::blueForce, notNegative)
+        .field("jumpForce", &M::jumpForce, notNegative)
+        .field("jumpGravityScale", &M::jumpGravityScale, gravityScale)
+        .field("fallGravityScale", &M::fallGravityScale, gravityScale)
+        .field("groundGravityScale", &M::groundGravityScale, gravityScale)
         .field("isRemoveYVelocityBeforeJumping", &M::isRemoveYVelocityBeforeJumping)
         .field("isRemoveXVelocityBeforeDirectionSwitch", &M::isRemoveXVelocityBeforeDirectionSwitch)
         .field("isSmootherWalking", &M::isSmootherWalking)

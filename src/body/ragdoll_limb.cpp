@@ -21,11 +21,11 @@ namespace {
 const eng::ComponentRegistration<RagdollLimb> registration("RagdollLimb", [](eng::TypeBuilder<RagdollLimb>& type) {
   type.field("isMuscleActive", &RagdollLimb::isMuscleActive)
       .field("muscleRotation", &RagdollLimb::muscleRotation)
-      .field("muscleForce", &RagdollLimb::muscleForce)
+      .field("muscleForce", &RagdollLimb::muscleForce, eng::Range::atLeast(0.0))
       .field("isActiveGroundDetection", &RagdollLimb::isActiveGroundDetection)
       .field("groundLayer", &RagdollLimb::groundLayer)
       .field("groundCheckOriginOffset", &RagdollLimb::groundCheckOriginOffset)
-      .field("groundCheckRadius", &RagdollLimb::groundCheckRadius)
+      .field("groundCheckRadius", &RagdollLimb::groundCheckRadius, eng::Range::atLeast(0.0))
       .field("isGrounded", &RagdollLimb::isGrounded)
       .field("isCenterOfRagdoll", &RagdollLimb::isCenterOfRagdoll)
       .field("useCustomCenterOfMass", &RagdollLimb::useCustomCenterOfMass)

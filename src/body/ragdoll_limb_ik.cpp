@@ -18,6 +18,9 @@
 namespace ff {
 namespace {
 
+/// Joint steps a chain walk takes at most, so that a joint loop cannot hang it.
+constexpr int MAX_CHAIN_STEPS = 1024;
+
 const eng::ComponentRegistration<RagdollLimbIK> registration(
     "RagdollLimbIK", [](eng::TypeBuilder<RagdollLimbIK>& type) {
       type.field("angle", &RagdollLimbIK::angle)
@@ -26,10 +29,10 @@ const eng::ComponentRegistration<RagdollLimbIK> registration(
           .field("firstLimb", &RagdollLimbIK::firstLimb)
           .field("lastLimb", &RagdollLimbIK::lastLimb)
           .field("chainLengthResolver", &RagdollLimbIK::chainLengthResolver)
-          .field("chainLength", &RagdollLimbIK::chainLength)
+          .field("chainLength", &RagdollLimbIK::chainLength, eng::Range::between(0, MAX_CHAIN_STEPS))
           .field("isActive", &RagdollLimbIK::isActive)
           .field("isUseIKForce", &RagdollLimbIK::isUseIKForce)
-          .field("ikMuscleForce", &RagdollLimbIK::ikMuscleForce)
+          .field("ikMuscleForce", &RagdollLimbIK::ikMuscleForce, eng::Range::atLeast(0.0))
           .field("forceLimbToBeActive", &RagdollLimbIK::forceLimbToBeActive);
     });
 
@@ -39,9 +42,6 @@ namespace {
 
 /// Stick deflection (of a unit range) past which a stick aims.
 constexpr float STICK_AIM_THRESHOLD = 0.2f;
-/// Joint steps a chain walk takes at most, so that a joint loop cannot hang it.
-constexpr int MAX_CHAIN_STEPS = 1024;
-
 eng::Vec2 read(const std::function<eng::Vec2()>& stick) { return stick ? stick() : eng::Vec2{}; }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <optional>
 
+#include "engine/assets/loader.h"
 #include "engine/core/entity.h"
 #include "engine/core/registry.h"
 #include "engine/core/transform.h"
@@ -10,15 +11,14 @@
 namespace ff {
 namespace {
 
-const eng::ComponentRegistration<RotationFlipper> registration("RotationFlipper",
-                                                               [](eng::TypeBuilder<RotationFlipper>& type) {
-                                                                 type.field("scale", &RotationFlipper::scale)
-                                                                     .field("offsetX", &RotationFlipper::offsetX)
-                                                                     .field("fMouse", &RotationFlipper::fMouse)
-                                                                     .field("activeRotationFlip",
-                                                                            &RotationFlipper::activeRotationFlip)
-                                                                     .field("flipMode", &RotationFlipper::flipMode);
-                                                               });
+const eng::ComponentRegistration<RotationFlipper> registration(
+    "RotationFlipper", [](eng::TypeBuilder<RotationFlipper>& type) {
+      type.field("scale", &RotationFlipper::scale, eng::Range::between(eng::MIN_ENTITY_SCALE, eng::MAX_ENTITY_SCALE))
+          .field("offsetX", &RotationFlipper::offsetX)
+          .field("fMouse", &RotationFlipper::fMouse)
+          .field("activeRotationFlip", &RotationFlipper::activeRotationFlip)
+          .field("flipMode", &RotationFlipper::flipMode);
+    });
 
 }  // namespace
 

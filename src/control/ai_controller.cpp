@@ -15,7 +15,7 @@ namespace {
 
 const eng::ComponentRegistration<AIController> registration("AIController", [](eng::TypeBuilder<AIController>& type) {
   type.field("AIName", &AIController::AIName)
-      .field("attackRange", &AIController::attackRange)
+      .field("attackRange", &AIController::attackRange, eng::Range::atLeast(0.0))
       .field("interact", &AIController::interact)
       .field("weapons", &AIController::weapons);
 });

@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "platform/action_hook.h"
 #include "control/input_system_switcher.h"
 #include "control/match_controls.h"
 #include "control/simple_touch_controller.h"
@@ -24,7 +23,7 @@ const eng::ComponentRegistration<DesktopStickDriver> registration(
     "DesktopStickDriver", [](eng::TypeBuilder<DesktopStickDriver>& type) {
       type.field("moveStick", &DesktopStickDriver::moveStick)
           .field("attackStick", &DesktopStickDriver::attackStick)
-          .field("deadZone", &DesktopStickDriver::deadZone);
+          .field("deadZone", &DesktopStickDriver::deadZone, eng::Range::between(0.0, 1.0));
     });
 
 }  // namespace

@@ -24,7 +24,7 @@ namespace {
 const eng::ComponentRegistration<Grab> registration("Grab", [](eng::TypeBuilder<Grab>& type) {
   type.field("grabMode", &Grab::grabMode)
       .field("grabPoint", &Grab::grabPoint)
-      .field("springfrequency", &Grab::springfrequency)
+      .field("springfrequency", &Grab::springfrequency, eng::Range::atLeast(0.0))
       .field("grabLayer", &Grab::grabLayer)
       .op("Reset", &Grab::Reset);
 });

@@ -16,12 +16,6 @@
 namespace eng {
 namespace {
 
-/// Smallest and largest size factor of an entity's scale on any axis (either sign). Colliders scale
-/// with their entities: a smaller factor welds Box2D's polygon corners together, a larger one makes
-/// nested scales overflow.
-constexpr float MIN_ENTITY_SCALE = 1e-3f;
-constexpr float MAX_ENTITY_SCALE = 1e3f;
-
 std::string describe(const Json& j) {
   switch (j.type()) {
     case Json::value_t::null:
@@ -219,11 +213,27 @@ class Builder final : public PatchContext {
     return m >= MIN_ENTITY_SCALE && m <= MAX_ENTITY_SCALE;
   }
 
+  /// One entity level being built, counted for the whole world while it is on the stack.
+  struct BuildLevel {
+    explicit BuildLevel(Resources& r) : resources(r) { resources.addBuildLevels(1); }
+    ~BuildLevel() { resources.addBuildLevels(-1); }
+    Resources& resources;
+  };
+
   bool buildEntity(const Json& j, Entity* parent, int level) {
     if (!j.is_object()) return fail("an entity object");
     if (level > MAX_ENTITY_DEPTH)
       return failPlain("nested " + std::to_string(level) + " entities deep; expected at most " +
                        std::to_string(MAX_ENTITY_DEPTH) + " levels of children and template instances");
+    Resources& resources = world_.resources();
+    if (resources.buildLevels() >= MAX_NESTED_BUILD_LEVELS) {
+      std::string chain;
+      for (const std::string& t : resources.templatesLoading()) chain += (chain.empty() ? "\"" : " -> \"") + t + "\"";
+      return failPlain("more than " + std::to_string(MAX_NESTED_BUILD_LEVELS) +
+                       " entity levels built at once by templates loading one another (" + chain +
+                       "); expected templates that name fewer templates in turn");
+    }
+    BuildLevel counted(resources);
     static const std::set<std::string> plainKeys = {"name",     "tag",   "layer",      "active",   "position",
                                                     "rotation", "scale", "components", "children", "template"};
     static const std::set<std::string> instanceKeys = {"name",     "tag",   "layer",      "active",   "position",
@@ -320,6 +330,7 @@ class Builder final : public PatchContext {
       }
       if (!field->read(c, value, *this)) return false;
     }
+    if (std::string problem = type->problemOf(c); !problem.empty()) return failPlain(problem);
     return true;
   }
 

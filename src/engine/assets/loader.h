@@ -44,6 +44,11 @@ class Template;
 /// levels of its template at the place it is included. Building, activating, walking and tearing down a
 /// tree recurse once per level; the shipped scenes and fighters need under a dozen.
 inline constexpr int MAX_ENTITY_DEPTH = 64;
+/// Smallest and largest size factor of an entity's scale on any axis (either sign). Colliders scale with
+/// their entities: a smaller factor welds Box2D's polygon corners together, a larger one lets nested
+/// scales overflow.
+inline constexpr float MIN_ENTITY_SCALE = 1e-3f;
+inline constexpr float MAX_ENTITY_SCALE = 1e3f;
 
 struct BuildResult {
   std::vector<Entity*> roots;

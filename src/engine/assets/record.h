@@ -39,6 +39,14 @@ class RecordFields {
                        }});
     return *this;
   }
+  /// A numeric field whose values must also lie in `range` (see Range).
+  template <class M>
+  RecordFields& field(std::string name, M T::*member, Range range) {
+    fields_.push_back({std::move(name), [member, range](void* record, const Json& value, LoadContext& ctx) {
+                         return readInRange(static_cast<T*>(record)->*member, value, ctx, range);
+                       }});
+    return *this;
+  }
   const std::vector<RecordField>& fields() const { return fields_; }
 
  private:

@@ -111,15 +111,11 @@ bool Resources::isLoading(std::string_view path) const {
 std::shared_ptr<const Template> Resources::loadTemplate(std::string_view path) {
   std::string key(path);
   if (auto it = templates_.find(key); it != templates_.end()) return it->second;
-  if (isLoading(key) || loading_.size() >= static_cast<std::size_t>(MAX_TEMPLATE_CHAIN)) {
+  if (isLoading(key)) {
     std::string chain;
     for (const std::string& t : loading_) chain += "\"" + t + "\" -> ";
-    chain += "\"" + key + "\"";
-    if (isLoading(key))
-      log::error("template \"" + key + "\": includes itself (" + chain + "); expected no cycle of templates");
-    else
-      log::error("template \"" + key + "\": loaded by a chain of more than " + std::to_string(MAX_TEMPLATE_CHAIN) +
-                 " templates (" + chain + "); expected a shorter chain");
+    log::error("template \"" + key + "\": includes itself (" + chain + "\"" + key +
+               "\"); expected no cycle of templates");
     return nullptr;
   }
   auto file = filePath("templates", path, ".json");

@@ -27,9 +27,11 @@ inline constexpr std::size_t MAX_JSON_FILE_BYTES = 8u << 20;
 /// once per level, so an unbounded depth could overflow the stack; entity trees stop well inside it
 /// (see MAX_ENTITY_DEPTH).
 inline constexpr int MAX_JSON_DEPTH = 256;
-/// Longest chain of templates loading one another at once (an instance or template field in one names
-/// the next). Each holds its trial build on the stack, up to MAX_ENTITY_DEPTH levels deep.
-inline constexpr int MAX_TEMPLATE_CHAIN = 16;
+/// Most entity levels a world builds at once. A template first named inside a build (an instance, a
+/// template field) is trial-built right there, on top of the build that names it, so chains of templates
+/// stack their levels up; each level holds a frame of the loader on the stack (several kilobytes under
+/// AddressSanitizer). Room for four of the deepest entity trees (MAX_ENTITY_DEPTH) one inside another.
+inline constexpr int MAX_NESTED_BUILD_LEVELS = 256;
 
 /// A scene file, parsed and checked at the top level (its entities are checked when built).
 struct SceneData {
@@ -54,8 +56,7 @@ class Resources : public WorldSystem {
 
   /// assets/templates/<path>.json, checked by a trial build; nullptr after logging one line on error.
   /// Cached: later calls return the same template. Asking for a template while it is being loaded (one
-  /// that includes itself, directly or through others) is refused, as is a chain of templates loading
-  /// one another longer than MAX_TEMPLATE_CHAIN.
+  /// that includes itself, directly or through others) is refused.
   std::shared_ptr<const Template> loadTemplate(std::string_view path);
   /// True while the template is being loaded (a template field naming its own template is resolved on
   /// first use instead).
@@ -78,6 +79,13 @@ class Resources : public WorldSystem {
   /// The names of assets/scenes/build.json ({"scenes": [...]}); empty when missing.
   std::vector<std::string> loadBuildList();
 
+  /// The loader's count of entity levels being built in this world right now, across builds running
+  /// inside one another (see MAX_NESTED_BUILD_LEVELS), and the templates loading meanwhile, outermost
+  /// first.
+  int buildLevels() const { return buildLevels_; }
+  void addBuildLevels(int change) { buildLevels_ += change; }
+  const std::vector<std::string>& templatesLoading() const { return loading_; }
+
   /// Shared data records by type and path (see record.h).
   std::shared_ptr<void> cachedRecord(std::type_index type, const std::string& path) const {
     auto it = records_.find({type, path});
@@ -97,6 +105,7 @@ class Resources : public WorldSystem {
   std::string assetsDir_;
   std::unordered_map<std::string, std::shared_ptr<const Template>> templates_;
   std::vector<std::string> loading_;  // the templates being loaded, outermost first
+  int buildLevels_ = 0;
   std::map<std::pair<std::type_index, std::string>, std::shared_ptr<void>> records_;
 };
 

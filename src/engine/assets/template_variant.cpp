@@ -104,6 +104,7 @@ bool setFields(PatchContext& ctx, const Json& fields, Component& c, const Compon
     });
     if (!ok) return false;
   }
+  if (std::string problem = type.problemOf(c); !problem.empty()) return ctx.refuse(problem);
   return true;
 }
 

@@ -227,6 +227,74 @@ bool FieldCodec<std::vector<T>>::read(std::vector<T>& v, const Json& j, LoadCont
   return true;
 }
 
+/// The values a numeric field accepts, on top of being finite: its registration gives one when its kind
+/// allows less than MAX_DATA_MAGNITUDE either way (a size is above 0, a mass at least 0, a share at
+/// most 1). Every number of a Vec2, Vec3 or list field must fall inside.
+///
+///   .field("mass", &RigidBody::mass_, eng::Range::atLeast(0.0))
+///   .field("radius", &CircleCollider::radius_, eng::Range::above(0.0, MAX_SHAPE_SIZE))
+struct Range {
+  double min = -MAX_DATA_MAGNITUDE;
+  double max = MAX_DATA_MAGNITUDE;
+  /// The minimum itself is refused: sizes and radii are above 0, not 0.
+  bool minExclusive = false;
+
+  static constexpr Range atLeast(double lo, double hi = MAX_DATA_MAGNITUDE) { return {lo, hi, false}; }
+  static constexpr Range above(double lo, double hi = MAX_DATA_MAGNITUDE) { return {lo, hi, true}; }
+  static constexpr Range between(double lo, double hi) { return {lo, hi, false}; }
+  constexpr bool contains(double v) const { return (minExclusive ? v > min : v >= min) && v <= max; }
+  /// "from 0 to 1", "above 0, up to 10000".
+  std::string describe() const {
+    return (minExclusive ? "above " + describeNumber(min) + ", up to " : "from " + describeNumber(min) + " to ") +
+           describeNumber(max);
+  }
+};
+
+namespace detail {
+inline bool inRange(double v, const Range& r) { return r.contains(v); }
+inline bool inRange(Vec2 v, const Range& r) { return r.contains(v.x) && r.contains(v.y); }
+inline bool inRange(Vec3 v, const Range& r) { return r.contains(v.x) && r.contains(v.y) && r.contains(v.z); }
+template <class T>
+bool inRange(const std::vector<T>& list, const Range& r) {
+  for (const T& v : list)
+    if (!inRange(v, r)) return false;
+  return true;
+}
+}  // namespace detail
+
+/// What a field of type M with a range expects, for messages.
+template <class M>
+std::string rangedExpected(const Range& r) {
+  if constexpr (std::is_integral_v<M>) {
+    return "an integer " + r.describe();
+  } else if constexpr (std::is_floating_point_v<M>) {
+    return "a number " + r.describe();
+  } else if constexpr (requires { typename M::value_type; }) {
+    if constexpr (std::is_arithmetic_v<typename M::value_type>)
+      return std::string(std::is_integral_v<typename M::value_type> ? "a list of integers" : "a list of numbers") +
+             ", each " + r.describe();
+    else
+      return FieldCodec<M>::expected() + ", each number " + r.describe();
+  } else {
+    return FieldCodec<M>::expected() + ", each number " + r.describe();
+  }
+}
+
+/// Reads a field of type M (a number, Vec2, Vec3 or a list of them) and refuses a value outside `r`.
+template <class M>
+bool readInRange(M& v, const Json& j, LoadContext& ctx, const Range& r) {
+  if constexpr (std::is_arithmetic_v<M> && !std::is_same_v<M, bool>) {
+    // Checked before the type's own bounds, so that 1e39 for a mass is told what a mass may be.
+    if (j.is_number()) {
+      auto x = dataFloat(j, r.min, r.max);
+      if (!x || !r.contains(*x)) return ctx.fail(rangedExpected<M>(r));
+    }
+  }
+  if (!FieldCodec<M>::read(v, j, ctx)) return false;
+  if (!detail::inRange(v, r)) return ctx.fail(rangedExpected<M>(r));
+  return true;
+}
+
 /// An entity reference: the JSON value is a path from a root of the same file, or null.
 template <>
 struct FieldCodec<Ref<Entity>> {

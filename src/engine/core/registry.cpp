@@ -24,6 +24,12 @@ const FieldInfo* ComponentType::field(std::string_view n) const {
   return nullptr;
 }
 
+std::string ComponentType::problemOf(const Component& c) const {
+  for (const auto& check : checks)
+    if (std::string problem = check(c); !problem.empty()) return problem;
+  return {};
+}
+
 const OperationInfo* ComponentType::operation(std::string_view n) const {
   for (auto& o : operations)
     if (o.name == n) return &o;

@@ -73,8 +73,12 @@ struct ComponentType {
   std::vector<FieldInfo> fields;
   std::vector<OperationInfo> operations;
   std::vector<RemoteCallInfo> remoteCalls;
+  /// Checks of the fields together (see TypeBuilder::check); each returns a problem or "".
+  std::vector<std::function<std::string(const Component&)>> checks;
 
   const FieldInfo* field(std::string_view n) const;
+  /// The first problem the checks find in `c`, or "".
+  std::string problemOf(const Component& c) const;
   const OperationInfo* operation(std::string_view n) const;
   const RemoteCallInfo* remoteCall(std::string_view n) const;
 };
@@ -159,6 +163,28 @@ class TypeBuilder {
     return *this;
   }
 
+  /// A numeric field (a number, Vec2, Vec3 or a list of them) whose values must also lie in `range`.
+  template <class M, class C>
+  TypeBuilder& field(std::string name, M C::*member, Range range) {
+    static_assert(std::is_base_of_v<C, T>);
+    FieldInfo info;
+    info.name = std::move(name);
+    info.expected = rangedExpected<M>(range);
+    info.read = [member, range](Component& c, const Json& j, LoadContext& ctx) {
+      return readInRange(static_cast<T&>(c).*member, j, ctx, range);
+    };
+    info.write = [member](const Component& c) { return FieldCodec<M>::write(static_cast<const T&>(c).*member); };
+    replace(type_.fields, std::move(info));
+    return *this;
+  }
+
+  /// A check of the fields together, run once they are all read (from a file or a patch): `problem`
+  /// returns what is wrong ("lowerAngle is above upperAngle") or an empty string.
+  TypeBuilder& check(std::string (*problem)(const T&)) {
+    type_.checks.push_back([problem](const Component& c) { return problem(static_cast<const T&>(c)); });
+    return *this;
+  }
+
   /// Copies the fields, operations and remote calls registered for a base type.
   template <class B>
   TypeBuilder& inherits() {
@@ -167,6 +193,7 @@ class TypeBuilder {
       for (const auto& f : base->fields) replace(type_.fields, FieldInfo(f));
       for (const auto& o : base->operations) replace(type_.operations, OperationInfo(o));
       for (const auto& r : base->remoteCalls) replace(type_.remoteCalls, RemoteCallInfo(r));
+      for (const auto& check : base->checks) type_.checks.push_back(check);
     }
     return *this;
   }

@@ -9,7 +9,9 @@ namespace {
 const ComponentRegistration<BoxCollider> registration("BoxCollider", &PhysicsFields::box);
 }  // namespace
 
-void PhysicsFields::box(TypeBuilder<BoxCollider>& type) { collider(type).field("size", &BoxCollider::size_); }
+void PhysicsFields::box(TypeBuilder<BoxCollider>& type) {
+  collider(type).field("size", &BoxCollider::size_, SHAPE_SIZE);
+}
 
 void BoxCollider::setSize(Vec2 size) {
   size_ = size;

@@ -11,7 +11,7 @@ const ComponentRegistration<CapsuleCollider> registration("CapsuleCollider", &Ph
 }  // namespace
 
 void PhysicsFields::capsule(TypeBuilder<CapsuleCollider>& type) {
-  collider(type).field("size", &CapsuleCollider::size_).field("direction", &CapsuleCollider::direction_);
+  collider(type).field("size", &CapsuleCollider::size_, SHAPE_SIZE).field("direction", &CapsuleCollider::direction_);
 }
 
 void CapsuleCollider::setSize(Vec2 size) {

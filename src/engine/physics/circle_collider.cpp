@@ -10,7 +10,7 @@ const ComponentRegistration<CircleCollider> registration("CircleCollider", &Phys
 }  // namespace
 
 void PhysicsFields::circle(TypeBuilder<CircleCollider>& type) {
-  collider(type).field("radius", &CircleCollider::radius_);
+  collider(type).field("radius", &CircleCollider::radius_, SHAPE_SIZE);
 }
 
 void CircleCollider::setRadius(float radius) {

@@ -10,7 +10,9 @@ const ComponentRegistration<FixedJoint> registration("FixedJoint", &PhysicsField
 }  // namespace
 
 void PhysicsFields::fixed(TypeBuilder<FixedJoint>& type) {
-  joint(type).field("frequency", &FixedJoint::frequency_).field("dampingRatio", &FixedJoint::dampingRatio_);
+  joint(type)
+      .field("frequency", &FixedJoint::frequency_, NOT_NEGATIVE)
+      .field("dampingRatio", &FixedJoint::dampingRatio_, NOT_NEGATIVE);
 }
 
 b2Joint* FixedJoint::create(b2World& world, const Frame& frame) {

@@ -22,9 +22,15 @@ void PhysicsFields::hinge(TypeBuilder<HingeJoint>& type) {
       .field("upperAngle", &HingeJoint::upperAngle_)
       .field("useMotor", &HingeJoint::useMotor_)
       .field("motorSpeed", &HingeJoint::motorSpeed_)
-      .field("maxMotorTorque", &HingeJoint::maxMotorTorque_)
+      .field("maxMotorTorque", &HingeJoint::maxMotorTorque_, NOT_NEGATIVE)
       .field("referenceAngle", &HingeJoint::referenceAngle_)
-      .field("autoReferenceAngle", &HingeJoint::autoReferenceAngle_);
+      .field("autoReferenceAngle", &HingeJoint::autoReferenceAngle_)
+      .check([](const HingeJoint& j) {
+        return j.lowerAngle_ > j.upperAngle_
+                   ? "lowerAngle " + describeNumber(j.lowerAngle_) + " is above upperAngle " +
+                         describeNumber(j.upperAngle_) + "; expected lowerAngle at most upperAngle"
+                   : std::string();
+      });
 }
 
 namespace {

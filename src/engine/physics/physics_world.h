@@ -54,6 +54,8 @@ inline constexpr int MAX_SOLVER_ITERATIONS = 100;
 /// Largest gravity on either axis, world units per second squared (a hundred times the default). Bodies
 /// under more would cross a body's length in one step and tunnel, and their forces would overflow.
 inline constexpr float MAX_GRAVITY = 1000.0f;
+/// Largest gravity scale of a body either way: with MAX_GRAVITY a step still integrates it in floats.
+inline constexpr double MAX_GRAVITY_SCALE = 100.0;
 
 /// The first collider a ray meets.
 struct RayHit {

@@ -12,7 +12,7 @@ const ComponentRegistration<PolygonCollider> registration("PolygonCollider", &Ph
 }  // namespace
 
 void PhysicsFields::polygon(TypeBuilder<PolygonCollider>& type) {
-  collider(type).field("points", &PolygonCollider::points_);
+  collider(type).field("points", &PolygonCollider::points_, SHAPE_REACH);
 }
 
 void PolygonCollider::setPoints(std::vector<Vec2> points) {

@@ -20,13 +20,14 @@ const ComponentRegistration<RigidBody> registration("RigidBody", &PhysicsFields:
 }  // namespace
 
 void PhysicsFields::rigidBody(TypeBuilder<RigidBody>& type) {
+  // A mass or inertia of 0 means "from the colliders".
   type.field("bodyType", &RigidBody::bodyType_)
-      .field("mass", &RigidBody::mass_)
+      .field("mass", &RigidBody::mass_, NOT_NEGATIVE)
       .field("useAutoMass", &RigidBody::useAutoMass_)
-      .field("inertia", &RigidBody::inertiaOverride_)
-      .field("linearDamping", &RigidBody::linearDamping_)
-      .field("angularDamping", &RigidBody::angularDamping_)
-      .field("gravityScale", &RigidBody::gravityScale_)
+      .field("inertia", &RigidBody::inertiaOverride_, NOT_NEGATIVE)
+      .field("linearDamping", &RigidBody::linearDamping_, NOT_NEGATIVE)
+      .field("angularDamping", &RigidBody::angularDamping_, NOT_NEGATIVE)
+      .field("gravityScale", &RigidBody::gravityScale_, Range::between(-MAX_GRAVITY_SCALE, MAX_GRAVITY_SCALE))
       .field("fixedRotation", &RigidBody::fixedRotation_)
       .field("continuousDetection", &RigidBody::continuousDetection_)
       .field("sleepingAllowed", &RigidBody::sleepingAllowed_);

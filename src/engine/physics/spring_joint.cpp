@@ -13,10 +13,10 @@ const ComponentRegistration<SpringJoint> registration("SpringJoint", &PhysicsFie
 
 void PhysicsFields::spring(TypeBuilder<SpringJoint>& type) {
   joint(type)
-      .field("distance", &SpringJoint::distance_)
+      .field("distance", &SpringJoint::distance_, Range::atLeast(0.0, MAX_SHAPE_SIZE))
       .field("autoDistance", &SpringJoint::autoDistance_)
-      .field("frequency", &SpringJoint::frequency_)
-      .field("dampingRatio", &SpringJoint::dampingRatio_);
+      .field("frequency", &SpringJoint::frequency_, NOT_NEGATIVE)
+      .field("dampingRatio", &SpringJoint::dampingRatio_, NOT_NEGATIVE);
 }
 
 b2Joint* SpringJoint::create(b2World& world, const Frame& frame) {

@@ -14,6 +14,10 @@
 
 namespace eng {
 
+/// Most particles one system may hold or burst at once: each is moved and drawn every frame, and a
+/// shipped effect uses a few hundred.
+inline constexpr int MAX_PARTICLES = 10000;
+
 struct Particle {
   Vec2 position;
   Vec2 velocity;

@@ -1,13 +1,15 @@
-// The loader's limits: templates that include themselves, entity trees past MAX_ENTITY_DEPTH and chains
-// of templates past MAX_TEMPLATE_CHAIN are refused with the usual message instead of overflowing the
-// stack; everything up to each limit loads.
+// The loader's limits: templates that include themselves, entity trees past MAX_ENTITY_DEPTH and
+// templates loading one another past MAX_NESTED_BUILD_LEVELS are refused with the usual message instead
+// of overflowing the stack; everything up to each limit loads.
 
 #include <gtest/gtest.h>
 
 #include "engine/assets/loader.h"
 #include "engine/assets/resources.h"
 #include "engine/assets/scenes.h"
+#include "engine/assets/template.h"
 #include "engine/core/log.h"
+#include "engine/core/registry.h"
 #include "engine/core/world.h"
 #include "support/temp_dir.h"
 
@@ -119,34 +121,41 @@ TEST_F(LoaderLimits, AnInstanceCountsItsTemplatesLevelsWhereItIsIncluded) {
   EXPECT_NE(world().resources().loadTemplate("Ten"), nullptr);
 }
 
-TEST_F(LoaderLimits, TemplatesLoadEachOtherUpToTheChainLimitAndNotOnePast) {
-  // T1 includes T2 includes ... includes Tn: loading T1 holds n templates loading at once.
-  for (int n : {eng::MAX_TEMPLATE_CHAIN, eng::MAX_TEMPLATE_CHAIN + 1}) {
-    SCOPED_TRACE(n);
+/// A component naming a template to spawn later: loading it loads that template at once.
+class Spawner : public eng::Component {
+ public:
+  eng::TemplateRef spawn;
+};
+
+const eng::ComponentRegistration<Spawner> spawnerRegistration("TestSpawner",
+                                                              [](auto& type) { type.field("spawn", &Spawner::spawn); });
+
+TEST_F(LoaderLimits, TemplatesLoadingEachOtherBuildUpToTheLevelLimitAtOnceAndNotOnePast) {
+  // Each template as deep as a tree may be, its innermost entity naming the next template: loading the
+  // first builds them all one inside another. Four fill the limit; a fifth of one level passes it.
+  constexpr int TREES = eng::MAX_NESTED_BUILD_LEVELS / eng::MAX_ENTITY_DEPTH;
+  static_assert(TREES * eng::MAX_ENTITY_DEPTH == eng::MAX_NESTED_BUILD_LEVELS);
+  for (int extra : {0, 1}) {
+    SCOPED_TRACE(extra);
     TempDir local;
-    for (int i = 1; i <= n; ++i)
-      local.write("templates/T" + std::to_string(i) + ".json",
-                  i < n ? nested(1, R"("children": [{"template": "T)" + std::to_string(i + 1) + "\"}]") : nested(1));
+    int count = TREES + extra;
+    for (int i = 1; i <= count; ++i) {
+      std::string next = R"("components": [{"type": "TestSpawner", "spawn": "D)" + std::to_string(i + 1) + R"("}])";
+      int levels = i <= TREES ? eng::MAX_ENTITY_DEPTH : 1;
+      local.write("templates/D" + std::to_string(i) + ".json", nested(levels, i < count ? next : ""));
+    }
     eng::World w(eng::WorldConfig{local.path(), "", 1, true});
     eng::log::Capture capture;
-    auto first = w.resources().loadTemplate("T1");
-    EXPECT_EQ(first != nullptr, n <= eng::MAX_TEMPLATE_CHAIN) << capture.text();
+    auto first = w.resources().loadTemplate("D1");
+    EXPECT_EQ(first != nullptr, extra == 0) << capture.text();
     if (!first) {
-      EXPECT_TRUE(capture.contains("template \"T17\": loaded by a chain of more than 16 templates")) << capture.text();
+      EXPECT_TRUE(capture.contains(local.file("templates/D5.json") +
+                                   ": /: more than 256 entity levels built at once by templates loading one another "
+                                   "(\"D1\" -> \"D2\" -> \"D3\" -> \"D4\" -> \"D5\")"))
+          << capture.text();
     }
+    EXPECT_EQ(w.resources().buildLevels(), 0) << "every level built is counted off again";
   }
-}
-
-TEST_F(LoaderLimits, TheDeepestChainOfDeepTemplatesIsRefusedWithoutExhaustingTheStack) {
-  // Every template as deep as allowed, its innermost entity an instance of the next: the trial builds
-  // stack up to MAX_TEMPLATE_CHAIN times MAX_ENTITY_DEPTH levels before the chain is refused.
-  int n = eng::MAX_TEMPLATE_CHAIN + 1;
-  for (int i = 1; i <= n; ++i)
-    dir.write("templates/D" + std::to_string(i) + ".json",
-              nested(eng::MAX_ENTITY_DEPTH, i < n ? instanceOf("D" + std::to_string(i + 1)) : ""));
-  eng::log::Capture capture;
-  EXPECT_EQ(world().resources().loadTemplate("D1"), nullptr);
-  EXPECT_TRUE(capture.contains("loaded by a chain of more than")) << capture.text();
 }
 
 }  // namespace

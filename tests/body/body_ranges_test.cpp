@@ -1,0 +1,73 @@
+// The ragdoll's numeric fields as data gives them: forces, radii, delays and scales outside what their
+// kind allows, and chains longer than a chain walk goes, are refused naming the field.
+
+#include <gtest/gtest.h>
+
+#include "engine/assets/scenes.h"
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "support/case_name.h"
+#include "support/temp_dir.h"
+
+namespace fftest {
+namespace {
+
+struct BodyCase {
+  const char* label;
+  const char* component;
+  const char* field;  // the refused field (its path below the component); empty: the component loads
+  const char* expected;
+};
+FFTEST_PRINTS_AS_LABEL(BodyCase)
+
+const BodyCase CASES[] = {
+    {"negative muscle force", R"({"type": "RagdollLimb", "muscleForce": -1})", "/muscleForce",
+     "expected a number from 0 to 1000000"},
+    {"negative ground check radius", R"({"type": "RagdollLimb", "groundCheckRadius": -0.25})", "/groundCheckRadius",
+     "expected a number from 0"},
+    {"negative muscle-off delay", R"({"type": "RagdollCreature", "deactivateMusclesInAirDelay": -1})",
+     "/deactivateMusclesInAirDelay", "expected a number from 0"},
+    {"movement gravity scale past its bound", R"({"type": "RagdollCreature", "movement": {"jumpGravityScale": 101}})",
+     "/movement/jumpGravityScale", "expected a number from -100 to 100"},
+    {"negative jump force", R"({"type": "RagdollCreature", "movement": {"jumpForce": -200}})", "/movement/jumpForce",
+     "expected an integer from 0"},
+    {"movement at its bounds",
+     R"({"type": "RagdollCreature", "movement": {"fallGravityScale": -100, "jumpDelay": 0, "jumpForce": 1000000}})", "",
+     ""},
+    {"chain longer than a walk goes", R"({"type": "RagdollLimbIK", "chainLength": 1025})", "/chainLength",
+     "expected an integer from 0 to 1024"},
+    {"negative chain", R"({"type": "RagdollLimbIK", "chainLength": -1})", "/chainLength", "expected an integer from 0"},
+    {"negative IK force", R"({"type": "RagdollLimbIK", "ikMuscleForce": -3})", "/ikMuscleForce",
+     "expected a number from 0"},
+    {"flip scale of nothing", R"({"type": "RotationFlipper", "scale": 0})", "/scale",
+     "expected a number from 0.001 to 1000"},
+    {"flip scale past its bound", R"({"type": "RotationFlipper", "scale": 1000.5})", "/scale",
+     "expected a number from 0.001 to 1000"},
+    {"negative walk cycle rate", R"({"type": "LimbWalkCycle", "cyclesPerSecond": -1.6})", "/cyclesPerSecond",
+     "expected a number from 0"},
+};
+
+class BodyRanges : public ::testing::TestWithParam<BodyCase> {
+ protected:
+  TempDir dir;
+};
+
+TEST_P(BodyRanges, RefuseValuesOutsideTheirKind) {
+  const BodyCase& c = GetParam();
+  dir.write("scenes/S.json", std::string(R"({"entities": [{"name": "A", "components": [)") + c.component + "]}]}");
+  eng::World world(eng::WorldConfig{dir.path(), "", 1, true});
+  eng::log::Capture capture;
+  bool loaded = world.scenes().loadSceneNow("S");
+  if (!*c.expected) {
+    EXPECT_TRUE(loaded) << capture.text();
+    return;
+  }
+  EXPECT_FALSE(loaded);
+  EXPECT_TRUE(capture.contains(dir.file("scenes/S.json") + ": /entities/0/components/0" + c.field + ": " + c.expected))
+      << capture.text();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BodyRanges, ::testing::ValuesIn(CASES), CaseName{});
+
+}  // namespace
+}  // namespace fftest
