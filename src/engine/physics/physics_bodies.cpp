@@ -249,15 +249,25 @@ void PhysicsWorld::forgetJoint(Joint& joint) {
   std::erase_if(pendingJoints_, [&](const Ref<Joint>& r) { return r.rawUnchecked() == &joint; });
 }
 
-void PhysicsWorld::queueMove(RigidBody& body) {
-  if (body.moveQueued_) return;
-  body.moveQueued_ = true;
-  moves_.push_back(&body);
+PhysicsWorld::Move& PhysicsWorld::queueMove(RigidBody& body) {
+  if (body.moveRound_ == moveRound_) return moves_[body.moveIndex_];
+  body.moveRound_ = moveRound_;
+  body.moveIndex_ = moves_.size();
+  Move& move = moves_.emplace_back();
+  move.rigidBody = &body;
+  move.body = body.link_.body;
+  return move;
 }
 
 void PhysicsWorld::forgetMoves(RigidBody& body) {
-  std::erase(moves_, &body);
-  body.moveQueued_ = false;
+  if (body.moveRound_ == moveRound_) moves_[body.moveIndex_] = Move{};
+  body.moveRound_ = 0;
+}
+
+void PhysicsWorld::remeasureMove(RigidBody& body) {
+  if (body.moveRound_ != moveRound_) return;
+  Move& move = moves_[body.moveIndex_];
+  move.subSteps = subStepsFor(move);
 }
 
 }  // namespace eng

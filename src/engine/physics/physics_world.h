@@ -189,8 +189,27 @@ class PhysicsWorld : public WorldSystem {
   void queueReattach(Collider& collider);
   void queueJoint(Joint& joint);
   void forgetJoint(Joint& joint);
-  void queueMove(RigidBody& body);
+  /// A body's rotation or position move for the coming step (see RigidBody::moveRotation). The step
+  /// reads its moves from this one array rather than from every moving body.
+  struct Move {
+    RigidBody* rigidBody = nullptr;  // both nullptr once the body is gone
+    b2Body* body = nullptr;
+    bool hasAngle = false;
+    bool hasPosition = false;
+    bool driven = false;  // the step has set its velocities (and saved the earlier ones)
+    float angle = 0.0f;   // radians
+    Vec2 position;
+    int subSteps = 1;  // Box2D steps it needs, from the body's pose when queued
+    Vec2 savedVelocity;
+    float savedAngularVelocity = 0.0f;
+  };
+  /// The body's move for the coming step, made on first use in this step.
+  Move& queueMove(RigidBody& body);
   void forgetMoves(RigidBody& body);
+  /// Works out again the sub-steps of the body's queued move, if it has one (its pose changed).
+  void remeasureMove(RigidBody& body);
+  /// Box2D steps a move needs to stay under Box2D's per-step limits of turn and travel.
+  static int subStepsFor(const Move& move);
   /// Pushes the entity's pose to Box2D if game code moved it since the last exchange.
   void pushPose(BodyLink& link);
   void retryPending();
@@ -239,7 +258,8 @@ class PhysicsWorld : public WorldSystem {
   std::vector<Collider*> attached_;  // every collider with a body
   std::vector<Ref<Collider>> reattach_;
   std::vector<Ref<Joint>> pendingJoints_;
-  std::vector<RigidBody*> moves_;
+  std::vector<Move> moves_;
+  std::uint64_t moveRound_ = 1;  // a body with this round's stamp has a move in moves_
 
   // The query index (see reindex): a tree of the fixtures on static bodies, and the number of colliders
   // on moving bodies per layer, with a bit per layer that has any.
