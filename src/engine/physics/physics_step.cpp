@@ -155,12 +155,14 @@ void PhysicsWorld::driveMoves(float h, float remaining) {
     b2Body* body = move.body;
     if (!body || !body->IsEnabled()) continue;
     bool first = !move.driven;
+    b2BodyType type = body->GetType();
     if (first) {
       move.savedVelocity = {body->GetLinearVelocity().x, body->GetLinearVelocity().y};
       move.savedAngularVelocity = body->GetAngularVelocity();
       move.driven = true;
+      move.kinematic = type == b2_kinematicBody;
+      if (move.kinematic) ++kinematicMoves_;
     }
-    b2BodyType type = body->GetType();
     float angle = body->GetAngle();
     float finalAngle = move.hasAngle ? angle + wrapRadians(move.angle - angle) : angle;
     if (type == b2_staticBody) {
@@ -193,13 +195,16 @@ void PhysicsWorld::driveMoves(float h, float remaining) {
 }
 
 void PhysicsWorld::endMoves() {
-  for (const Move& move : moves_) {
-    b2Body* body = move.body;
-    if (body && move.driven && body->GetType() == b2_kinematicBody) {
+  for (std::size_t i = 0; kinematicMoves_ > 0 && i < moves_.size(); ++i) {
+    const Move& move = moves_[i];
+    if (!move.kinematic) continue;
+    --kinematicMoves_;
+    if (b2Body* body = move.body; body && body->GetType() == b2_kinematicBody) {
       if (move.hasPosition) body->SetLinearVelocity(b2Vec2(move.savedVelocity.x, move.savedVelocity.y));
       if (move.hasAngle) body->SetAngularVelocity(move.savedAngularVelocity);
     }
   }
+  kinematicMoves_ = 0;
   moves_.clear();
   // Every body's stamp goes stale at once: nothing needs to be reset body by body.
   ++moveRound_;

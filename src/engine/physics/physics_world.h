@@ -196,8 +196,9 @@ class PhysicsWorld : public WorldSystem {
     b2Body* body = nullptr;
     bool hasAngle = false;
     bool hasPosition = false;
-    bool driven = false;  // the step has set its velocities (and saved the earlier ones)
-    float angle = 0.0f;   // radians
+    bool driven = false;     // the step has set its velocities (and saved the earlier ones)
+    bool kinematic = false;  // as driven: gets its earlier velocities back after the step
+    float angle = 0.0f;      // radians
     Vec2 position;
     int subSteps = 1;  // Box2D steps it needs, from the body's pose when queued
     Vec2 savedVelocity;
@@ -259,6 +260,7 @@ class PhysicsWorld : public WorldSystem {
   std::vector<Ref<Collider>> reattach_;
   std::vector<Ref<Joint>> pendingJoints_;
   std::vector<Move> moves_;
+  int kinematicMoves_ = 0;       // driven moves of kinematic bodies, which endMoves restores
   std::uint64_t moveRound_ = 1;  // a body with this round's stamp has a move in moves_
 
   // The query index (see reindex): a tree of the fixtures on static bodies, and the number of colliders
