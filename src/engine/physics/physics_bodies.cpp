@@ -124,6 +124,7 @@ void PhysicsWorld::attachTo(Collider& collider, BodyLink& link) {
   def.friction = collider.friction_;
   def.restitution = collider.bounciness_;
   def.isSensor = collider.isTrigger_;
+  def.filter.groupIndex = static_cast<int16>(collider.clique_);
   def.userData.pointer = reinterpret_cast<std::uintptr_t>(&collider);
   bool outOfReach = false;
   for (const ColliderShape& shape : collider.worldShapes()) {
@@ -225,6 +226,7 @@ void PhysicsWorld::refilter(Collider& collider) {
 
 void PhysicsWorld::colliderDestroyed(Collider& collider, bool deliver) {
   detach(collider);
+  leaveClique(collider);
   // Partners keep this serial in their lists; serials are never reused, so it never matches again.
   collider.ignoredPartners_.clear();
   std::erase_if(reattach_, [&](const Ref<Collider>& r) { return r.rawUnchecked() == &collider; });

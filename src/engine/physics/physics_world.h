@@ -166,6 +166,14 @@ class PhysicsWorld : public WorldSystem {
   };
 
   static PairKey pairOf(const Collider& a, const Collider& b);
+  // Cliques: groups of colliders that all ignore one another (a ragdoll's limbs). Their fixtures carry
+  // the clique's number as their filter group, so the contact filter rejects such a pair without
+  // reading either collider. Only a shortcut: every ignored pair is in the colliders' own lists too.
+  /// After a and b began to ignore each other: one joins the other's clique if it ignores all of it.
+  void joinClique(Collider& a, Collider& b);
+  bool ignoresAllOf(const Collider& c, int clique) const;
+  void setClique(Collider& c, int clique);
+  void leaveClique(Collider& c);
   /// The entity's world position as pose syncing reads it (without the depth, which Box2D does not need).
   static Vec2 worldXY(const Transform& t);
   /// Notes the link's entity's transform as in step with its body (see BodyLink::syncedLocalPosition).
@@ -271,6 +279,9 @@ class PhysicsWorld : public WorldSystem {
   int continuousBodies_ = 0;
 
   std::array<std::uint32_t, LAYER_COUNT> layerMasks_{};
+
+  std::vector<std::vector<Collider*>> cliques_;  // members by clique number - 1
+  std::vector<int> freeCliques_;
 
   std::unordered_map<PairKey, TouchState, PairHash> touching_;
   std::vector<PendingEvent> events_;
