@@ -46,6 +46,8 @@ struct Run {
 
 Run runRaw() {
   b2World world(b2Vec2(0.0f, -9.81f));
+  // The engine runs Box2D's continuous collision only while some body asks for it; none does here.
+  world.SetContinuousPhysics(false);
   b2PolygonShape shape;
   shape.SetAsBox(LINK_LENGTH * 0.5f, LINK_THICKNESS * 0.5f);
   b2PolygonShape post;

@@ -17,8 +17,9 @@
 // than real time the engine side runs (on one core: run it pinned, `taskset -c 3 ./build/fighter_crowd`;
 // CPU time leaves out whatever else the core ran meanwhile, and each side keeps its fastest of a few
 // runs), then the
-// targets: the layer at most 1.2 times raw Box2D with 200 fighters standing and walking, and 200 walking
-// fighters at least 10 times faster than real time.
+// targets: the layer at most 1.2 times raw Box2D with 200 fighters standing and walking, 200 walking
+// fighters at least 10 times faster than real time, and the game's default scene run headless (frames
+// without drawing, as `flopfight --headless` runs them) at least 300 times faster than real time.
 //   fighter_crowd N standing|walking [engine]   one configuration (engine: the engine side only, for
 //                                               profiling)
 
@@ -63,6 +64,10 @@ constexpr int POSITION_ITERATIONS = 3;
 constexpr double TARGET_RATIO = 1.2;
 constexpr double TARGET_REAL_TIME = 10.0;
 constexpr int TARGET_FIGHTERS = 200;
+/// The game's default scene run headless, as `flopfight --headless --seconds 60` runs it.
+constexpr const char* SANDBOX_SCENE = "FighterSandbox";
+constexpr int SANDBOX_FRAMES = 3600;
+constexpr double TARGET_SANDBOX_REAL_TIME = 300.0;
 
 /// The CPU time of this thread, seconds: time taken by other work on the same core does not count.
 double cpuSeconds() {
@@ -379,6 +384,19 @@ double timeEngine(int fighters, bool walking) {
   return secondsSince(start);
 }
 
+/// Game seconds per CPU second of the default scene's frames (a headless run draws none of them).
+double sandboxRealTime() {
+  double best = 0.0;
+  for (int r = 0; r < REPEATS; ++r) {
+    eng::World world;
+    if (!world.loadSceneNow(SANDBOX_SCENE)) return 0.0;
+    double start = cpuSeconds();
+    for (int i = 0; i < SANDBOX_FRAMES; ++i) world.frame(FRAME_TIME);
+    best = std::max(best, SANDBOX_FRAMES * static_cast<double>(FRAME_TIME) / secondsSince(start));
+  }
+  return best;
+}
+
 Figures measure(int fighters, bool walking) {
   Figures f;
   // The recorded twin: the raw copy is made as the fighters are spawned, before the first frame.
@@ -470,5 +488,8 @@ int main(int argc, char** argv) {
               ratioWalking, verdict(ratioWalking <= TARGET_RATIO));
   std::printf("target: %d walking fighters at least %.0fx real time at 60 Hz frames: %.1fx, %s\n", TARGET_FIGHTERS,
               TARGET_REAL_TIME, realTimeWalking, verdict(realTimeWalking >= TARGET_REAL_TIME));
+  double sandbox = sandboxRealTime();
+  std::printf("target: the headless %s at least %.0fx real time: %.0fx, %s\n", SANDBOX_SCENE, TARGET_SANDBOX_REAL_TIME,
+              sandbox, verdict(sandbox >= TARGET_SANDBOX_REAL_TIME));
   return 0;
 }

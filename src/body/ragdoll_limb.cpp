@@ -82,8 +82,10 @@ void RagdollLimb::update() {
 }
 
 bool RagdollLimb::senseGround() {
+  // The flags first: most limbs do not sense, and they need not look their collider up.
+  if (!isActiveGroundDetection || groundLayer == 0) return false;
   eng::Collider* own = collider.get();
-  if (!own || !isActiveGroundDetection || groundLayer == 0) return false;
+  if (!own) return false;
   eng::Vec2 centre = own->bounds().center() + eng::rotate(groundCheckOriginOffset, transform().angle());
   eng::PhysicsWorld& physics = world().physics();
   for (eng::Collider* hit : physics.overlapCircle(centre, groundCheckRadius, groundLayer)) {
@@ -125,8 +127,9 @@ void RagdollLimb::testBoneBreakBonus(eng::Collider& hit) {
 }
 
 void RagdollLimb::enforceCentreOfMass() {
+  if (!useCustomCenterOfMass) return;
   eng::RigidBody* rb = rigidbody.get();
-  if (!useCustomCenterOfMass || !rb) return;
+  if (!rb) return;
   // Only a real difference is written, so an unchanged body is not disturbed each frame.
   if ((rb->centreOfMass() - customCenterOfMass).lengthSquared() >= CENTRE_OF_MASS_TOLERANCE)
     rb->setCentreOfMass(customCenterOfMass);

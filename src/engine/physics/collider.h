@@ -91,6 +91,7 @@ class Collider : public Component {
   // collider of a moving body (-1: not counted).
   std::vector<int> staticProxies_;
   int countedLayer_ = -1;
+  int clique_ = 0;  // the physics world's clique of colliders that ignore one another (0: none)
   // Serials of the colliders it ignores (some possibly gone: serials are never reused).
   std::vector<std::uint64_t> ignoredPartners_;
 };

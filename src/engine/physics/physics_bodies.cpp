@@ -124,6 +124,7 @@ void PhysicsWorld::attachTo(Collider& collider, BodyLink& link) {
   def.friction = collider.friction_;
   def.restitution = collider.bounciness_;
   def.isSensor = collider.isTrigger_;
+  def.filter.groupIndex = static_cast<int16>(collider.clique_);
   def.userData.pointer = reinterpret_cast<std::uintptr_t>(&collider);
   bool outOfReach = false;
   for (const ColliderShape& shape : collider.worldShapes()) {
@@ -225,6 +226,7 @@ void PhysicsWorld::refilter(Collider& collider) {
 
 void PhysicsWorld::colliderDestroyed(Collider& collider, bool deliver) {
   detach(collider);
+  leaveClique(collider);
   // Partners keep this serial in their lists; serials are never reused, so it never matches again.
   collider.ignoredPartners_.clear();
   std::erase_if(reattach_, [&](const Ref<Collider>& r) { return r.rawUnchecked() == &collider; });
@@ -249,15 +251,25 @@ void PhysicsWorld::forgetJoint(Joint& joint) {
   std::erase_if(pendingJoints_, [&](const Ref<Joint>& r) { return r.rawUnchecked() == &joint; });
 }
 
-void PhysicsWorld::queueMove(RigidBody& body) {
-  if (body.moveQueued_) return;
-  body.moveQueued_ = true;
-  moves_.push_back(&body);
+PhysicsWorld::Move& PhysicsWorld::queueMove(RigidBody& body) {
+  if (body.moveRound_ == moveRound_) return moves_[body.moveIndex_];
+  body.moveRound_ = moveRound_;
+  body.moveIndex_ = moves_.size();
+  Move& move = moves_.emplace_back();
+  move.rigidBody = &body;
+  move.body = body.link_.body;
+  return move;
 }
 
 void PhysicsWorld::forgetMoves(RigidBody& body) {
-  std::erase(moves_, &body);
-  body.moveQueued_ = false;
+  if (body.moveRound_ == moveRound_) moves_[body.moveIndex_] = Move{};
+  body.moveRound_ = 0;
+}
+
+void PhysicsWorld::remeasureMove(RigidBody& body) {
+  if (body.moveRound_ != moveRound_) return;
+  Move& move = moves_[body.moveIndex_];
+  move.subSteps = subStepsFor(move);
 }
 
 }  // namespace eng

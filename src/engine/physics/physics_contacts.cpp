@@ -44,6 +44,9 @@ void PhysicsWorld::installCallbacks() {
 }
 
 bool PhysicsWorld::shouldCollide(b2Fixture* fa, b2Fixture* fb) const {
+  // Two limbs of one ragdoll: told apart by the fixtures alone (see cliques_).
+  int16 clique = fa->GetFilterData().groupIndex;
+  if (clique != 0 && clique == fb->GetFilterData().groupIndex) return false;
   const Collider* a = colliderOf(fa);
   const Collider* b = colliderOf(fb);
   if (!a || !b) return false;

@@ -102,6 +102,7 @@ void PhysicsWorld::pushPose(BodyLink& link) {
   link.lastFiniteAngle = angle;
   if (body->GetType() == b2_dynamicBody) body->SetAwake(true);
   if (body->GetType() == b2_staticBody) reindexColliders(link);
+  if (link.rigidBody) remeasureMove(*link.rigidBody);
   stamp(link);
 }
 
@@ -126,56 +127,61 @@ void PhysicsWorld::pollLayers() {
     if (c->entity().layer() != c->filterLayer_) refilter(*c);
 }
 
+int PhysicsWorld::subStepsFor(const Move& move) {
+  const b2Body* body = move.body;
+  if (!body || body->GetType() == b2_staticBody) return 1;
+  // Box2D caps one step's turn at b2_maxRotation and travel at b2_maxTranslation; stay under both.
+  int steps = 1;
+  if (move.hasAngle) {
+    float turn = std::fabs(wrapRadians(move.angle - body->GetAngle()));
+    steps = std::max(steps, piecesFor(turn, 0.9f * b2_maxRotation));
+  }
+  if (move.hasPosition) {
+    b2Vec2 d = b2Vec2(move.position.x, move.position.y) - body->GetPosition();
+    steps = std::max(steps, piecesFor(d.Length(), 0.9f * b2_maxTranslation));
+  }
+  return steps;
+}
+
 int PhysicsWorld::subStepsNeeded() const {
   int steps = subSteps_;
-  // Box2D caps one step's turn at b2_maxRotation and travel at b2_maxTranslation; stay under both.
-  for (const RigidBody* rb : moves_) {
-    const b2Body* body = rb->link_.body;
-    if (!body || body->GetType() == b2_staticBody) continue;
-    if (rb->hasMoveAngle_) {
-      float turn = std::fabs(wrapRadians(rb->moveAngle_ - body->GetAngle()));
-      steps = std::max(steps, piecesFor(turn, 0.9f * b2_maxRotation));
-    }
-    if (rb->hasMovePosition_) {
-      b2Vec2 d = b2Vec2(rb->movePosition_.x, rb->movePosition_.y) - body->GetPosition();
-      steps = std::max(steps, piecesFor(d.Length(), 0.9f * b2_maxTranslation));
-    }
-  }
+  for (const Move& move : moves_) steps = std::max(steps, move.subSteps);
   return std::clamp(steps, 1, MAX_SUB_STEPS);
 }
 
 void PhysicsWorld::driveMoves(float h, float remaining) {
   b2Vec2 g = b2world_->GetGravity();
-  for (RigidBody* rb : moves_) {
-    b2Body* body = rb->link_.body;
+  for (Move& move : moves_) {
+    b2Body* body = move.body;
     if (!body || !body->IsEnabled()) continue;
-    bool first = !rb->movesDriven_;
-    if (first) {
-      rb->savedVelocity_ = {body->GetLinearVelocity().x, body->GetLinearVelocity().y};
-      rb->savedAngularVelocity_ = body->GetAngularVelocity();
-      rb->movesDriven_ = true;
-    }
+    bool first = !move.driven;
     b2BodyType type = body->GetType();
+    if (first) {
+      move.savedVelocity = {body->GetLinearVelocity().x, body->GetLinearVelocity().y};
+      move.savedAngularVelocity = body->GetAngularVelocity();
+      move.driven = true;
+      move.kinematic = type == b2_kinematicBody;
+      if (move.kinematic) ++kinematicMoves_;
+    }
     float angle = body->GetAngle();
-    float finalAngle = rb->hasMoveAngle_ ? angle + wrapRadians(rb->moveAngle_ - angle) : angle;
+    float finalAngle = move.hasAngle ? angle + wrapRadians(move.angle - angle) : angle;
     if (type == b2_staticBody) {
       if (!first) continue;
-      b2Vec2 p = rb->hasMovePosition_ ? b2Vec2(rb->movePosition_.x, rb->movePosition_.y) : body->GetPosition();
+      b2Vec2 p = move.hasPosition ? b2Vec2(move.position.x, move.position.y) : body->GetPosition();
       body->SetTransform(p, finalAngle);
-      reindexColliders(rb->link_);
-      writePose(rb->link_);
+      reindexColliders(move.rigidBody->link_);
+      writePose(move.rigidBody->link_);
       continue;
     }
     bool dynamic = type == b2_dynamicBody;
     // Box2D integrates v' = (v + h g) / (1 + h damping) before moving: aim so that v' is the move's speed.
-    if (rb->hasMoveAngle_) {
+    if (move.hasAngle) {
       float w = (finalAngle - angle) / remaining;
       if (dynamic) w *= 1.0f + h * body->GetAngularDamping();
       body->SetAngularVelocity(w);
     }
-    if (rb->hasMovePosition_) {
-      b2Vec2 target =
-          b2Vec2(rb->movePosition_.x, rb->movePosition_.y) + b2Mul(b2Rot(finalAngle), body->GetLocalCenter());
+    if (move.hasPosition) {
+      b2Vec2 target = b2Vec2(move.position.x, move.position.y) + b2Mul(b2Rot(finalAngle), body->GetLocalCenter());
       b2Vec2 v = (1.0f / remaining) * (target - body->GetWorldCenter());
       if (dynamic) {
         v *= 1.0f + h * body->GetLinearDamping();
@@ -183,20 +189,25 @@ void PhysicsWorld::driveMoves(float h, float remaining) {
       }
       body->SetLinearVelocity(v);
     }
-    rb->link_.movedThisStep = true;
+    // A kinematic body's pose is read back after a step in which it moved.
+    if (!dynamic) move.rigidBody->link_.movedThisStep = true;
   }
 }
 
 void PhysicsWorld::endMoves() {
-  for (RigidBody* rb : moves_) {
-    b2Body* body = rb->link_.body;
-    if (body && rb->movesDriven_ && body->GetType() == b2_kinematicBody) {
-      if (rb->hasMovePosition_) body->SetLinearVelocity(b2Vec2(rb->savedVelocity_.x, rb->savedVelocity_.y));
-      if (rb->hasMoveAngle_) body->SetAngularVelocity(rb->savedAngularVelocity_);
+  for (std::size_t i = 0; kinematicMoves_ > 0 && i < moves_.size(); ++i) {
+    const Move& move = moves_[i];
+    if (!move.kinematic) continue;
+    --kinematicMoves_;
+    if (b2Body* body = move.body; body && body->GetType() == b2_kinematicBody) {
+      if (move.hasPosition) body->SetLinearVelocity(b2Vec2(move.savedVelocity.x, move.savedVelocity.y));
+      if (move.hasAngle) body->SetAngularVelocity(move.savedAngularVelocity);
     }
-    rb->hasMoveAngle_ = rb->hasMovePosition_ = rb->movesDriven_ = rb->moveQueued_ = false;
   }
+  kinematicMoves_ = 0;
   moves_.clear();
+  // Every body's stamp goes stale at once: nothing needs to be reset body by body.
+  ++moveRound_;
 }
 
 void PhysicsWorld::writePose(BodyLink& link) {

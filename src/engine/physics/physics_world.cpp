@@ -204,11 +204,63 @@ void PhysicsWorld::ignoreCollision(Collider& a, Collider& b, bool ignore) {
     std::erase(b.ignoredPartners_, a.serial());
   }
   if (&a == &b) return;
+  if (ignore)
+    joinClique(a, b);
+  else if (a.clique_ != 0 && a.clique_ == b.clique_)
+    leaveClique(b);
   // The filter runs only when Box2D makes a contact: existing contacts are flagged to be filtered again,
   // and the proxies touched so that un-ignored pairs are found again. Sleeping bodies would not notice.
   for (b2Fixture* f : a.fixtures_) f->Refilter();
   for (Collider* c : {&a, &b})
     if (c->link_) c->link_->body->SetAwake(true);
+}
+
+void PhysicsWorld::joinClique(Collider& a, Collider& b) {
+  if (a.clique_ != 0 && a.clique_ == b.clique_) return;
+  if (a.clique_ != 0 && b.clique_ == 0 && ignoresAllOf(b, a.clique_)) {
+    setClique(b, a.clique_);
+  } else if (b.clique_ != 0 && a.clique_ == 0 && ignoresAllOf(a, b.clique_)) {
+    setClique(a, b.clique_);
+  } else if (a.clique_ == 0 && b.clique_ == 0) {
+    int clique = 0;
+    if (!freeCliques_.empty()) {
+      clique = freeCliques_.back();
+      freeCliques_.pop_back();
+    } else if (cliques_.size() < static_cast<std::size_t>(INT16_MAX)) {
+      cliques_.emplace_back();
+      clique = static_cast<int>(cliques_.size());
+    }
+    if (clique == 0) return;  // out of group numbers: the pair lists alone do the work
+    setClique(a, clique);
+    setClique(b, clique);
+  }
+}
+
+bool PhysicsWorld::ignoresAllOf(const Collider& c, int clique) const {
+  for (const Collider* member : cliques_[static_cast<std::size_t>(clique - 1)])
+    if (!isIgnoring(c, *member)) return false;
+  return true;
+}
+
+void PhysicsWorld::setClique(Collider& c, int clique) {
+  if (c.clique_ != 0) std::erase(cliques_[static_cast<std::size_t>(c.clique_ - 1)], &c);
+  c.clique_ = clique;
+  if (clique != 0) cliques_[static_cast<std::size_t>(clique - 1)].push_back(&c);
+  for (b2Fixture* f : c.fixtures_) {
+    b2Filter filter = f->GetFilterData();
+    filter.groupIndex = static_cast<int16>(clique);
+    f->SetFilterData(filter);
+  }
+}
+
+void PhysicsWorld::leaveClique(Collider& c) {
+  int clique = c.clique_;
+  if (clique == 0) return;
+  setClique(c, 0);
+  std::vector<Collider*>& members = cliques_[static_cast<std::size_t>(clique - 1)];
+  // A clique of one tells nothing: its number goes back for reuse.
+  if (members.size() == 1) setClique(*members.front(), 0);
+  if (members.empty()) freeCliques_.push_back(clique);
 }
 
 bool PhysicsWorld::isIgnoring(const Collider& a, const Collider& b) const {

@@ -168,6 +168,14 @@ class PhysicsWorld : public WorldSystem {
   };
 
   static PairKey pairOf(const Collider& a, const Collider& b);
+  // Cliques: groups of colliders that all ignore one another (a ragdoll's limbs). Their fixtures carry
+  // the clique's number as their filter group, so the contact filter rejects such a pair without
+  // reading either collider. Only a shortcut: every ignored pair is in the colliders' own lists too.
+  /// After a and b began to ignore each other: one joins the other's clique if it ignores all of it.
+  void joinClique(Collider& a, Collider& b);
+  bool ignoresAllOf(const Collider& c, int clique) const;
+  void setClique(Collider& c, int clique);
+  void leaveClique(Collider& c);
   /// The entity's world position as pose syncing reads it (without the depth, which Box2D does not need).
   static Vec2 worldXY(const Transform& t);
   /// Notes the link's entity's transform as in step with its body (see BodyLink::syncedLocalPosition).
@@ -191,8 +199,28 @@ class PhysicsWorld : public WorldSystem {
   void queueReattach(Collider& collider);
   void queueJoint(Joint& joint);
   void forgetJoint(Joint& joint);
-  void queueMove(RigidBody& body);
+  /// A body's rotation or position move for the coming step (see RigidBody::moveRotation). The step
+  /// reads its moves from this one array rather than from every moving body.
+  struct Move {
+    RigidBody* rigidBody = nullptr;  // both nullptr once the body is gone
+    b2Body* body = nullptr;
+    bool hasAngle = false;
+    bool hasPosition = false;
+    bool driven = false;     // the step has set its velocities (and saved the earlier ones)
+    bool kinematic = false;  // as driven: gets its earlier velocities back after the step
+    float angle = 0.0f;      // radians
+    Vec2 position;
+    int subSteps = 1;  // Box2D steps it needs, from the body's pose when queued
+    Vec2 savedVelocity;
+    float savedAngularVelocity = 0.0f;
+  };
+  /// The body's move for the coming step, made on first use in this step.
+  Move& queueMove(RigidBody& body);
   void forgetMoves(RigidBody& body);
+  /// Works out again the sub-steps of the body's queued move, if it has one (its pose changed).
+  void remeasureMove(RigidBody& body);
+  /// Box2D steps a move needs to stay under Box2D's per-step limits of turn and travel.
+  static int subStepsFor(const Move& move);
   /// Pushes the entity's pose to Box2D if game code moved it since the last exchange.
   void pushPose(BodyLink& link);
   void retryPending();
@@ -241,7 +269,9 @@ class PhysicsWorld : public WorldSystem {
   std::vector<Collider*> attached_;  // every collider with a body
   std::vector<Ref<Collider>> reattach_;
   std::vector<Ref<Joint>> pendingJoints_;
-  std::vector<RigidBody*> moves_;
+  std::vector<Move> moves_;
+  int kinematicMoves_ = 0;       // driven moves of kinematic bodies, which endMoves restores
+  std::uint64_t moveRound_ = 1;  // a body with this round's stamp has a move in moves_
 
   // The query index (see reindex): a tree of the fixtures on static bodies, and the number of colliders
   // on moving bodies per layer, with a bit per layer that has any.
@@ -251,6 +281,9 @@ class PhysicsWorld : public WorldSystem {
   int continuousBodies_ = 0;
 
   std::array<std::uint32_t, LAYER_COUNT> layerMasks_{};
+
+  std::vector<std::vector<Collider*>> cliques_;  // members by clique number - 1
+  std::vector<int> freeCliques_;
 
   std::unordered_map<PairKey, TouchState, PairHash> touching_;
   std::vector<PendingEvent> events_;

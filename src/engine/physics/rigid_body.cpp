@@ -313,6 +313,7 @@ void RigidBody::setBodyType(BodyType type) {
   b->SetType(toBox2d(type));  // resets Box2D's mass data
   link_.awakeAtLastPull = true;
   physics_->reindexColliders(link_);
+  physics_->remeasureMove(*this);
   applyMass();
 }
 
@@ -429,16 +430,18 @@ void RigidBody::addTorque(float torque, ForceMode mode) {
 
 void RigidBody::movePosition(Vec2 position) {
   if (!body() || !acceptFinite(position, "a move's position")) return;
-  hasMovePosition_ = true;
-  movePosition_ = position;
-  physics_->queueMove(*this);
+  PhysicsWorld::Move& move = physics_->queueMove(*this);
+  move.hasPosition = true;
+  move.position = position;
+  move.subSteps = PhysicsWorld::subStepsFor(move);
 }
 
 void RigidBody::moveRotation(float degrees) {
   if (!body() || !acceptFinite(degrees, "a move's angle")) return;
-  hasMoveAngle_ = true;
-  moveAngle_ = degrees * DEG_TO_RAD;
-  physics_->queueMove(*this);
+  PhysicsWorld::Move& move = physics_->queueMove(*this);
+  move.hasAngle = true;
+  move.angle = degrees * DEG_TO_RAD;
+  move.subSteps = PhysicsWorld::subStepsFor(move);
 }
 
 bool RigidBody::isAwake() const {

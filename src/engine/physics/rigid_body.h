@@ -185,14 +185,9 @@ class RigidBody : public Component {
   bool reportedInput_ = false;
   bool reportedMass_ = false;
 
-  bool moveQueued_ = false;
-  bool hasMoveAngle_ = false;
-  bool hasMovePosition_ = false;
-  bool movesDriven_ = false;
-  float moveAngle_ = 0.0f;  // radians
-  Vec2 movePosition_;
-  Vec2 savedVelocity_;
-  float savedAngularVelocity_ = 0.0f;
+  // Where this body's queued move sits in the physics world's list, valid while moveRound_ is the world's.
+  std::size_t moveIndex_ = 0;
+  std::uint64_t moveRound_ = 0;
 };
 
 }  // namespace eng

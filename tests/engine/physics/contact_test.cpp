@@ -1,6 +1,10 @@
 // Contact and trigger events: their records, their order, exits caused by disabling and destroying, and
 // the filters that keep pairs apart (ignored pairs and the layer matrix).
 
+#include <functional>
+#include <map>
+#include <set>
+
 #include "engine/core/log.h"
 #include "engine/physics/capsule_collider.h"
 #include "engine/physics/collider.h"
@@ -192,6 +196,69 @@ TEST_F(PhysicsContacts, IgnoredPairsNeverTouchAndUnIgnoringRestoresContact) {
   EXPECT_FALSE(physics->isIgnoring(floor, crateCollider));
   step(2);  // the pair is found again at the end of one step and touches in the next
   EXPECT_EQ(kindsHeardBy("ground"), (std::vector<std::string>{"enter"}));
+}
+
+TEST_F(PhysicsContacts, CollidersThatAllIgnoreOneAnotherStillTouchEveryoneElse) {
+  // Four boxes on one spot (each case has its own): a, b and c ignore one another, the way a
+  // ragdoll's limbs do, then each case changes who ignores whom; the pairs that touch must follow.
+  using Colliders = std::map<std::string, eng::Collider*>;
+  struct Case {
+    const char* name;
+    std::function<void(Colliders&)> change;
+    std::set<std::string> touching;
+  };
+  auto unignore = [&](const char* x, const char* y) {
+    return [=, this](Colliders& c) { physics->ignoreCollision(*c[x], *c[y], false); };
+  };
+  auto destroyB = [&](Colliders& c) {
+    world.destroy(c["b"]->entity());
+    c.erase("b");
+    world.frame(0.0f);  // carries the destroy out without a step
+  };
+  const Case cases[] = {
+      {"as they are", [](Colliders&) {}, {"a-d", "b-d", "c-d"}},
+      {"a and c collide again", unignore("a", "c"), {"a-c", "a-d", "b-d", "c-d"}},
+      {"b and c collide again", unignore("c", "b"), {"a-d", "b-c", "b-d", "c-d"}},
+      {"b is gone", destroyB, {"a-d", "c-d"}},
+      {"b is gone, then a and c collide again",
+       [&](Colliders& c) {
+         destroyB(c);
+         physics->ignoreCollision(*c["a"], *c["c"], false);
+       },
+       {"a-c", "a-d", "c-d"}},
+      {"d ignores each of them too",
+       [&](Colliders& c) {
+         for (const char* x : {"a", "b", "c"}) physics->ignoreCollision(*c["d"], *c[x]);
+       },
+       {}},
+      {"d ignores two of them",
+       [&](Colliders& c) {
+         for (const char* x : {"a", "c"}) physics->ignoreCollision(*c[x], *c["d"]);
+       },
+       {"b-d"}},
+  };
+  physics->setGravity({0.0f, 0.0f});
+  float x = 0.0f;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    x += 10.0f;
+    Colliders colliders;
+    for (std::string name : {"a", "b", "c", "d"}) {
+      RigidBody& rb = box(name, {x, 0.0f});
+      colliders[name] = rb.entity().get<eng::BoxCollider>();
+      listen(rb.entity());
+    }
+    for (const char* p : {"a", "b", "c"})
+      for (const char* q : {"a", "b", "c"}) physics->ignoreCollision(*colliders[p], *colliders[q]);
+    c.change(colliders);
+    heard.clear();
+    step(2);
+    std::set<std::string> touching;
+    for (const HeardEvent& e : heard)
+      if (e.kind == "enter") touching.insert(std::min(e.own, e.other) + "-" + std::max(e.own, e.other));
+    EXPECT_EQ(touching, c.touching);
+    for (const auto& [name, collider] : colliders) world.destroy(collider->entity());
+  }
 }
 
 TEST_F(PhysicsContacts, TheLayerMatrixKeepsLayersApart) {

@@ -53,6 +53,16 @@ TEST_F(PhysicsRigidBody, RotationMoveReachesItsAngleInOneStepTheShortestWay) {
   }
 }
 
+TEST_F(PhysicsRigidBody, ARotationMoveStillArrivesWhenItsBodyIsTurnedAfterTheMoveWasAsked) {
+  // Asked from 0, the move to 10 degrees is small; the teleport to -150 makes it a turn of 160 degrees,
+  // more than Box2D turns a body in one step.
+  RigidBody& rb = box("b", {0.0f, 0.0f}, {2.0f, 0.5f});
+  rb.moveRotation(10.0f);
+  rb.transform().setAngle(-150.0f);
+  step();
+  EXPECT_LT(angleGap(rb.transform().angle(), 10.0f), 0.01f);
+}
+
 TEST_F(PhysicsRigidBody, RotationMoveOfAKinematicBodyKeepsItsOwnAngularVelocity) {
   RigidBody& rb = box("k", {0.0f, 0.0f}, {1.0f, 1.0f}, BodyType::Kinematic);
   rb.moveRotation(120.0f);
