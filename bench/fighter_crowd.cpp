@@ -39,6 +39,7 @@
 #include "body/ragdoll_limb.h"
 #include "control/simple_touch_controller.h"
 #include "engine/assets/resources.h"
+#include "engine/assets/scenes.h"
 #include "engine/assets/template.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
@@ -389,7 +390,7 @@ double sandboxRealTime() {
   double best = 0.0;
   for (int r = 0; r < REPEATS; ++r) {
     eng::World world;
-    if (!world.loadSceneNow(SANDBOX_SCENE)) return 0.0;
+    if (!world.scenes().loadSceneNow(SANDBOX_SCENE)) return 0.0;
     double start = cpuSeconds();
     for (int i = 0; i < SANDBOX_FRAMES; ++i) world.frame(FRAME_TIME);
     best = std::max(best, SANDBOX_FRAMES * static_cast<double>(FRAME_TIME) / secondsSince(start));
