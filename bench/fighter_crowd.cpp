@@ -50,6 +50,7 @@
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigid_body.h"
 #include "match/game_play.h"
+#include "support/fighters.h"
 
 namespace {
 
@@ -91,19 +92,15 @@ std::unique_ptr<Arena> buildArena(int fighters, bool walking) {
   auto arena = std::make_unique<Arena>();
   eng::World& world = arena->world;
   float width = SPACING * static_cast<float>(fighters) + 200.0f;
-  eng::Entity& floor = world.create("Floor");
-  floor.setLayer(8);
-  floor.transform().setPosition({width * 0.5f - 30.0f, -2.0f, 0.0f});
-  floor.add<eng::BoxCollider>().setSize({width, 1.0f});
+  fftest::addGround(world, "Floor", {width * 0.5f - 30.0f, -2.0f}, {width, 1.0f});
 
   eng::Entity& stickEntity = world.create("MoveStick");
   auto& stick = stickEntity.add<ff::SimpleTouchController>();
   stick.movementVector = {walking ? 1.0f : 0.0f, 0.0f};
   world.create("GamePlay").add<ff::GamePlay>().MoveController.reset(&stick);
 
-  auto tpl = world.resources().loadTemplate("Fighters/Fighter");
-  if (!tpl) return nullptr;
-  for (int i = 0; i < fighters; ++i) world.spawn(*tpl, {SPACING * static_cast<float>(i), -0.35f, 0.0f});
+  for (int i = 0; i < fighters; ++i)
+    if (!fftest::spawnShippedFighter(world, {SPACING * static_cast<float>(i), -0.35f})) return nullptr;
   for (eng::Entity* root : world.roots())
     for (eng::RigidBody* rb : root->findAllInDescendants<eng::RigidBody>()) {
       arena->bodies.push_back(rb);
