@@ -3,24 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/assets/scenes.h"
-#include "engine/core/log.h"
-#include "engine/core/world.h"
-#include "support/case_name.h"
-#include "support/temp_dir.h"
+#include "support/field_ranges.h"
 
 namespace fftest {
 namespace {
 
-struct BodyCase {
-  const char* label;
-  const char* component;
-  const char* field;  // the refused field (its path below the component); empty: the component loads
-  const char* expected;
-};
-FFTEST_PRINTS_AS_LABEL(BodyCase)
-
-const BodyCase CASES[] = {
+const FieldRangeCase CASES[] = {
     {"negative muscle force", R"({"type": "RagdollLimb", "muscleForce": -1})", "/muscleForce",
      "expected a number from 0 to 1000000"},
     {"negative ground check radius", R"({"type": "RagdollLimb", "groundCheckRadius": -0.25})", "/groundCheckRadius",
@@ -47,25 +35,9 @@ const BodyCase CASES[] = {
      "expected a number from 0"},
 };
 
-class BodyRanges : public ::testing::TestWithParam<BodyCase> {
- protected:
-  TempDir dir;
-};
+class BodyRanges : public ::testing::TestWithParam<FieldRangeCase> {};
 
-TEST_P(BodyRanges, RefuseValuesOutsideTheirKind) {
-  const BodyCase& c = GetParam();
-  dir.write("scenes/S.json", std::string(R"({"entities": [{"name": "A", "components": [)") + c.component + "]}]}");
-  eng::World world(eng::WorldConfig{dir.path(), "", 1, true});
-  eng::log::Capture capture;
-  bool loaded = world.scenes().loadSceneNow("S");
-  if (!*c.expected) {
-    EXPECT_TRUE(loaded) << capture.text();
-    return;
-  }
-  EXPECT_FALSE(loaded);
-  EXPECT_TRUE(capture.contains(dir.file("scenes/S.json") + ": /entities/0/components/0" + c.field + ": " + c.expected))
-      << capture.text();
-}
+TEST_P(BodyRanges, RefuseValuesOutsideTheirKind) { expectFieldRange(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BodyRanges, ::testing::ValuesIn(CASES), CaseName{});
 

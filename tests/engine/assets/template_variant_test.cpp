@@ -108,7 +108,7 @@ TEST_F(Variants, AChainOfBasesMayBeAsDeepAsTheLimitAndNoDeeper) {
   EXPECT_TRUE(capture.contains(dir.file("templates/" + tooDeep + ".json") + ": /base: expected a chain of at most " +
                                std::to_string(eng::MAX_BASE_DEPTH) + " bases"))
       << capture.text();
-  EXPECT_EQ(std::count(capture.text().begin(), capture.text().end(), '\n'), 1) << capture.text();
+  EXPECT_EQ(capture.lineCount(), 1u) << capture.text();
 }
 
 TEST_F(Variants, ACycleOfBasesIsRefusedBeforeAnythingIsBuilt) {
@@ -128,7 +128,7 @@ TEST_F(Variants, ACycleOfBasesIsRefusedBeforeAnythingIsBuilt) {
                                  ": /base: the chain of bases comes back to"))
         << capture.text();
     EXPECT_TRUE(capture.contains(c.chain)) << capture.text();
-    EXPECT_EQ(std::count(capture.text().begin(), capture.text().end(), '\n'), 1) << capture.text();
+    EXPECT_EQ(capture.lineCount(), 1u) << capture.text();
   }
   EXPECT_TRUE(world.roots().empty());
 }

@@ -58,9 +58,7 @@ InputEvent event(InputEvent::Kind kind, int key = 0) {
 
 class RunnerLoop : public ::testing::Test {
  protected:
-  void SetUp() override {
-    if (!world.findSystem<eng::RenderState>()) world.installSystem<eng::RenderState>();
-  }
+  void SetUp() override {}
   eng::World world;
   ScriptedBackend backend;
 };
@@ -146,21 +144,28 @@ TEST_F(RunnerLoop, OtherStopConditions) {
   }
 }
 
+/// A black-backed camera at x = `cameraX` showing 10 pixels per unit, and a yellow 2 x 2 box at `boxX`.
+eng::Entity& cameraOverBox(eng::World& world, float cameraX, float boxX) {
+  eng::Entity& camEntity = world.create("camera");
+  auto& cam = camEntity.add<eng::Camera>();
+  cam.orthographicSize = 5;
+  cam.backgroundColor = {0, 0, 0, 1};
+  camEntity.transform().setPosition({cameraX, 0, 0});
+  eng::Entity& box = world.create("box");
+  auto& sprite = box.add<eng::SpriteRenderer>();
+  sprite.color = {1, 1, 0, 1};
+  sprite.size = {2, 2};
+  box.transform().setPosition({boxX, 0, 0});
+  return box;
+}
+
 TEST(RunnerDrawing, AFrameShowsTheWorldThroughTheMainCamera) {
   eng::World world;
-  if (!world.findSystem<eng::RenderState>()) world.installSystem<eng::RenderState>();
   auto backend = eng::HeadlessBackend::create(200, 100);
   ASSERT_NE(backend, nullptr);
 
-  eng::Entity& camEntity = world.create("camera");
-  auto& cam = camEntity.add<eng::Camera>();
-  cam.orthographicSize = 5;  // 10 pixels per unit
-  cam.backgroundColor = {0, 0, 0, 1};
-  camEntity.transform().setPosition({100, 0, 0});
-  auto& sprite = world.create("box").add<eng::SpriteRenderer>();
-  sprite.color = {1, 1, 0, 1};
-  sprite.size = {2, 2};
-  sprite.transform().setPosition({103, 0, 0});  // 3 units right of the camera: pixels 120..140
+  // 3 units right of the camera: pixels 120..140
+  cameraOverBox(world, 100.0f, 103.0f);
 
   TempDir dir;
   RunOptions options;
@@ -187,19 +192,9 @@ class Slide : public eng::Component {
 
 TEST(RunnerDrawing, APictureDrawnAfterUndrawnFramesShowsTheLastState) {
   eng::World world;
-  if (!world.findSystem<eng::RenderState>()) world.installSystem<eng::RenderState>();
   auto backend = eng::HeadlessBackend::create(200, 100);
   ASSERT_NE(backend, nullptr);
-  eng::Entity& camEntity = world.create("camera");
-  auto& cam = camEntity.add<eng::Camera>();
-  cam.orthographicSize = 5;  // 10 pixels per unit, x from -10 to 10
-  cam.backgroundColor = {0, 0, 0, 1};
-  eng::Entity& box = world.create("box");
-  auto& sprite = box.add<eng::SpriteRenderer>();
-  sprite.color = {1, 1, 0, 1};
-  sprite.size = {2, 2};
-  box.transform().setPosition({-6, 0, 0});
-  box.add<Slide>();
+  cameraOverBox(world, 0.0f, -6.0f).add<Slide>();  // x from -10 to 10 on screen
 
   RunOptions options;
   options.maxFrames = 9;  // the box ends at x = 3: pixels 120..140

@@ -20,7 +20,6 @@ std::uint64_t mix(std::uint64_t h, float v) {
 /// and an impulse now and then; hashes every body's pose and velocity after `steps`.
 std::uint64_t run(int steps) {
   eng::World world;
-  if (!world.findSystem<eng::PhysicsWorld>()) world.installSystem<eng::PhysicsWorld>();
   auto make = [&](const std::string& name, eng::Vec2 at, eng::Vec2 size, eng::BodyType type) -> eng::RigidBody& {
     eng::Entity& e = world.create(name);
     e.transform().setPosition({at.x, at.y, 0.0f});

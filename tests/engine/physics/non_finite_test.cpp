@@ -32,7 +32,7 @@ TEST_F(NonFinite, ABodyWhoseStateOverflowsIsPutBackAtRestAndReportedOnce) {
   EXPECT_NEAR(b.position().x, before.x, 1e-4f);
   EXPECT_EQ(b.velocity(), eng::Vec2{});
   EXPECT_EQ(b.entity().transform().position().xy(), b.position());
-  EXPECT_EQ(std::count(capture.text().begin(), capture.text().end(), '\n'), 1) << capture.text();
+  EXPECT_EQ(capture.lineCount(), 1u) << capture.text();
   EXPECT_TRUE(capture.contains("\"Ball\" reached a position, angle or velocity that is not a finite number"))
       << capture.text();
   // It moves on normally afterwards.

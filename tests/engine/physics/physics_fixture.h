@@ -52,10 +52,7 @@ class ContactLog : public eng::Component, public eng::ContactListener {
 
 class PhysicsTest : public ::testing::Test {
  protected:
-  PhysicsTest() {
-    if (!world.findSystem<eng::PhysicsWorld>()) world.installSystem<eng::PhysicsWorld>();
-    physics = &world.physics();
-  }
+  PhysicsTest() { physics = &world.physics(); }
 
   /// Runs whole frames of one fixed step each.
   void step(int count = 1) {

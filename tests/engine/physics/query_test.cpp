@@ -72,7 +72,10 @@ TEST_F(PhysicsQueries, OverlapAgreesWithBox2DsOwnOverlapTestAllAroundEachKindOfS
          c.setSize({0.4f, 1.4f});
          return c;
        }},
-      {"circle", [&](Vec2 spot) -> Collider& { return staticCircle("circle", spot + Vec2{0.1f, -0.05f}, 0.45f); }},
+      {"circle",
+       [&](Vec2 spot) -> Collider& {
+         return staticCircle("circle", spot + Vec2{0.1f, -0.05f}, 0.45f);
+       }},
   };
   const float radius = 0.3f;
   float x = 0.0f;

@@ -279,7 +279,6 @@ TEST_F(PhysicsRigidBody, GameCodeMovingAnAncestorCarriesTheBodiesBelowIt) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     eng::World w;
-    if (!w.findSystem<eng::PhysicsWorld>()) w.installSystem<eng::PhysicsWorld>();
     w.physics().setGravity({0.0f, 0.0f});
     eng::Entity& grandparent = w.create("grandparent");
     eng::Entity& parent = w.create("parent", &grandparent);
@@ -342,7 +341,6 @@ TEST_F(PhysicsRigidBody, OnlyBodiesThatAskForContinuousCollisionAreSweptThroughA
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     eng::World w;
-    if (!w.findSystem<eng::PhysicsWorld>()) w.installSystem<eng::PhysicsWorld>();
     w.physics().setGravity({0.0f, 0.0f});
     eng::Entity& wall = w.create("wall");
     wall.transform().setPosition({2.0f, 0.0f, 0.0f});

@@ -88,9 +88,7 @@ TEST(CameraView, VisibleBoundsOfAnUnturnedView) {
 
 class MainCamera : public ::testing::Test {
  protected:
-  void SetUp() override {
-    if (!world.findSystem<eng::RenderState>()) world.installSystem<eng::RenderState>();
-  }
+  void SetUp() override {}
   eng::Camera& addCamera(const char* name) { return world.create(name).add<eng::Camera>(); }
   eng::World world;
 };

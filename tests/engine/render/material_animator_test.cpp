@@ -15,9 +15,7 @@ using eng::MeshRenderer;
 
 class RenderWorld : public ::testing::Test {
  protected:
-  void SetUp() override {
-    if (!world.findSystem<eng::RenderState>()) world.installSystem<eng::RenderState>();
-  }
+  void SetUp() override {}
   MeshRenderer& mesh(const char* material, const char* texture = "") {
     // Fields are set before awake, as the loader does: build inactive, then activate.
     eng::Entity& e = world.create("mesh");

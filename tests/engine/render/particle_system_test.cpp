@@ -18,11 +18,6 @@ namespace {
 using eng::ParticleSystem;
 using eng::Vec2;
 
-void installSystems(eng::World& world) {
-  if (!world.findSystem<eng::PhysicsWorld>()) world.installSystem<eng::PhysicsWorld>();
-  if (!world.findSystem<eng::RenderState>()) world.installSystem<eng::RenderState>();
-}
-
 /// A particle system set up before it is enabled (as data would), not playing on its own.
 ParticleSystem& makeSystem(eng::World& world, const std::function<void(ParticleSystem&)>& setUp) {
   eng::Entity& e = world.create("burst");
@@ -36,7 +31,6 @@ ParticleSystem& makeSystem(eng::World& world, const std::function<void(ParticleS
 
 class Particles : public ::testing::Test {
  protected:
-  void SetUp() override { installSystems(world); }
   eng::World world;
 };
 
@@ -143,7 +137,6 @@ TEST_F(Particles, PlayOnAwakeRunsFromTheWorldFrameAndDrawsCircles) {
 
 std::vector<Vec2> runBurst(std::uint64_t seed) {
   eng::World world(eng::WorldConfig{"", "", seed, true});
-  installSystems(world);
   ParticleSystem& ps = makeSystem(world, [](ParticleSystem& p) {
     p.burstCount = 20;
     p.speedRandomness = 0.5f;

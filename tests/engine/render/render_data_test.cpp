@@ -23,7 +23,6 @@ class RenderData : public ::testing::Test {
   eng::World& load(const std::string& entities) {
     dir.write("scenes/S.json", R"({"entities": )" + entities + "}");
     world = std::make_unique<eng::World>(eng::WorldConfig{dir.path(), "", 1, true});
-    if (!world->findSystem<eng::RenderState>()) world->installSystem<eng::RenderState>();
     loaded = world->scenes().loadSceneNow("S");
     return *world;
   }

@@ -27,9 +27,7 @@ void expectNear(Vec2 a, Vec2 b) {
 
 class RenderCollect : public ::testing::Test {
  protected:
-  void SetUp() override {
-    if (!world.findSystem<eng::RenderState>()) world.installSystem<eng::RenderState>();
-  }
+  void SetUp() override {}
   SpriteRenderer& sprite(const char* name, int order = 0) {
     auto& s = world.create(name).add<SpriteRenderer>();
     s.sortingOrder = order;
@@ -138,7 +136,6 @@ TEST(RenderTextures, ResolvedUnderTheAssetsFolderAndMissingOnesReportedOnce) {
   std::filesystem::create_directories(dir.file("textures/Effects"));
   ASSERT_TRUE(eng::writePng(eng::PixelImage(4, 2), dir.file("textures/Effects/Flash1.png")));
   eng::World world(eng::WorldConfig{dir.path(), "", 1, true});
-  if (!world.findSystem<eng::RenderState>()) world.installSystem<eng::RenderState>();
   eng::RenderState& rs = world.render();
 
   eng::TextureId id = rs.texture("Effects/Flash1");
@@ -157,8 +154,6 @@ TEST(RenderTextures, ResolvedUnderTheAssetsFolderAndMissingOnesReportedOnce) {
 
 TEST(RenderFollowCollider, DrawsTheCollidersShapesInWorldUnits) {
   eng::World world;
-  if (!world.findSystem<eng::PhysicsWorld>()) world.installSystem<eng::PhysicsWorld>();
-  if (!world.findSystem<eng::RenderState>()) world.installSystem<eng::RenderState>();
   eng::Entity& e = world.create("crate");
   e.transform().setPosition({2, 3, 0});
   e.add<eng::BoxCollider>().setSize({2, 4});
