@@ -27,7 +27,7 @@ const eng::ComponentRegistration<PlayerController> registration(
           .rpc("RPC_OnAttack", &PlayerController::RPC_OnAttack)
           .rpc("RPC_SelectWeapon", &PlayerController::RPC_SelectWeapon)
           .rpc("RPC_DisableWeapon", &PlayerController::RPC_DisableWeapon)
-          .rpc("RPC_GetBoneBonus", &PlayerController::RPC_GetBoneBonus);
+          .rpc("RPC_GetBoneBonus", &PlayerController::RPC_GetBoneBonus, eng::RpcFrom::Anyone);
     });
 
 }  // namespace

@@ -7,69 +7,23 @@
 // between frames, through `Multiplayer`'s events.
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/core/event.h"
 #include "engine/core/math.h"
-#include "engine/core/registry.h"
 #include "engine/core/world_system.h"
+#include "platform/room_transport.h"
 
 namespace eng {
 class Entity;
-}
+class Template;
+}  // namespace eng
 
 namespace ff {
 
 class NetworkView;
-
-/// One argument of a remote call, one value of a state stream, one datum of a spawn.
-using RpcArg = eng::CallArg;
-using RpcArgs = eng::CallArgs;
-
-/// A participant's properties: key to value (the game stores crate item codes, 0..255).
-using PlayerProperties = std::map<std::string, std::int32_t>;
-
-/// Why the connection ended.
-enum class DisconnectCause : std::uint8_t {
-  ClientDisconnect,   ///< this participant disconnected on purpose
-  ServerUnreachable,  ///< no service to connect to (also every offline connect)
-  ConnectionLost,     ///< the connection timed out or the service went away
-  VersionRefused,     ///< the service speaks another protocol version
-  Kicked,             ///< the service closed the connection (abuse, full server)
-};
-const char* disconnectCauseName(DisconnectCause cause);
-
-/// One participant of the room this world is in.
-struct Participant {
-  /// Number in the room (1, 2, ...), unique for the room's life.
-  std::int32_t actor = 0;
-  std::string nickname;
-  PlayerProperties properties;
-  /// This world's own participant.
-  bool isLocal = false;
-  /// The room host.
-  bool isHost = false;
-};
-
-/// Options of a room this participant creates.
-struct RoomOptions {
-  /// Player limit, 1..255 (0 takes the service's limit).
-  std::uint8_t maxPlayers = 0;
-  bool isVisible = true;
-  bool isOpen = true;
-  /// A participant's networked objects are removed from everyone when it leaves.
-  bool cleanupOnLeave = true;
-};
-
-/// What the service reports of the room this world is in.
-struct RoomInfo {
-  std::string name;
-  std::int32_t maxPlayers = 0;
-  std::int32_t hostActor = 0;
-};
 
 /// What receivers dropped (for diagnosis and tests).
 struct DroppedMessages {
@@ -80,18 +34,18 @@ struct DroppedMessages {
 };
 
 /// A component that writes its state into its view's stream on the owner and reads it on the others.
+/// Every such component on a view's entity is observed by that view, in component order.
 class StreamObserved {
  public:
   virtual ~StreamObserved() = default;
-  /// The owner's side: append this component's values, in a fixed order.
+  /// The owner's side: appends this component's values, in a fixed order.
   virtual void writeStream(RpcArgs& out) = 0;
-  /// A receiver's side: take this component's values from `in` starting at `at`, advancing it. Returns
-  /// false (and changes nothing) when the values are missing or of other types; the rest of that state
-  /// is then dropped.
-  virtual bool readStream(const RpcArgs& in, std::size_t& at) = 0;
+  /// A receiver's side: takes this component's values from `in` starting at `at`, advancing `at`, and
+  /// returns false when they are missing or of other types. With `apply` false it only checks them: a
+  /// state is applied (a second pass with `apply` true) only once every observed component accepted its
+  /// part and no value is left over, so a bad state changes nothing.
+  virtual bool readStream(const RpcArgs& in, std::size_t& at, bool apply) = 0;
 };
-
-class RoomTransport;
 
 class Multiplayer : public eng::WorldSystem {
  public:
@@ -101,8 +55,13 @@ class Multiplayer : public eng::WorldSystem {
   /// The world's multiplayer front end (installed on first use).
   static Multiplayer& of(eng::World& world);
 
-  /// Installs what carries the messages; null goes back offline. A connection in progress is dropped.
+  /// Installs what carries the messages; null goes back offline. The state of an earlier connection
+  /// (room, participants, networked objects' registry) is forgotten without events.
   void useTransport(std::unique_ptr<RoomTransport> transport);
+  /// Delivers what the transport has brought since the last call (the world does so at the start of
+  /// every frame; tests and harnesses may call it between frames). Held back while a level this front
+  /// end started is loading, so that objects of the new scene are not built into the old one.
+  void poll();
 
   // --- Connection and rooms. Each answer comes later, through an event below. ---
 
@@ -143,7 +102,9 @@ class Multiplayer : public eng::WorldSystem {
 
   /// When set, a level the room host loads through loadLevel is loaded by every participant.
   bool automaticallySyncScene = false;
-  /// Loads the scene `name` (asynchronously) and, on the room host with sync on, has everyone follow.
+  /// Loads the scene `name` (asynchronously) and, on the room host with sync on, has everyone follow. A
+  /// participant that is not the host, with sync on, skips a load of the scene the room is already in
+  /// when that scene is active or loading here (it followed the host there).
   void loadLevel(const std::string& name);
   /// Progress of the last loadLevel, 0..1 (1 when none runs).
   float levelLoadingProgress() const;
@@ -152,12 +113,15 @@ class Multiplayer : public eng::WorldSystem {
 
   /// Spawns the template at resource `path` at `position`, owned by this participant, on every
   /// participant (kept for later joiners); `data` reaches every copy as its views' instantiationData.
-  /// Returns the local copy; null (with a log line) outside a room or for a template that cannot spawn.
+  /// Returns the local copy; null (with a log line) outside a room, for a template that cannot spawn or
+  /// has no network view, or when this participant's range of view ids is used up. The views' ids, owner
+  /// and data are set as they wake, so a component may read IsMine() from its awake on.
   eng::Entity* instantiate(const std::string& path, eng::Vec2 position, const RpcArgs& data = {});
-  /// Destroys a networked object on every participant. Only its owner may.
+  /// Destroys a networked object (the root of an instantiated copy) on every participant; only its owner
+  /// may (otherwise one log line and nothing happens). Outside a room it destroys the local object only.
   void destroy(eng::Entity& root);
 
-  /// State streams per second that owned views send.
+  /// States per second that every owned view with observed components sends (real time, 1..100).
   float sendRate = 20.0f;
 
   // --- What the service reports. ---
@@ -179,15 +143,44 @@ class Multiplayer : public eng::WorldSystem {
   // --- Called by NetworkView. ---
 
   /// Sends a call to every participant through `view`; this participant's handler runs at once.
-  /// Outside a room the call is dropped without running.
+  /// Outside a room the call is dropped without running; a call this participant may not send (an
+  /// owner-only handler of a view it does not own) or whose arguments fit no handler is refused with one
+  /// log line, here and so everywhere.
   void sendRpc(NetworkView& view, const std::string& method, const RpcArgs& args);
+  /// Counts a call, stream or destroy a receiver refused (NetworkView reports its refusals here).
+  void countDropped(bool notOwner);
+  /// The live view with this id, or null.
+  NetworkView* findView(std::int32_t viewId);
+  /// Keeps track of a view for routing (a NetworkView does so itself when it wakes up).
+  void addView(NetworkView& view);
 
   void beginFrame(float unscaledDt) override;
   void endFrame() override;
-  void entityDestroyed(eng::Entity& entity) override;
 
  private:
   struct State;
+  void startLevelLoad(const std::string& name);
+  std::int32_t allocateViewIds(const eng::Template& tpl);
+  /// Builds a networked copy whose views are numbered from `first` and owned by `owner`.
+  eng::Entity* build(const eng::Template& tpl, eng::Vec2 position, std::int32_t owner, std::int32_t first,
+                     const RpcArgs& data);
+  void sendStreams();
+  bool readStream(NetworkView& view, const RpcArgs& values);
+  void handle(const RoomDelivery& message);
+  void onConnected();
+  void onJoinedRoom(const delivery::JoinedRoom& m);
+  void onParticipantEntered(const Participant& entered);
+  void onParticipantLeft(std::int32_t actor);
+  void onHostChanged(std::int32_t actor);
+  void onParticipantUpdated(const delivery::ParticipantUpdated& m);
+  void onLevelLoad(const std::string& name);
+  void onSpawn(std::int32_t sender, const request::Spawn& spawn);
+  void onDestroy(std::int32_t sender, std::int32_t viewId);
+  void onCall(const delivery::Call& m);
+  void onStream(const delivery::Stream& m);
+  void leaveRoomState();
+  void onDisconnected(DisconnectCause cause);
+
   std::unique_ptr<State> state_;
 };
 

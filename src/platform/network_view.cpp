@@ -1,3 +1,6 @@
+// Network views: ownership from the world's room, remote calls sent through Multiplayer and run on the
+// components of the view's entity once their arguments and sender pass.
+
 #include "platform/network_view.h"
 
 #include <algorithm>
@@ -9,56 +12,95 @@
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
 #include "engine/core/world.h"
+#include "platform/multiplayer.h"
 
 namespace ff {
 
 namespace {
 
 const eng::ComponentRegistration<NetworkView> registration("NetworkView", [](eng::TypeBuilder<NetworkView>& type) {
-  type.field("viewID", &NetworkView::viewID).field("owner", &NetworkView::owner);
+  type.field("viewID", &NetworkView::viewID, eng::Range::atLeast(0))
+      .field("owner", &NetworkView::owner, eng::Range::between(0, MAX_ACTOR));
 });
+
+bool argumentsFit(const eng::RemoteCallInfo& call, const RpcArgs& args) {
+  return call.parameters.size() == args.size() &&
+         std::equal(args.begin(), args.end(), call.parameters.begin(),
+                    [](const RpcArg& a, std::string_view p) { return eng::callArgTypeName(a) == p; });
+}
+
+/// The handlers of `method` on the entity's components, in component order.
+std::vector<std::pair<eng::Component*, const eng::RemoteCallInfo*>> handlersOf(const eng::Entity& entity,
+                                                                               std::string_view method) {
+  std::vector<std::pair<eng::Component*, const eng::RemoteCallInfo*>> handlers;
+  for (eng::Component* c : entity.getAll<eng::Component>())
+    if (const eng::RemoteCallInfo* call = c->type() ? c->type()->remoteCall(method) : nullptr)
+      handlers.emplace_back(c, call);
+  return handlers;
+}
 
 }  // namespace
 
+void NetworkView::awake() { Multiplayer::of(world()).addView(*this); }
+
 bool NetworkView::IsMine() const {
-  const RoomLink* link = world().findSystem<RoomLink>();
-  return link && link->inRoom && owner != 0 && owner == link->localActor;
+  const Multiplayer* mp = world().findSystem<Multiplayer>();
+  return mp && mp->inRoom() && owner != 0 && owner == mp->localActor();
 }
 
 void NetworkView::sendRpc(const std::string& method, const RpcArgs& args) {
-  const RoomLink* link = world().findSystem<RoomLink>();
-  if (!link || !link->inRoom) return;
-  // The transport is handed the call first: a handler may destroy this view's entity.
-  if (link->sendToOthers) link->sendToOthers(*this, method, args);
-  receive(method, args);
+  Multiplayer::of(world()).sendRpc(*this, method, args);
 }
 
-bool NetworkView::receive(std::string_view method, const RpcArgs& args) {
-  std::vector<std::pair<eng::Component*, const eng::RemoteCallInfo*>> handlers;
-  for (eng::Component* c : entity().getAll<eng::Component>()) {
-    const eng::RemoteCallInfo* call = c->type() ? c->type()->remoteCall(method) : nullptr;
-    if (!call) continue;
-    if (call->parameters.size() != args.size() ||
-        !std::equal(args.begin(), args.end(), call->parameters.begin(),
-                    [](const RpcArg& a, std::string_view p) { return eng::callArgTypeName(a) == p; })) {
-      std::string got;
-      for (const RpcArg& a : args) got += (got.empty() ? "" : ", ") + std::string(eng::callArgTypeName(a));
-      eng::log::warning("remote call " + std::string(method) + " on view " + std::to_string(viewID) + " (" +
-                        entity().path() + ") refused: expected " + call->signature() + ", got (" + got + ")");
-      return false;
-    }
-    handlers.emplace_back(c, call);
-  }
-  if (handlers.empty()) {
-    eng::log::warning("remote call " + std::string(method) + " on view " + std::to_string(viewID) + " (" +
-                      entity().path() + "): no handler");
+CallVerdict NetworkView::check(std::string_view method, const RpcArgs& args, std::int32_t sender) const {
+  auto handlers = handlersOf(entity(), method);
+  if (handlers.empty()) return CallVerdict::NoHandler;
+  for (const auto& [component, call] : handlers)
+    if (!argumentsFit(*call, args)) return CallVerdict::BadArgs;
+  for (const auto& [component, call] : handlers)
+    if (call->from == eng::RpcFrom::Owner && sender != owner) return CallVerdict::NotOwner;
+  return CallVerdict::Ran;
+}
+
+bool NetworkView::receive(std::string_view method, const RpcArgs& args, std::int32_t sender) {
+  CallVerdict verdict = check(method, args, sender);
+  if (verdict != CallVerdict::Ran) {
+    logRefusal(method, args, sender, verdict);
     return false;
   }
   // Weak: a handler may destroy another component of the entity.
+  auto handlers = handlersOf(entity(), method);
   std::vector<std::pair<eng::Ref<eng::Component>, const eng::RemoteCallInfo*>> live(handlers.begin(), handlers.end());
   for (auto& [component, call] : live)
     if (eng::Component* c = component.get()) call->call(*c, args);
   return true;
+}
+
+void NetworkView::logRefusal(std::string_view method, const RpcArgs& args, std::int32_t sender,
+                             CallVerdict verdict) const {
+  std::string what =
+      "remote call " + std::string(method) + " on view " + std::to_string(viewID) + " (" + entity().path() + ")";
+  switch (verdict) {
+    case CallVerdict::NoHandler:
+      eng::log::warning(what + ": no handler");
+      return;
+    case CallVerdict::BadArgs: {
+      std::string got;
+      for (const RpcArg& a : args) got += (got.empty() ? "" : ", ") + std::string(eng::callArgTypeName(a));
+      for (const auto& [component, call] : handlersOf(entity(), method))
+        if (!argumentsFit(*call, args)) {
+          eng::log::warning(what + " refused: expected " + call->signature() + ", got (" + got + ")");
+          return;
+        }
+      return;
+    }
+    case CallVerdict::NotOwner:
+      eng::log::warning(what + " refused: participant " + std::to_string(sender) + " does not own the view (owner " +
+                        std::to_string(owner) + ")");
+      return;
+    case CallVerdict::Ran:
+      return;
+  }
 }
 
 }  // namespace ff

@@ -1,33 +1,25 @@
 #pragma once
-// A fighter's (or any networked object's) network view: its id, the participant that owns it, and remote
-// calls by method name. The room service comes later; until this world joins a room, no view is owned
-// by anyone and every remote call is dropped without running, as the multiplayer service does outside a
-// room.
+// A networked object's network view: its id, the participant that owns it, what it was spawned with, and
+// remote calls by method name through the world's Multiplayer. Outside a room no view is owned by anyone
+// and every remote call is dropped without running.
 //
 // A call to all participants runs on the sender at once (the handlers on the view's entity are called
-// before rpc() returns) and is handed to the room's transport for the others. Handlers are the remote
-// calls that the components on the view's entity register with their type, each with its parameter
-// list; a call whose arguments do not fit is refused unrun.
+// before RPC() returns) and reaches the others through the room. Handlers are the remote calls that the
+// components on the view's entity register with their type, each with its parameter list and the rule of
+// who may send it (by default only the view's owner); a call whose arguments do not fit, or whose sender
+// the rule refuses, is dropped unrun.
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <variant>
-#include <vector>
 
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 #include "engine/core/registry.h"
-#include "engine/core/world_system.h"
+#include "platform/room_transport.h"
 
 namespace ff {
-
-class NetworkView;
-
-/// One argument of a remote call, of one of the types the network messages carry.
-using RpcArg = eng::CallArg;
-using RpcArgs = eng::CallArgs;
 
 /// Reads argument `index` of a call as T; false (and `out` untouched) when it is missing or of another type.
 template <class T>
@@ -39,19 +31,12 @@ bool rpcArg(const RpcArgs& args, std::size_t index, T& out) {
   return true;
 }
 
-/// The world's link to a room of the multiplayer service: whether this participant is in one, its
-/// participant number there, and the transport for calls to the others. Reached with
-/// world.ensureSystem<RoomLink>(); the room service fills it in, offline it stays out of any room.
-class RoomLink : public eng::WorldSystem {
- public:
-  explicit RoomLink(eng::World& world) : WorldSystem(world) {}
-
-  /// This participant is in a room now.
-  bool inRoom = false;
-  /// This participant's number in the room (1, 2, ...); 0 outside a room.
-  int localActor = 0;
-  /// Carries a call to every other participant; unset, calls reach nobody else.
-  std::function<void(const NetworkView& view, const std::string& method, const RpcArgs& args)> sendToOthers;
+/// What became of a call handed to a view.
+enum class CallVerdict : std::uint8_t {
+  Ran,        ///< every handler of that name ran
+  NoHandler,  ///< no component on the entity handles the method
+  BadArgs,    ///< the arguments fit no handler's parameters
+  NotOwner,   ///< an owner-only handler, and the sender does not own the view
 };
 
 class NetworkView : public eng::Component {
@@ -60,6 +45,8 @@ class NetworkView : public eng::Component {
   std::int32_t viewID = 0;
   /// The participant number of the owner; 0 for nobody (every offline view).
   std::int32_t owner = 0;
+  /// The data the object was spawned with (the same on every participant); empty for scene objects.
+  RpcArgs instantiationData;
 
   /// True when this participant owns the view: in a room, with the owner's number equal to ours.
   /// Offline always false.
@@ -73,11 +60,21 @@ class NetworkView : public eng::Component {
   }
   void sendRpc(const std::string& method, const RpcArgs& args);
 
-  /// Runs a call on this participant: the handler of that name of every component on the view's entity,
-  /// in component order. The room service calls this for calls that arrive. Returns false (after logging
-  /// one line) when no component handles the method or the arguments do not fit its parameters; then no
-  /// handler runs.
-  bool receive(std::string_view method, const RpcArgs& args);
+  /// Runs a call from participant `sender` here: the handler of that name of every component on the
+  /// view's entity, in component order. Multiplayer calls this for calls that arrive. Returns false when
+  /// no component handles the method, the arguments do not fit its parameters or its rule refuses the
+  /// sender: then no handler runs and one line is logged.
+  bool receive(std::string_view method, const RpcArgs& args, std::int32_t sender);
+  /// As above, from the view's owner.
+  bool receive(std::string_view method, const RpcArgs& args) { return receive(method, args, owner); }
+  /// What receive() would do, without running anything or logging.
+  CallVerdict check(std::string_view method, const RpcArgs& args, std::int32_t sender) const;
+
+ protected:
+  void awake() override;
+
+ private:
+  void logRefusal(std::string_view method, const RpcArgs& args, std::int32_t sender, CallVerdict verdict) const;
 };
 
 }  // namespace ff

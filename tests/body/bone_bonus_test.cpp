@@ -11,6 +11,7 @@
 #include "match/room_manager.h"
 #include "platform/network_view.h"
 #include "support/fighters.h"
+#include "support/lone_room.h"
 
 namespace fftest {
 namespace {
@@ -79,14 +80,16 @@ TEST_F(BodyBoneBonus, OfflineOnlyAHumansKillOfAComputerFighterPaysOnTheFirstGrou
 
 TEST_F(BodyBoneBonus, OnlineTheLandingSendsTheKillersViewToEveryone) {
   make("room").add<ff::RoomManager>();
-  auto& link = world.ensureSystem<ff::RoomLink>();
-  link.inRoom = true;
-  link.localActor = 1;
-  std::vector<std::string> sent;
-  link.sendToOthers = [&](const ff::NetworkView& view, const std::string& method, const ff::RpcArgs& args) {
-    std::int32_t id = 0;
-    ff::rpcArg(args, 0, id);
-    sent.push_back(std::to_string(view.viewID) + ":" + method + "(" + std::to_string(id) + ")");
+  std::vector<SentCall> calls;
+  joinLoneRoom(world, 1, calls);
+  auto sent = [&] {
+    std::vector<std::string> out;
+    for (const SentCall& c : calls) {
+      std::int32_t id = 0;
+      ff::rpcArg(c.args, 0, id);
+      out.push_back(std::to_string(c.viewID) + ":" + c.method + "(" + std::to_string(id) + ")");
+    }
+    return out;
   };
   // Online the computer/human rule is not applied here: the handler decides who is paid.
   Fighter dead = fighter("dead", false, {0.0f, 0.0f}, 11);
@@ -99,17 +102,17 @@ TEST_F(BodyBoneBonus, OnlineTheLandingSendsTheKillersViewToEveryone) {
   match->localPlayer.reset(killer.player);
 
   step(2);
-  EXPECT_EQ(sent, (std::vector<std::string>{"11:RPC_GetBoneBonus(22)", "11:RPC_GetBoneBonus(22)"}));
+  EXPECT_EQ(sent(), (std::vector<std::string>{"11:RPC_GetBoneBonus(22)", "11:RPC_GetBoneBonus(22)"}));
   // The call also ran here, where the killer is the local player: paid once per call.
   EXPECT_EQ(match->earnedCoins, 2 * ff::BONE_BONUS_COINS);
 
   // A killer without a network view cannot be named: no call, one line in the log.
   world.destroy(*killer.view);
   step();  // the view goes at the end of this frame
-  sent.clear();
+  calls.clear();
   eng::log::Capture log;
   step();
-  EXPECT_TRUE(sent.empty());
+  EXPECT_TRUE(calls.empty());
   EXPECT_TRUE(log.contains("bone-break bonus needs network views"));
 }
 

@@ -28,6 +28,7 @@
 #include "platform/i_interactable.h"
 #include "platform/network_view.h"
 #include "support/fighters.h"
+#include "support/lone_room.h"
 
 namespace fftest {
 
@@ -104,12 +105,7 @@ class ControlScene {
   /// are recorded.
   void goOnline(int localActor = 1) {
     make("Room").add<ff::RoomManager>();
-    auto& link = world.ensureSystem<ff::RoomLink>();
-    link.inRoom = true;
-    link.localActor = localActor;
-    link.sendToOthers = [this](const ff::NetworkView& view, const std::string& method, const ff::RpcArgs& args) {
-      sent.push_back({view.viewID, method, args});
-    };
+    joinLoneRoom(world, localActor, sent);
   }
   ff::NetworkView& view(eng::Entity& e, int id, int owner) {
     auto& v = e.add<ff::NetworkView>();
@@ -117,12 +113,6 @@ class ControlScene {
     v.owner = owner;
     return v;
   }
-
-  struct SentCall {
-    int viewID;
-    std::string method;
-    ff::RpcArgs args;
-  };
 
   eng::World world;
   ff::GamePlay* gamePlay = nullptr;

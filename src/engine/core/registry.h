@@ -53,9 +53,17 @@ struct OperationInfo {
   std::function<void(Component&, const OpArg&)> call;
 };
 
+/// Who may send a remote call that a handler accepts.
+enum class RpcFrom : std::uint8_t {
+  Owner,   ///< only the participant that owns the view the call came through
+  Anyone,  ///< any participant of the room
+};
+
 /// A remote-call handler with its typed parameter list.
 struct RemoteCallInfo {
   std::string name;
+  /// Who may send it; a call from anyone else is dropped unrun.
+  RpcFrom from = RpcFrom::Owner;
   /// The parameter types in order ("int", "float", "bool", "string", "vec2").
   std::vector<std::string_view> parameters;
   /// Runs the handler when `args` match the parameters exactly (count and types); false otherwise,
@@ -224,12 +232,14 @@ class TypeBuilder {
   }
 
   /// A remote-call handler. Its parameter types (bool, int32, float, std::string, Vec2, by value or
-  /// const reference) are the call's signature: a call with other arguments is refused unrun.
+  /// const reference) are the call's signature: a call with other arguments is refused unrun. `from`
+  /// says who may send it (by default only the view's owner).
   template <class C, class... P>
-  TypeBuilder& rpc(std::string name, void (C::*fn)(P...)) {
+  TypeBuilder& rpc(std::string name, void (C::*fn)(P...), RpcFrom from = RpcFrom::Owner) {
     static_assert(std::is_base_of_v<C, T>);
     RemoteCallInfo info;
     info.name = std::move(name);
+    info.from = from;
     info.parameters = {callParameterName<std::decay_t<P>>()...};
     info.call = [fn](Component& c, const CallArgs& args) {
       if (args.size() != sizeof...(P)) return false;

@@ -1,0 +1,624 @@
+// The multiplayer front end: turns the game's requests into transport requests and the service's
+// deliveries into room state, networked objects, calls, streams and events. With no transport it is
+// offline: never connected, never in a room.
+
+#include "platform/multiplayer.h"
+
+#include <algorithm>
+#include <deque>
+#include <set>
+#include <string>
+#include <type_traits>
+#include <unordered_map>
+#include <utility>
+
+#include "engine/assets/resources.h"
+#include "engine/assets/scenes.h"
+#include "engine/assets/template.h"
+#include "engine/core/entity.h"
+#include "engine/core/log.h"
+#include "engine/core/ref.h"
+#include "engine/core/world.h"
+#include "platform/network_view.h"
+
+namespace ff {
+
+namespace {
+
+/// Send rates outside this range are clamped: below one state a second copies stall; above a hundred
+/// the states outnumber the frames that could show them.
+constexpr float MIN_SEND_RATE = 1.0f;
+constexpr float MAX_SEND_RATE = 100.0f;
+
+template <class... F>
+struct Overloaded : F... {
+  using F::operator()...;
+};
+template <class... F>
+Overloaded(F...) -> Overloaded<F...>;
+
+/// A networked object's views in hierarchy order (parent before children, components in order),
+/// inactive parts included: every participant numbers them the same way.
+std::vector<NetworkView*> viewsInOrder(const eng::Entity& root) {
+  return root.findAllInDescendants<NetworkView>(eng::Inactive::Include);
+}
+
+}  // namespace
+
+const char* disconnectCauseName(DisconnectCause cause) {
+  switch (cause) {
+    case DisconnectCause::ClientDisconnect:
+      return "ClientDisconnect";
+    case DisconnectCause::ServerUnreachable:
+      return "ServerUnreachable";
+    case DisconnectCause::ConnectionLost:
+      return "ConnectionLost";
+    case DisconnectCause::VersionRefused:
+      return "VersionRefused";
+    case DisconnectCause::Kicked:
+      return "Kicked";
+  }
+  return "Unknown";
+}
+
+struct Multiplayer::State {
+  std::unique_ptr<RoomTransport> transport;
+  bool connecting = false;
+  bool connected = false;
+  bool inRoom = false;
+  RoomInfo room;
+  std::int32_t localActor = 0;
+  std::vector<Participant> participants;
+  std::string nickname;
+  PlayerProperties properties;
+  DroppedMessages dropped;
+
+  /// Arrived and not yet handled (held while a level loads).
+  std::deque<RoomDelivery> backlog;
+  std::vector<RoomDelivery> incoming;
+  bool polling = false;
+  eng::AsyncOp levelLoad;
+  bool levelLoading = false;
+  std::string loadingLevel;
+
+  /// Every view that woke up in this world (weak); the index by id is rebuilt from it when a lookup
+  /// misses, at most once a frame.
+  std::vector<eng::Ref<NetworkView>> views;
+  std::unordered_map<std::int32_t, eng::Ref<NetworkView>> byId;
+  bool indexRebuiltThisFrame = false;
+  /// Networked objects built through the room here (own and others').
+  std::vector<eng::Ref<eng::Entity>> spawned;
+  /// While a networked copy is being built: the identity its views take as they wake.
+  struct Identity {
+    std::int32_t owner = 0;
+    std::int32_t nextId = 0;
+    const RpcArgs* data = nullptr;
+  };
+  std::optional<Identity> building;
+  std::int32_t nextViewSlot = 1;
+
+  float frameTime = 0.0f;
+  float sinceStream = 0.0f;
+};
+
+Multiplayer::Multiplayer(eng::World& world) : WorldSystem(world), state_(std::make_unique<State>()) {}
+Multiplayer::~Multiplayer() = default;
+
+Multiplayer& Multiplayer::of(eng::World& world) { return world.ensureSystem<Multiplayer>(); }
+
+void Multiplayer::useTransport(std::unique_ptr<RoomTransport> transport) {
+  std::string nickname = std::move(state_->nickname);
+  PlayerProperties properties = std::move(state_->properties);
+  std::vector<eng::Ref<NetworkView>> views = std::move(state_->views);
+  state_ = std::make_unique<State>();
+  state_->transport = std::move(transport);
+  state_->nickname = std::move(nickname);
+  state_->properties = std::move(properties);
+  state_->views = std::move(views);
+}
+
+// --- Connection and rooms ---------------------------------------------------------------------------------
+
+void Multiplayer::connect(const std::string& gameVersion) {
+  State& s = *state_;
+  if (!s.transport) {
+    eng::log::info("multiplayer: offline, no room service to connect to");
+    s.backlog.push_back(delivery::Disconnected{DisconnectCause::ServerUnreachable});
+    return;
+  }
+  if (s.connected || s.connecting) {
+    eng::log::info("multiplayer: connect ignored, already connected or connecting");
+    return;
+  }
+  s.connecting = true;
+  s.transport->send(request::Connect{gameVersion});
+}
+
+void Multiplayer::disconnect() {
+  State& s = *state_;
+  if (s.transport && (s.connected || s.connecting)) s.transport->send(request::Disconnect{});
+}
+
+bool Multiplayer::isConnected() const { return state_->connected; }
+
+void Multiplayer::joinRandomRoom() {
+  State& s = *state_;
+  if (!s.connected || s.inRoom) {
+    eng::log::warning(std::string("multiplayer: join random room ignored, ") +
+                      (s.inRoom ? "already in a room" : "not connected"));
+    return;
+  }
+  s.transport->send(request::JoinRandom{s.nickname, s.properties});
+}
+
+void Multiplayer::createRoom(const RoomOptions& options) {
+  State& s = *state_;
+  if (!s.connected || s.inRoom) {
+    eng::log::warning(std::string("multiplayer: create room ignored, ") +
+                      (s.inRoom ? "already in a room" : "not connected"));
+    return;
+  }
+  s.transport->send(request::CreateRoom{options, s.nickname, s.properties});
+}
+
+void Multiplayer::leaveRoom() {
+  State& s = *state_;
+  if (s.inRoom) s.transport->send(request::LeaveRoom{});
+}
+
+bool Multiplayer::inRoom() const { return state_->inRoom; }
+const RoomInfo* Multiplayer::room() const { return state_->inRoom ? &state_->room : nullptr; }
+int Multiplayer::playerCount() const { return state_->inRoom ? static_cast<int>(state_->participants.size()) : 0; }
+bool Multiplayer::isMasterClient() const { return state_->inRoom && state_->room.hostActor == state_->localActor; }
+std::int32_t Multiplayer::localActor() const { return state_->inRoom ? state_->localActor : 0; }
+const std::vector<Participant>& Multiplayer::participants() const { return state_->participants; }
+
+const Participant* Multiplayer::participant(std::int32_t actor) const {
+  for (const Participant& p : state_->participants)
+    if (p.actor == actor) return &p;
+  return nullptr;
+}
+
+// --- Participant data -------------------------------------------------------------------------------------
+
+void Multiplayer::setNickname(const std::string& nickname) {
+  State& s = *state_;
+  s.nickname = nickname;
+  if (s.inRoom) s.transport->send(request::SetNickname{nickname});
+}
+
+const std::string& Multiplayer::nickname() const { return state_->nickname; }
+
+void Multiplayer::setLocalProperties(const PlayerProperties& changes) {
+  State& s = *state_;
+  for (const auto& [key, value] : changes) {
+    if (value < 0)
+      s.properties.erase(key);
+    else
+      s.properties[key] = value;
+  }
+  if (s.inRoom) s.transport->send(request::SetProperties{changes, false});
+}
+
+void Multiplayer::clearLocalProperties() {
+  State& s = *state_;
+  s.properties.clear();
+  if (s.inRoom) s.transport->send(request::SetProperties{{}, true});
+}
+
+// --- Scenes -----------------------------------------------------------------------------------------------
+
+void Multiplayer::loadLevel(const std::string& name) {
+  State& s = *state_;
+  if (s.inRoom && automaticallySyncScene) {
+    if (isMasterClient()) {
+      s.room.level = name;
+      s.transport->send(request::LoadLevel{name});
+    } else if (s.room.level == name &&
+               (world().scenes().activeScene().name == name || (s.levelLoading && s.loadingLevel == name))) {
+      eng::log::info("multiplayer: " + name + " already followed from the room host");
+      return;
+    }
+  }
+  startLevelLoad(name);
+}
+
+float Multiplayer::levelLoadingProgress() const { return state_->levelLoading ? state_->levelLoad.progress() : 1.0f; }
+
+void Multiplayer::startLevelLoad(const std::string& name) {
+  State& s = *state_;
+  s.levelLoad = world().scenes().loadSceneAsync(name);
+  s.levelLoading = true;
+  s.loadingLevel = name;
+}
+
+// --- Networked objects ------------------------------------------------------------------------------------
+
+eng::Entity* Multiplayer::instantiate(const std::string& path, eng::Vec2 position, const RpcArgs& data) {
+  State& s = *state_;
+  if (!s.inRoom) {
+    eng::log::warning("multiplayer: cannot spawn " + path + " over the network outside a room");
+    return nullptr;
+  }
+  std::shared_ptr<const eng::Template> tpl = world().resources().loadTemplate(path);
+  if (!tpl) return nullptr;  // the loader logged why
+  // Numbered once built, when the number of views is known; the views take the identity as they wake.
+  std::int32_t first = allocateViewIds(*tpl);
+  if (first == 0) return nullptr;
+  eng::Entity* root = build(*tpl, position, s.localActor, first, data);
+  if (!root) return nullptr;
+  std::int32_t count = static_cast<std::int32_t>(viewsInOrder(*root).size());
+  if (count == 0 || count > MAX_VIEWS_PER_SPAWN) {
+    eng::log::warning("multiplayer: cannot spawn " + path + " over the network: it has " + std::to_string(count) +
+                      " network views (1 to " + std::to_string(MAX_VIEWS_PER_SPAWN) + " expected)");
+    world().destroy(*root);
+    return nullptr;
+  }
+  s.transport->send(request::Spawn{path, position, data, first, count});
+  return root;
+}
+
+std::int32_t Multiplayer::allocateViewIds(const eng::Template& tpl) {
+  State& s = *state_;
+  // A template names its views only as components in its JSON; counting them there would duplicate the
+  // loader's reading of variants, so the run is sized generously and checked once the copy is built.
+  (void)tpl;
+  std::set<std::int32_t> used;
+  const std::int32_t base = s.localActor * VIEW_IDS_PER_ACTOR;
+  for (const auto& ref : s.views)
+    if (NetworkView* v = ref.get(); v && v->viewID > base && v->viewID < base + VIEW_IDS_PER_ACTOR)
+      used.insert(v->viewID - base);
+  // The next slot after the last spawn that is followed by enough free ones; wraps around once.
+  for (std::int32_t tries = 0; tries < VIEW_IDS_PER_ACTOR; ++tries) {
+    std::int32_t slot = (s.nextViewSlot - 1 + tries) % (VIEW_IDS_PER_ACTOR - 1) + 1;
+    std::int32_t run = 0;
+    while (slot + run < VIEW_IDS_PER_ACTOR && run < MAX_VIEWS_PER_SPAWN && !used.count(slot + run)) ++run;
+    if (run == MAX_VIEWS_PER_SPAWN) return base + slot;
+  }
+  eng::log::warning("multiplayer: cannot spawn " + tpl.path() + ": this participant's view ids are used up");
+  return 0;
+}
+
+eng::Entity* Multiplayer::build(const eng::Template& tpl, eng::Vec2 position, std::int32_t owner, std::int32_t first,
+                                const RpcArgs& data) {
+  State& s = *state_;
+  s.building = State::Identity{owner, first, &data};
+  eng::Entity* root = world().spawn(tpl, {position.x, position.y, 0.0f});
+  s.building.reset();
+  if (!root) return nullptr;
+  // Again in hierarchy order, whatever order they woke in (and for views under inactive parts).
+  std::int32_t id = first;
+  for (NetworkView* v : viewsInOrder(*root)) {
+    v->viewID = id++;
+    v->owner = owner;
+    v->instantiationData = data;
+    s.byId[v->viewID] = v;
+  }
+  if (owner == s.localActor) s.nextViewSlot = id - owner * VIEW_IDS_PER_ACTOR;
+  s.spawned.emplace_back(root);
+  return root;
+}
+
+void Multiplayer::destroy(eng::Entity& root) {
+  State& s = *state_;
+  if (!s.inRoom) {
+    world().destroy(root);
+    return;
+  }
+  std::vector<NetworkView*> views = viewsInOrder(root);
+  if (views.empty() || views.front()->owner != s.localActor) {
+    eng::log::warning("multiplayer: " + root.path() + " not destroyed: only its owner may destroy it");
+    return;
+  }
+  s.transport->send(request::Destroy{views.front()->viewID});
+  world().destroy(root);
+}
+
+// --- Views, calls and streams -----------------------------------------------------------------------------
+
+void Multiplayer::addView(NetworkView& view) {
+  State& s = *state_;
+  if (s.building) {
+    view.viewID = s.building->nextId++;
+    view.owner = s.building->owner;
+    view.instantiationData = *s.building->data;
+  }
+  s.views.emplace_back(&view);
+  if (view.viewID != 0) s.byId[view.viewID] = &view;
+}
+
+NetworkView* Multiplayer::findView(std::int32_t viewId) {
+  State& s = *state_;
+  if (auto it = s.byId.find(viewId); it != s.byId.end()) {
+    if (NetworkView* v = it->second.get(); v && v->viewID == viewId) return v;
+  }
+  if (s.indexRebuiltThisFrame) return nullptr;
+  // Ids may have been set after a view woke (views built in code); look again, once a frame.
+  s.indexRebuiltThisFrame = true;
+  std::erase_if(s.views, [](const eng::Ref<NetworkView>& v) { return !v; });
+  s.byId.clear();
+  for (const auto& ref : s.views)
+    if (NetworkView* v = ref.get(); v->viewID != 0) s.byId[v->viewID] = v;
+  auto it = s.byId.find(viewId);
+  return it == s.byId.end() ? nullptr : it->second.get();
+}
+
+void Multiplayer::sendRpc(NetworkView& view, const std::string& method, const RpcArgs& args) {
+  State& s = *state_;
+  if (!s.inRoom) return;
+  if (CallVerdict verdict = view.check(method, args, s.localActor); verdict != CallVerdict::Ran) {
+    view.receive(method, args, s.localActor);  // logs the refusal
+    countDropped(verdict == CallVerdict::NotOwner);
+    return;
+  }
+  // Handed on first: a handler may destroy this view's entity.
+  s.transport->send(request::Call{view.viewID, method, args});
+  view.receive(method, args, s.localActor);
+}
+
+void Multiplayer::countDropped(bool notOwner) {
+  if (notOwner)
+    ++state_->dropped.notOwner;
+  else
+    ++state_->dropped.malformed;
+}
+
+const DroppedMessages& Multiplayer::dropped() const { return state_->dropped; }
+
+void Multiplayer::sendStreams() {
+  State& s = *state_;
+  RpcArgs values;
+  for (const auto& ref : s.views) {
+    NetworkView* v = ref.get();
+    if (!v || v->viewID == 0 || v->owner != s.localActor || !v->isActiveAndEnabled()) continue;
+    values.clear();
+    bool observed = false;
+    for (StreamObserved* o : v->entity().getAll<StreamObserved>()) {
+      o->writeStream(values);
+      observed = true;
+    }
+    if (observed) s.transport->send(request::Stream{v->viewID, values});
+  }
+}
+
+bool Multiplayer::readStream(NetworkView& view, const RpcArgs& values) {
+  std::vector<StreamObserved*> observed = view.entity().getAll<StreamObserved>();
+  if (observed.empty()) return false;
+  for (bool apply : {false, true}) {
+    std::size_t at = 0;
+    for (StreamObserved* o : observed)
+      if (!o->readStream(values, at, apply)) return false;
+    if (at != values.size()) return false;
+  }
+  return true;
+}
+
+// --- Deliveries -------------------------------------------------------------------------------------------
+
+void Multiplayer::poll() {
+  State& s = *state_;
+  if (s.polling) return;
+  s.polling = true;
+  if (s.transport) {
+    s.incoming.clear();
+    s.transport->receive(s.incoming);
+    for (RoomDelivery& d : s.incoming) s.backlog.push_back(std::move(d));
+    s.incoming.clear();
+  }
+  while (!state_->backlog.empty()) {
+    State& now = *state_;  // a handler may install another transport
+    if (now.levelLoading) {
+      if (!now.levelLoad.isDone()) break;
+      now.levelLoading = false;
+    }
+    RoomDelivery d = std::move(now.backlog.front());
+    now.backlog.pop_front();
+    handle(d);
+  }
+  state_->polling = false;
+}
+
+void Multiplayer::handle(const RoomDelivery& message) {
+  std::visit(Overloaded{
+                 [&](const delivery::Connected&) { onConnected(); },
+                 [&](const delivery::JoinRandomFailed& m) {
+                   eng::log::info("multiplayer: join random room failed: " + m.message);
+                   joinRandomFailed.invoke(static_cast<std::int16_t>(m.code), m.message);
+                 },
+                 [&](const delivery::CreateRoomFailed& m) {
+                   eng::log::info("multiplayer: create room failed: " + m.message);
+                   createRoomFailed.invoke(static_cast<std::int16_t>(m.code), m.message);
+                 },
+                 [&](const delivery::JoinedRoom& m) { onJoinedRoom(m); },
+                 [&](const delivery::ParticipantEntered& m) { onParticipantEntered(m.participant); },
+                 [&](const delivery::ParticipantLeft& m) { onParticipantLeft(m.actor); },
+                 [&](const delivery::HostChanged& m) { onHostChanged(m.actor); },
+                 [&](const delivery::ParticipantUpdated& m) { onParticipantUpdated(m); },
+                 [&](const delivery::LevelLoad& m) { onLevelLoad(m.name); },
+                 [&](const delivery::Spawn& m) { onSpawn(m.sender, m.spawn); },
+                 [&](const delivery::Destroy& m) { onDestroy(m.sender, m.viewId); },
+                 [&](const delivery::Call& m) { onCall(m); },
+                 [&](const delivery::Stream& m) { onStream(m); },
+                 [&](const delivery::LeftRoom&) {
+                   leaveRoomState();
+                   leftRoom.invoke();
+                 },
+                 [&](const delivery::Disconnected& m) { onDisconnected(m.cause); },
+             },
+             message);
+}
+
+void Multiplayer::onConnected() {
+  State& s = *state_;
+  s.connecting = false;
+  s.connected = true;
+  connectedToMaster.invoke();
+}
+
+void Multiplayer::onJoinedRoom(const delivery::JoinedRoom& m) {
+  State& s = *state_;
+  s.inRoom = true;
+  s.room = m.room;
+  s.localActor = m.localActor;
+  s.participants = m.participants;
+  s.nextViewSlot = 1;
+  for (Participant& p : s.participants) {
+    p.isLocal = p.actor == m.localActor;
+    p.isHost = p.actor == m.room.hostActor;
+  }
+  // A later joiner follows the room to its level before the room's objects are built there.
+  if (automaticallySyncScene && !m.room.level.empty() && world().scenes().activeScene().name != m.room.level)
+    startLevelLoad(m.room.level);
+  joinedRoom.invoke();
+}
+
+void Multiplayer::onParticipantEntered(const Participant& entered) {
+  State& s = *state_;
+  if (!s.inRoom) return;
+  Participant p = entered;
+  p.isLocal = false;
+  p.isHost = p.actor == s.room.hostActor;
+  s.participants.push_back(p);
+  playerEntered.invoke(s.participants.back());
+}
+
+void Multiplayer::onParticipantLeft(std::int32_t actor) {
+  State& s = *state_;
+  auto it = std::find_if(s.participants.begin(), s.participants.end(),
+                         [actor](const Participant& p) { return p.actor == actor; });
+  if (it == s.participants.end()) return;
+  Participant gone = *it;
+  s.participants.erase(it);
+  playerLeft.invoke(gone);
+}
+
+void Multiplayer::onHostChanged(std::int32_t actor) {
+  State& s = *state_;
+  s.room.hostActor = actor;
+  for (Participant& p : s.participants) p.isHost = p.actor == actor;
+  if (const Participant* host = participant(actor)) hostChanged.invoke(*host);
+}
+
+void Multiplayer::onParticipantUpdated(const delivery::ParticipantUpdated& m) {
+  State& s = *state_;
+  for (Participant& p : s.participants)
+    if (p.actor == m.actor) {
+      p.nickname = m.nickname;
+      p.properties = m.properties;
+      propertiesChanged.invoke(p);
+      return;
+    }
+}
+
+void Multiplayer::onLevelLoad(const std::string& name) {
+  State& s = *state_;
+  if (!s.inRoom) return;
+  s.room.level = name;
+  if (!automaticallySyncScene) return;
+  bool there = s.levelLoading ? s.loadingLevel == name : world().scenes().activeScene().name == name;
+  if (!there) startLevelLoad(name);
+}
+
+void Multiplayer::onSpawn(std::int32_t sender, const request::Spawn& spawn) {
+  State& s = *state_;
+  if (!s.inRoom) return;
+  if (viewRangeOwner(spawn.firstViewId) != sender) {
+    countDropped(true);
+    return;
+  }
+  std::shared_ptr<const eng::Template> tpl = world().resources().loadTemplate(spawn.path);
+  eng::Entity* root = tpl ? build(*tpl, spawn.position, sender, spawn.firstViewId, spawn.data) : nullptr;
+  if (!root) {
+    countDropped(false);
+    return;
+  }
+  if (static_cast<std::int32_t>(viewsInOrder(*root).size()) != spawn.viewCount) {
+    eng::log::warning("multiplayer: spawn of " + spawn.path + " from participant " + std::to_string(sender) +
+                      " names " + std::to_string(spawn.viewCount) + " views, the template here has " +
+                      std::to_string(viewsInOrder(*root).size()) + "; not built");
+    world().destroy(*root);
+    countDropped(false);
+  }
+}
+
+void Multiplayer::onDestroy(std::int32_t sender, std::int32_t viewId) {
+  NetworkView* view = findView(viewId);
+  if (!view) {
+    countDropped(false);
+    return;
+  }
+  if (view->owner != sender) {
+    countDropped(true);
+    return;
+  }
+  world().destroy(view->entity().rootEntity());
+}
+
+void Multiplayer::onCall(const delivery::Call& m) {
+  NetworkView* view = findView(m.viewId);
+  if (!view) {
+    countDropped(false);
+    return;
+  }
+  CallVerdict verdict = view->check(m.method, m.args, m.sender);
+  if (!view->receive(m.method, m.args, m.sender)) countDropped(verdict == CallVerdict::NotOwner);
+}
+
+void Multiplayer::onStream(const delivery::Stream& m) {
+  NetworkView* view = findView(m.viewId);
+  if (!view) {
+    countDropped(false);
+    return;
+  }
+  if (view->owner != m.sender) {
+    countDropped(true);
+    return;
+  }
+  if (!readStream(*view, m.values)) countDropped(false);
+}
+
+void Multiplayer::leaveRoomState() {
+  State& s = *state_;
+  s.inRoom = false;
+  s.room = {};
+  s.localActor = 0;
+  s.participants.clear();
+  // Copies of the room's objects stop being kept in step; they go with the room.
+  for (const auto& ref : s.spawned)
+    if (eng::Entity* e = ref.get()) world().destroy(*e);
+  s.spawned.clear();
+}
+
+void Multiplayer::onDisconnected(DisconnectCause cause) {
+  State& s = *state_;
+  // Leaving the room with the connection is reported by this event alone.
+  if (s.inRoom) leaveRoomState();
+  s.connected = false;
+  s.connecting = false;
+  eng::log::info(std::string("multiplayer: disconnected (") + disconnectCauseName(cause) + ")");
+  disconnected.invoke(cause);
+}
+
+// --- The frame --------------------------------------------------------------------------------------------
+
+void Multiplayer::beginFrame(float unscaledDt) {
+  state_->frameTime = unscaledDt;
+  state_->indexRebuiltThisFrame = false;
+  poll();
+}
+
+void Multiplayer::endFrame() {
+  State& s = *state_;
+  if (!s.inRoom) {
+    s.sinceStream = 0.0f;
+    return;
+  }
+  float interval = 1.0f / std::clamp(sendRate, MIN_SEND_RATE, MAX_SEND_RATE);
+  s.sinceStream += s.frameTime;
+  if (s.sinceStream < interval) return;
+  // One state per interval at most: a long frame does not send a burst.
+  s.sinceStream = std::min(s.sinceStream - interval, interval);
+  sendStreams();
+}
+
+}  // namespace ff
