@@ -12,10 +12,10 @@ namespace ff {
 namespace {
 
 const eng::ComponentRegistration<Sword> registration("Sword", [](eng::TypeBuilder<Sword>& type) {
-  type.field("damage", &Sword::damage)
-      .field("hitForce", &Sword::hitForce)
-      .field("hitDelay", &Sword::hitDelay)
-      .field("lastHitTime", &Sword::lastHitTime)
+  type.field("damage", &Sword::damage, eng::Range::atLeast(0.0))
+      .field("hitForce", &Sword::hitForce, eng::Range::atLeast(0.0))
+      .field("hitDelay", &Sword::hitDelay, eng::Range::atLeast(0.0))
+      .field("lastHitTime", &Sword::lastHitTime, eng::Range::atLeast(0.0))
       .field("weaponType", &Sword::weaponType)
       .field("_parent", &Sword::_parent);
 });

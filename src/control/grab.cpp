@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "body/ragdoll_limb.h"
+#include "control/device_control.h"
 #include "control/input_system_switcher.h"
 #include "engine/core/entity.h"
 #include "engine/core/registry.h"
@@ -55,7 +56,7 @@ void Grab::onDestroy() {
 
 void Grab::update() {
   if (!isGrabbing) Reset();
-  if (useNewInputSystem) return;
+  if (useNewInputSystem || !controlledByThisDevice(entity())) return;
   eng::Input& input = world().input();
   if (input.pointerDown(SECONDARY_POINTER_BUTTON))
     isGrabbing = true;
@@ -64,7 +65,7 @@ void Grab::update() {
 }
 
 void Grab::OnGrab(const eng::ActionContext& context) {
-  if (!useNewInputSystem) return;
+  if (!useNewInputSystem || !controlledByThisDevice(entity())) return;
   if (context.started())
     isGrabbing = true;
   else if (context.canceled())

@@ -2,6 +2,8 @@
 // Lets a limb (typically a free hand) hold on to what it touches while the grab input is held: on a
 // contact it joins the limb to the touched body (or pins it to the world when the touched object has no
 // body) and makes the limb heavier while it holds a body; when the input is released the joint goes.
+// Only the fighter this device controls reads the grab input; computer fighters and copies of other
+// participants' fighters never do.
 //
 // The limb's own gravity scale is captured just before a grip on a body raises it, and exactly that
 // value is given back when the grip ends; while nothing is held the scale is left alone.

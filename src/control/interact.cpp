@@ -4,6 +4,7 @@
 
 #include "body/ragdoll_creature.h"
 #include "body/rotation_flipper.h"
+#include "control/device_control.h"
 #include "control/input_system_switcher.h"
 #include "control/player_controller.h"
 #include "engine/core/entity.h"
@@ -57,6 +58,8 @@ void Interact::OnInteract(const eng::ActionContext& context) {
 }
 
 void Interact::sendInteract() {
+  // One press acts through this device's own fighter only, never through the copies of the others'.
+  if (!controlledByThisDevice(entity())) return;
   // Outside a room the view drops the call, so offline the key changes nothing.
   if (NetworkView* view = entity().get<NetworkView>()) view->RPC("RPC_OnInteract");
 }

@@ -2,7 +2,8 @@
 // A fighter's hand: holds at most one usable item (its current item) and turns attack requests into a
 // use of that item. A loose item tagged "Equipable" that enters the hand's trigger can be picked up with
 // the interact key (E) or action; the pick-up travels as the remote call "RPC_OnInteract" through the
-// network view on the hand's own entity, so offline (outside a room) the key changes nothing.
+// network view on the hand's own entity, so offline (outside a room) the key changes nothing. Only the
+// hand of the fighter this device controls sends it; the copies of other participants' fighters never do.
 
 #include <string_view>
 

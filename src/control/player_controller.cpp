@@ -1,5 +1,6 @@
 #include "control/player_controller.h"
 
+#include <algorithm>
 #include <string>
 
 #include "control/interact.h"
@@ -8,6 +9,8 @@
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
 #include "engine/core/world.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics_world.h"
 #include "engine/physics/rigid_body.h"
 #include "platform/i_interactable.h"
 
@@ -31,6 +34,22 @@ const eng::ComponentRegistration<PlayerController> registration(
     });
 
 }  // namespace
+
+void PlayerController::awake() {
+  // The set hangs from the fighter's own hand: its blades must not collide with the fighter itself,
+  // whichever of them is shown later.
+  std::vector<eng::Collider*> weaponColliders;
+  for (const auto& weapon : Weapons)
+    if (weapon)
+      for (eng::Collider* c : weapon->findAllInDescendants<eng::Collider>(eng::Inactive::Include))
+        weaponColliders.push_back(c);
+  if (weaponColliders.empty()) return;
+  eng::PhysicsWorld& physics = world().physics();
+  for (eng::Collider* own : entity().findAllInDescendants<eng::Collider>(eng::Inactive::Include)) {
+    if (std::find(weaponColliders.begin(), weaponColliders.end(), own) != weaponColliders.end()) continue;
+    for (eng::Collider* blade : weaponColliders) physics.ignoreCollision(*own, *blade);
+  }
+}
 
 void PlayerController::OnAttack() {
   if (interact) attackWith(interact->dir);
@@ -56,8 +75,10 @@ void PlayerController::SelectWeapon(bool selected, std::int32_t index) {
     eng::log::warning("PlayerController on " + entity().path() + ": no weapon slot " + std::to_string(index));
     return;
   }
+  // An empty slot leaves the hand as it was.
   eng::Entity* weapon = Weapons[static_cast<std::size_t>(index)].get();
-  if (weapon) weapon->setActive(selected);
+  if (!weapon) return;
+  weapon->setActive(selected);
   if (selected && interact) interact->currentInteractable.reset(weapon);
 }
 

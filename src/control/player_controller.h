@@ -40,7 +40,7 @@ class PlayerController : public eng::Component {
   /// The same with a received direction.
   void RPC_OnAttack(eng::Vec2 dir);
   /// Activates Weapons[index] when `selected` (and makes it the hand's current item), deactivates it
-  /// otherwise. An index outside the set is logged and ignored.
+  /// otherwise. An empty slot changes nothing; an index outside the set is logged and ignored.
   void SelectWeapon(bool selected, std::int32_t index);
   void RPC_SelectWeapon(bool selected, std::int32_t index);
   /// Deactivates every weapon; the current item stays.
@@ -51,6 +51,10 @@ class PlayerController : public eng::Component {
   void GetBoneBonus();
   /// Pays the bonus only on the participant whose own fighter (the match's local player) has `viewID`.
   void RPC_GetBoneBonus(std::int32_t viewID);
+
+ protected:
+  /// The weapons' colliders stop colliding with the fighter's own colliders.
+  void awake() override;
 
  private:
   void attackWith(eng::Vec2 dir);

@@ -1,0 +1,45 @@
+#pragma once
+// An explosion with damage: throws every fighter whose centre limb lies within its radius away from its
+// centre, makes it go limp while it flies and takes `damage` off its hit points (never killing: a
+// fighter left at zero or below dies at its next damaging contact). It removes itself at once; its
+// visual effect lives on by its own timer. A projectile sets it off right after creating it; a template
+// with explodeOnStart goes off by itself once its creator has set its radius and damage.
+
+#include <cstdint>
+
+#include "engine/assets/template.h"
+#include "engine/core/component.h"
+#include "platform/i_input_system.h"
+
+namespace ff {
+
+class BulletExplosion : public eng::Component, public IInputSystem {
+ public:
+  /// Radius of the area searched for fighters, units.
+  float explosionRadius = 2.0f;
+  /// Size of the impulse given to each fighter found.
+  float explosionForce = 100.0f;
+  /// Copied from the world's input path flag at creation; no other effect.
+  bool useNewInputSystem = false;
+  /// Visual effect created at the centre; none when unset.
+  eng::TemplateRef expObj;
+  /// Hit points taken from each fighter found.
+  std::int32_t damage = 0;
+  /// Goes off by itself before its first frame, unless OnExplode was called by then (a barrel's blast).
+  bool explodeOnStart = false;
+
+  /// Sets the explosion off: the effect, the push and the damage, then removes the explosion's root.
+  void OnExplode();
+
+  bool UseNewInputSystem() const override { return useNewInputSystem; }
+  void SetUseNewInputSystem(bool b) override { useNewInputSystem = b; }
+
+ protected:
+  void awake() override;
+  void start() override;
+
+ private:
+  bool exploded_ = false;
+};
+
+}  // namespace ff
