@@ -10,6 +10,9 @@ namespace ff {
 inline constexpr int GROUND_LAYER = 8;
 /// Every limb of every fighter.
 inline constexpr int FIGHTER_LAYER = 9;
+/// The shock ring a barrel's blast leaves for a moment, which sets off the barrels it touches (they stand
+/// on the ground layer). A match scene lets it collide with the ground layer only.
+inline constexpr int BLAST_LAYER = 10;
 
 /// The bit of `layer` in a layer mask.
 constexpr std::uint32_t layerMask(int layer) { return 1u << layer; }
