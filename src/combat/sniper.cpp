@@ -62,7 +62,12 @@ void Sniper::interact(eng::Entity& parent, eng::Vec2 _dir) {
 
   SniperBullet* bullet = launch(dir);
   if (!bullet) return;
-  if (weaponKind == WeaponKind::Grenade) transform().rotate(GRENADE_TURN);
+  if (weaponKind == WeaponKind::Grenade) {
+    // The grenade leaves from where the turned hand's muzzle now is.
+    transform().rotate(GRENADE_TURN);
+    bullet->transform().setPosition(muzzle->transform().position());
+    bullet->transform().setAngle(muzzle->transform().angle());
+  }
   if (firesWithoutGravity(weaponKind))
     if (auto* body = bullet->entity().get<eng::RigidBody>()) body->setGravityScale(0.0f);
   bullet->_parent.reset(&entity().rootEntity());

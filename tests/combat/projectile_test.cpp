@@ -1,0 +1,152 @@
+// Projectiles: what a contact does (nothing on another projectile or on the shooter; a killer's record
+// and online kill coins on a fighter at zero hit points; an explosion with twice the damage), and that a
+// projectile which never touches anything is removed once it leaves the arena or outlives its lifetime.
+
+#include <string>
+
+#include "combat/bullet_explosion.h"
+#include "combat_fixture.h"
+
+namespace fftest {
+namespace {
+
+using eng::Vec2;
+
+/// A projectile from the shipped template `path` at `at`, owned by `owner`.
+class ProjectileScene : public CombatScene {
+ public:
+  ff::SniperBullet& shot(const std::string& path, Vec2 at, eng::Entity* owner = nullptr) {
+    auto* b = spawn(path, at).get<ff::SniperBullet>();
+    b->_parent.reset(owner);
+    return *b;
+  }
+  /// The projectile's contact with `other`, as the physics delivers it.
+  static void touch(ff::SniperBullet& b, eng::Entity& other) {
+    eng::Contact contact;
+    contact.other = other.get<eng::Collider>();
+    contact.otherEntity = &other;
+    b.onContactEnter(contact);
+  }
+};
+
+class CombatProjectile : public ::testing::Test, public ProjectileScene {};
+
+TEST_F(CombatProjectile, ContactsWithAnotherProjectileOrTheShooterChangeNothing) {
+  Fighter shooter = target("Shooter", {0.0f, 0.0f});
+  struct Case {
+    const char* name;
+    bool otherIsProjectile;
+  };
+  for (const Case c : {Case{"another projectile", true}, Case{"the shooter's own limb", false}}) {
+    SCOPED_TRACE(c.name);
+    ff::SniperBullet& b = shot("Projectiles/Grenade", {0.0f, 3.0f}, shooter.root);
+    eng::Entity& other =
+        c.otherIsProjectile ? shot("Projectiles/Bullet", {1.0f, 3.0f}).entity() : shooter.torso->entity();
+    touch(b, other);
+    step(3);
+    EXPECT_FALSE(b.isDestroyed());
+    EXPECT_EQ(shooter.health->health, 200);
+    EXPECT_EQ(count("Blast"), 0);
+    world.destroy(b.entity());
+  }
+}
+
+TEST_F(CombatProjectile, ContactExplodesWithTwiceTheDamageAndThenTheProjectileGoes) {
+  Fighter victim = target("Victim", {0.0f, 0.0f});
+  Fighter shooter = target("Shooter", {40.0f, 0.0f});
+  // Just above the torso (at y = 3), within the blast but not touching it.
+  ff::SniperBullet& b = shot("Projectiles/Grenade", {0.0f, 4.5f}, shooter.root);
+  b.damage = 7;
+  b.damageRadius = 2.0f;
+  touch(b, victim.torso->entity());
+  // The explosion went off at once: twice the projectile's damage off the fighter in its radius.
+  EXPECT_EQ(victim.health->health, 200 - 14);
+  EXPECT_EQ(count("Blast"), 1);
+  EXPECT_EQ(victim.player->targetEnemy.get(), nullptr);  // alive: no killer recorded
+  step();
+  EXPECT_TRUE(b.isDestroyed());
+  EXPECT_TRUE(world.findAll<ff::BulletExplosion>().empty());
+
+  // A plain bullet has no explosion: the fighter is not hurt by the contact itself (that is the damage
+  // handling's part) and the bullet goes all the same.
+  ff::SniperBullet& plain = shot("Projectiles/Bullet", {0.0f, 4.5f}, shooter.root);
+  touch(plain, victim.torso->entity());
+  step();
+  EXPECT_TRUE(plain.isDestroyed());
+  EXPECT_EQ(victim.health->health, 200 - 14);
+}
+
+TEST_F(CombatProjectile, AHitOnAFighterAtZeroRecordsTheKillerAndPaysOnlyTheOnlineOwner) {
+  struct Case {
+    const char* name;
+    bool online;
+    int shooterOwner;  // participant owning the shooter's view (we are 1)
+    bool pellet;       // no owner
+    int coins;
+  };
+  const Case cases[] = {
+      {"offline", false, 0, false, 0},
+      {"online, our projectile", true, 1, false, ff::PROJECTILE_KILL_COINS},
+      {"online, another participant's projectile", true, 2, false, 0},
+      {"online, an ownerless pellet", true, 1, true, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProjectileScene scene;
+    ff::GamePlay& match = scene.match();
+    if (c.online) scene.goOnline(1);
+    Fighter victim = scene.target("Victim", {0.0f, 0.0f}, true, 0);
+    Fighter shooter = scene.target("Shooter", {40.0f, 0.0f});
+    scene.view(*shooter.root, 7, c.shooterOwner);
+    ff::SniperBullet& b = scene.shot("Projectiles/Bullet", {0.0f, 3.0f}, c.pellet ? nullptr : shooter.root);
+    touch(b, victim.torso->entity());
+    EXPECT_EQ(match.earnedCoins, c.coins);
+    EXPECT_EQ(victim.player->targetEnemy.get(), c.pellet ? nullptr : shooter.root);
+  }
+}
+
+TEST_F(CombatProjectile, AProjectileThatTouchesNothingGoesOnceOutOfTheArenaOrTooOld) {
+  struct Case {
+    const char* name;
+    Vec2 at;
+    Vec2 velocity;
+    float lifetime;
+    float goneWithin;  // seconds
+  };
+  const Case cases[] = {
+      {"past the right edge", {21.5f, 5.0f}, {20.0f, 0.0f}, 10.0f, 0.1f},
+      {"past the left edge", {-21.5f, 5.0f}, {-20.0f, 0.0f}, 10.0f, 0.1f},
+      {"below the floor bound", {0.0f, -19.5f}, {0.0f, -20.0f}, 10.0f, 0.1f},
+      {"resting in the air", {0.0f, 5.0f}, {}, 0.3f, 0.35f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProjectileScene scene;
+    ff::SniperBullet& b = scene.shot("Projectiles/Bullet", c.at);
+    b.lifetime = c.lifetime;
+    b.entity().get<eng::RigidBody>()->setVelocity(c.velocity);
+    scene.step();
+    EXPECT_FALSE(b.isDestroyed());
+    scene.until(c.goneWithin);
+    EXPECT_TRUE(b.isDestroyed());
+  }
+}
+
+TEST_F(CombatProjectile, AFiredBulletHitsAFighterAndGoes) {
+  Fighter victim = target("Victim", {6.0f, 7.0f});  // torso at (6, 10)
+  ff::Sniper& g = gun("HandGun", {0.0f, 10.0f});
+  std::vector<std::string> touched;
+  victim.torso->OnRagdollLimbCollisionEnter2D.addListener([&](ff::RagdollLimb&, const eng::Contact& contact) {
+    if (auto* weapon = contact.otherEntity->get<ff::IWeapon>())
+      touched.push_back(contact.otherEntity->name() + " of " + weapon->_GetParent()->name() + " for " +
+                        std::to_string(weapon->GetDamage()));
+  });
+  until(1.0f);
+  fire(g);
+  until(1.4f);
+  EXPECT_EQ(touched, (std::vector<std::string>{"Bullet of Hand for 3"}));
+  EXPECT_TRUE(projectiles().empty());
+}
+
+}  // namespace
+}  // namespace fftest
