@@ -39,15 +39,15 @@ TEST_F(CombatProjectile, ContactsWithAnotherProjectileOrTheShooterChangeNothing)
   };
   for (const Case c : {Case{"another projectile", true}, Case{"the shooter's own limb", false}}) {
     SCOPED_TRACE(c.name);
-    ff::SniperBullet& b = shot("Projectiles/Grenade", {0.0f, 3.0f}, shooter.root);
+    eng::Ref<ff::SniperBullet> b(&shot("Projectiles/Grenade", {0.0f, 3.0f}, shooter.root));
     eng::Entity& other =
         c.otherIsProjectile ? shot("Projectiles/Bullet", {1.0f, 3.0f}).entity() : shooter.torso->entity();
-    touch(b, other);
+    touch(*b, other);
     step(3);
-    EXPECT_FALSE(b.isDestroyed());
+    ASSERT_TRUE(b);
     EXPECT_EQ(shooter.health->health, 200);
     EXPECT_EQ(count("Blast"), 0);
-    world.destroy(b.entity());
+    world.destroy(b->entity());
   }
 }
 
@@ -58,21 +58,22 @@ TEST_F(CombatProjectile, ContactExplodesWithTwiceTheDamageAndThenTheProjectileGo
   ff::SniperBullet& b = shot("Projectiles/Grenade", {0.0f, 4.5f}, shooter.root);
   b.damage = 7;
   b.damageRadius = 2.0f;
+  eng::Ref<ff::SniperBullet> grenade(&b);
   touch(b, victim.torso->entity());
   // The explosion went off at once: twice the projectile's damage off the fighter in its radius.
   EXPECT_EQ(victim.health->health, 200 - 14);
   EXPECT_EQ(count("Blast"), 1);
   EXPECT_EQ(victim.player->targetEnemy.get(), nullptr);  // alive: no killer recorded
   step();
-  EXPECT_TRUE(b.isDestroyed());
+  EXPECT_FALSE(grenade);
   EXPECT_TRUE(world.findAll<ff::BulletExplosion>().empty());
 
   // A plain bullet has no explosion: the fighter is not hurt by the contact itself (that is the damage
   // handling's part) and the bullet goes all the same.
-  ff::SniperBullet& plain = shot("Projectiles/Bullet", {0.0f, 4.5f}, shooter.root);
-  touch(plain, victim.torso->entity());
+  eng::Ref<ff::SniperBullet> plain(&shot("Projectiles/Bullet", {0.0f, 4.5f}, shooter.root));
+  touch(*plain, victim.torso->entity());
   step();
-  EXPECT_TRUE(plain.isDestroyed());
+  EXPECT_FALSE(plain);
   EXPECT_EQ(victim.health->health, 200 - 14);
 }
 
@@ -122,13 +123,13 @@ TEST_F(CombatProjectile, AProjectileThatTouchesNothingGoesOnceOutOfTheArenaOrToo
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ProjectileScene scene;
-    ff::SniperBullet& b = scene.shot("Projectiles/Bullet", c.at);
-    b.lifetime = c.lifetime;
-    b.entity().get<eng::RigidBody>()->setVelocity(c.velocity);
+    eng::Ref<ff::SniperBullet> b(&scene.shot("Projectiles/Bullet", c.at));
+    b->lifetime = c.lifetime;
+    b->entity().get<eng::RigidBody>()->setVelocity(c.velocity);
     scene.step();
-    EXPECT_FALSE(b.isDestroyed());
+    EXPECT_TRUE(b);
     scene.until(c.goneWithin);
-    EXPECT_TRUE(b.isDestroyed());
+    EXPECT_FALSE(b);
   }
 }
 
