@@ -17,6 +17,9 @@ namespace ff {
 
 namespace {
 
+/// Farthest arena bound from the origin, units: far past any level.
+constexpr double MAX_ARENA = 100000.0;
+
 const eng::ComponentRegistration<SniperBullet> registration("SniperBullet", [](eng::TypeBuilder<SniperBullet>& type) {
   type.field("damage", &SniperBullet::damage, eng::Range::atLeast(0.0))
       .field("expObj", &SniperBullet::expObj)
@@ -26,7 +29,7 @@ const eng::ComponentRegistration<SniperBullet> registration("SniperBullet", [](e
       .field("_parent", &SniperBullet::_parent)
       .field("lifetime", &SniperBullet::lifetime, eng::Range::above(0.0, 3600.0))
       .field("arenaEdge", &SniperBullet::arenaEdge, eng::Range::above(0.0))
-      .field("arenaFloor", &SniperBullet::arenaFloor);
+      .field("arenaFloor", &SniperBullet::arenaFloor, eng::Range::between(-MAX_ARENA, MAX_ARENA));
 });
 
 constexpr const char* BULLET_TAG = "Bullet";

@@ -2,9 +2,13 @@
 // window in which the blade hurts.
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "../control/control_fixture.h"
 #include "combat/sword.h"
+#include "engine/assets/resources.h"
+#include "engine/assets/template.h"
 
 namespace fftest {
 namespace {
@@ -102,6 +106,29 @@ TEST_F(CombatSword, ContractAccessorsKeepTheirFields) {
   world.destroy(owner);
   step();
   EXPECT_EQ(weapon._GetParent(), nullptr);  // a destroyed owner reads as none
+}
+
+TEST_F(CombatSword, TheShippedBladeReachesALimbItTouchesWithItsOwnerAndDamage) {
+  // Fighter B's torso stands below A's sword arm, which comes down on it.
+  Fighter b = buildFighter(world, "B", {.x = 0.0f, .y = 0.0f, .hand = false, .locomotion = false});
+  eng::Entity& ownerA = make("A");
+  arm->setFixedRotation(true);
+  auto tpl = world.resources().loadTemplate("Weapons/Sword");
+  eng::Entity* blade = world.spawnUnder(*tpl, arm->entity());
+  blade->setActive(true);
+  auto* sword = blade->get<ff::Sword>();
+  sword->SetParent(&ownerA);
+  std::vector<std::string> hits;
+  b.torso->OnRagdollLimbCollisionEnter2D.addListener([&](ff::RagdollLimb&, const eng::Contact& contact) {
+    const ff::IWeapon* weapon = contact.otherEntity->get<ff::IWeapon>();
+    if (!weapon) return;
+    hits.push_back(contact.otherEntity->name() + " of " + weapon->_GetParent()->name() + ": " +
+                   (weapon->GetWeaponType() == ff::WeaponType::Meele ? "harmful" : "harmless") + " for " +
+                   std::to_string(weapon->GetDamage()));
+  });
+  arm->setVelocity({0.0f, -5.0f});
+  until(0.5f);
+  EXPECT_EQ(hits, (std::vector<std::string>{"Sword of A: harmful for 10"}));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "body/rotation_flipper.h"
+#include "control/grab.h"
 #include "control_fixture.h"
 #include "engine/input/control_names.h"
 #include "engine/input/input.h"
@@ -239,6 +240,76 @@ TEST_F(ControlHand, RemoteCallsActOnlyForTheMatchingViewId) {
   eng::log::Capture log;
   EXPECT_FALSE(own.receive("RPC_SelectWeapon", {std::int32_t{0}}));
   EXPECT_TRUE(log.contains("refused: expected RPC_SelectWeapon(bool, int), got (int)"));
+}
+
+TEST_F(ControlHand, OneDevicesKeysActOnlyThroughItsOwnFighter) {
+  goOnline(1);
+  // Our fighter and the copy of participant 2's, each with a hand view, a grab and a loose item near.
+  Fighter theirs = fighter("Theirs", {.x = 20.0f});
+  struct Side {
+    Fighter* f;
+    int owner;
+    int handView;
+    ff::Grab* grab = nullptr;
+    UseCounter* loose = nullptr;
+  };
+  Side sides[] = {{&f, 1, 3}, {&theirs, 2, 4}};
+  for (Side& side : sides) {
+    view(*side.f->root, side.handView + 10, side.owner);
+    view(side.f->handLimb->entity(), side.handView, side.owner);
+    side.grab = &side.f->handLimb->entity().add<ff::Grab>();
+    side.loose = &loose("Gun" + std::to_string(side.owner), {side.f->root->transform().position().x + 8.0f, 2.0f});
+    side.f->hand->nearestInteractable.reset(&side.loose->entity());
+  }
+  pressInteractKey();
+  eng::InputEvent grab;
+  grab.kind = eng::InputEvent::Kind::PointerDown;
+  grab.button = 2;
+  world.input().feed(grab);
+  step();
+
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].viewID, 3);
+  EXPECT_EQ(f.hand->currentInteractable.get(), &sides[0].loose->entity());
+  EXPECT_EQ(theirs.hand->currentInteractable.get(), nullptr);
+  EXPECT_TRUE(sides[0].grab->isGrabbing);
+  EXPECT_FALSE(sides[1].grab->isGrabbing);
+}
+
+TEST_F(ControlHand, AComputerFightersHandNeverReadsTheDevice) {
+  Fighter bot = fighter("Bot", {.x = 20.0f, .ai = true});
+  auto& botGrab = bot.handLimb->entity().add<ff::Grab>();
+  auto& ownGrab = f.handLimb->entity().add<ff::Grab>();
+  eng::InputEvent grab;
+  grab.kind = eng::InputEvent::Kind::PointerDown;
+  grab.button = 2;
+  world.input().feed(grab);
+  step();
+  EXPECT_TRUE(ownGrab.isGrabbing);
+  EXPECT_FALSE(botGrab.isGrabbing);
+}
+
+TEST_F(ControlHand, TheOwnersCallsRunOnTheCopyOfItsFighter) {
+  goOnline(1);
+  ff::NetworkView& theirs = view(*f.root, 21, 2);
+  UseCounter& gun = item("Gun", {}, f.grip);
+  f.player->Weapons.emplace_back(&gun.entity());
+  f.player->Weapons.emplace_back(nullptr);  // an empty slot
+
+  // Selecting arrives first, then the attack with the owner's aim, not this copy's.
+  f.hand->dir = {1.0f, 0.0f};
+  EXPECT_TRUE(theirs.receive("RPC_SelectWeapon", {true, std::int32_t{0}}));
+  EXPECT_TRUE(theirs.receive("RPC_OnAttack", {Vec2{0.0f, -1.0f}}));
+  EXPECT_EQ(f.hand->currentInteractable.get(), &gun.entity());
+  EXPECT_EQ(gun.uses, 1);
+  EXPECT_EQ(gun.lastDir, (Vec2{0.0f, -1.0f}));
+  // The empty slot leaves the hand as it was, on every copy.
+  EXPECT_TRUE(theirs.receive("RPC_SelectWeapon", {true, std::int32_t{1}}));
+  EXPECT_EQ(f.hand->currentInteractable.get(), &gun.entity());
+  // This copy never sends for the owner.
+  f.hand->OnShot();
+  EXPECT_TRUE(sent.empty());
+  EXPECT_EQ(gun.uses, 1);
 }
 
 }  // namespace
