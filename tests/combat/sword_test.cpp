@@ -116,8 +116,7 @@ TEST_F(CombatSword, TheShippedBladeReachesALimbItTouchesWithItsOwnerAndDamage) {
   auto tpl = world.resources().loadTemplate("Weapons/Sword");
   eng::Entity* blade = world.spawnUnder(*tpl, arm->entity());
   blade->setActive(true);
-  auto* sword = blade->get<ff::Sword>();
-  sword->SetParent(&ownerA);
+  blade->get<ff::Sword>()->SetParent(&ownerA);
   std::vector<std::string> hits;
   b.torso->OnRagdollLimbCollisionEnter2D.addListener([&](ff::RagdollLimb&, const eng::Contact& contact) {
     const ff::IWeapon* weapon = contact.otherEntity->get<ff::IWeapon>();

@@ -72,35 +72,35 @@ TEST_F(ControlWeaponSet, BladesNeverTouchTheirOwnFighter) {
 }
 
 TEST_F(ControlWeaponSet, TheWeaponBarLeavesTheSelectedWeaponInHandAndTheRestPutAway) {
-  ff::Interact& hand = *player->interact;
+  ff::Interact& grip = *player->interact;
   weaponBar(3);
   for (int i = 0; i < ff::WEAPON_KIND_COUNT; ++i) EXPECT_EQ(weapon(i)->activeSelf(), i == 3) << i;
-  EXPECT_EQ(hand.currentInteractable.get(), weapon(3));
+  EXPECT_EQ(grip.currentInteractable.get(), weapon(3));
   // No toggle on: everything put away, the hand still points at the last one.
   weaponBar(-1);
   for (int i = 0; i < ff::WEAPON_KIND_COUNT; ++i) EXPECT_FALSE(weapon(i)->activeSelf()) << i;
-  EXPECT_EQ(hand.currentInteractable.get(), weapon(3));
+  EXPECT_EQ(grip.currentInteractable.get(), weapon(3));
   // An empty slot leaves the hand's item as it was.
   player->Weapons[5].reset();
   player->SelectWeapon(true, 5);
-  EXPECT_EQ(hand.currentInteractable.get(), weapon(3));
+  EXPECT_EQ(grip.currentInteractable.get(), weapon(3));
 }
 
 TEST_F(ControlWeaponSet, AShotLeavesAlongTheArmThatHoldsTheGun) {
   weaponBar(static_cast<int>(ff::WeaponKind::HandGun));
   until(1.5f);
   eng::Entity* shoulder = creature->entity().find("UpperArmFront");
-  eng::Entity* hand = creature->entity().find("HandFront");
-  ASSERT_TRUE(shoulder && hand);
+  eng::Entity* front = creature->entity().find("HandFront");
+  ASSERT_TRUE(shoulder && front);
   player->OnAttack();
   auto shots = projectiles();
   ASSERT_EQ(shots.size(), 1u);
-  const Vec2 arm = (hand->transform().position().xy() - shoulder->transform().position().xy()).normalized();
+  const Vec2 arm = (front->transform().position().xy() - shoulder->transform().position().xy()).normalized();
   const Vec2 flight = shots[0]->entity().get<eng::RigidBody>()->velocity().normalized();
   EXPECT_GT(eng::dot(arm, flight), std::cos(30.0f * eng::DEG_TO_RAD))
       << "flies (" << flight.x << ", " << flight.y << "), arm (" << arm.x << ", " << arm.y << ")";
   // It leaves beyond the hand, not inside the fighter.
-  EXPECT_GT(eng::dot(shots[0]->transform().position().xy() - hand->transform().position().xy(), arm), 0.2f);
+  EXPECT_GT(eng::dot(shots[0]->transform().position().xy() - front->transform().position().xy(), arm), 0.2f);
 }
 
 }  // namespace
