@@ -103,5 +103,17 @@ TEST_F(ControlWeaponSet, AShotLeavesAlongTheArmThatHoldsTheGun) {
   EXPECT_GT(eng::dot(shots[0]->transform().position().xy() - front->transform().position().xy(), arm), 0.2f);
 }
 
+TEST_F(ControlWeaponSet, ALooseItemWithinTheHandsReachCanBePickedUp) {
+  step(5);
+  eng::Entity* front = creature->entity().find("HandFront");
+  UseCounter& gun = item("LooseGun", front->transform().position().xy());
+  gun.entity().setTag("Equipable");
+  gun.entity().get<eng::RigidBody>()->setGravityScale(0.0f);
+  step(2);
+  EXPECT_EQ(player->interact->nearestInteractable.get(), &gun.entity());
+  player->interact->RPC_OnInteract();
+  EXPECT_EQ(player->interact->currentInteractable.get(), &gun.entity());
+}
+
 }  // namespace
 }  // namespace fftest
