@@ -7,6 +7,7 @@
 #include "body/ragdoll_creature_movement.h"
 #include "body/ragdoll_limb.h"
 #include "control/ai_controller.h"
+#include "control/device_control.h"
 #include "control/input_system_switcher.h"
 #include "control/interact.h"
 #include "control/match_controls.h"
@@ -67,9 +68,7 @@ void AbstractRagdollCreatureController::RPC_UpdateAnimations(eng::Vec2 move) {
 bool AbstractRagdollCreatureController::takesLocalInput() const {
   RagdollCreature* c = ragdollCreature.get();
   if (!c) return false;
-  if (c->aiCont || !isOnline(c->world())) return true;
-  NetworkView* view = c->entity().get<NetworkView>();
-  return view && view->IsMine();
+  return c->aiCont || controlledByThisDevice(c->entity());
 }
 
 // Inputs ------------------------------------------------------------------------------------------------
