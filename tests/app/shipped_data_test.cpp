@@ -9,6 +9,7 @@
 #include "engine/assets/scenes.h"
 #include "engine/assets/resources.h"
 #include "engine/core/log.h"
+#include "engine/core/ref.h"
 #include "engine/core/world.h"
 
 namespace fftest {
@@ -40,11 +41,12 @@ TEST_F(ShippedData, EveryTemplateBuilds) {
     eng::log::Capture capture;
     auto tpl = world.resources().loadTemplate(path);
     ASSERT_NE(tpl, nullptr);
-    eng::Entity* e = world.spawn(*tpl, {0, 0, 0});
-    ASSERT_NE(e, nullptr);
+    // Weak: a template may remove itself in its first frame (an explosion that goes off when created).
+    eng::Ref<eng::Entity> e(world.spawn(*tpl, {0, 0, 0}));
+    ASSERT_TRUE(e);
     world.frame(1.0f / 60.0f);
     EXPECT_EQ(capture.text(), "");
-    world.destroy(*e);
+    if (e) world.destroy(*e);
     world.frame(1.0f / 60.0f);
   }
 }
