@@ -1,6 +1,8 @@
 #include "combat/sniper.h"
 
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "combat/sniper_bullet.h"
 #include "engine/audio/audio_clip.h"
@@ -9,6 +11,8 @@
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
 #include "engine/core/world.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics_world.h"
 #include "engine/physics/rigid_body.h"
 
 namespace ff {
@@ -78,10 +82,11 @@ void Sniper::interact(eng::Entity& parent, eng::Vec2 _dir) {
   if (weaponKind == WeaponKind::ShotGun) {
     muzzle->transform().rotate(SHOTGUN_SPREAD);
     dir = muzzle->transform().right();
-    Shoot(dir);
+    SniperBullet* up = Shoot(dir);
     muzzle->transform().rotate(-2.0f * SHOTGUN_SPREAD);
     dir = muzzle->transform().right();
-    Shoot(dir);
+    SniperBullet* down = Shoot(dir);
+    passThroughOneAnother({bullet, up, down});
   }
   if (auto* body = parent.get<eng::RigidBody>()) body->addForce(-dir * recoil, eng::ForceMode::Force);
   lastShootTime = now;
@@ -107,10 +112,21 @@ SniperBullet* Sniper::launch(eng::Vec2 direction) {
   return bullet;
 }
 
-void Sniper::Shoot(eng::Vec2 direction) {
+SniperBullet* Sniper::Shoot(eng::Vec2 direction) {
   SniperBullet* pellet = launch(direction);
   // The pellet's own explosion shows the gun's effect; the template it came from is left as it is.
   if (pellet && explodeEffect) pellet->expObj = explodeEffect;
+  return pellet;
+}
+
+void Sniper::passThroughOneAnother(std::initializer_list<SniperBullet*> shots) {
+  // They leave from one point: colliding there would scatter them before they fly.
+  std::vector<eng::Collider*> colliders;
+  for (SniperBullet* shot : shots)
+    if (eng::Collider* c = shot ? shot->entity().get<eng::Collider>() : nullptr) colliders.push_back(c);
+  for (std::size_t i = 0; i < colliders.size(); ++i)
+    for (std::size_t j = i + 1; j < colliders.size(); ++j)
+      world().physics().ignoreCollision(*colliders[i], *colliders[j]);
 }
 
 void Sniper::showMuzzleFlash(eng::Entity& muzzle) {

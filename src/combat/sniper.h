@@ -4,6 +4,7 @@
 // a muzzle flash, plays the gun's sound and pushes the holder's hand back.
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 
 #include "engine/assets/template.h"
@@ -70,8 +71,10 @@ class Sniper : public eng::Component, public IInteractable {
  private:
   /// Creates a projectile at the muzzle, flying along `direction` at bulletSpeed; nullptr without a template.
   SniperBullet* launch(eng::Vec2 direction);
-  /// One extra shotgun pellet along `direction`: no owner, the template's own effect.
-  void Shoot(eng::Vec2 direction);
+  /// One extra shotgun pellet along `direction`: no owner; nullptr without a template.
+  SniperBullet* Shoot(eng::Vec2 direction);
+  /// The shots of one shotgun blast do not collide with one another.
+  void passThroughOneAnother(std::initializer_list<SniperBullet*> shots);
   void showMuzzleFlash(eng::Entity& muzzle);
 };
 

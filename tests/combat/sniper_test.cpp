@@ -83,6 +83,10 @@ TEST_F(CombatSniper, ShotgunFiresThreePelletsForOneRound) {
     EXPECT_TRUE(pellets[i]->bulletExplosion);
   }
   EXPECT_NEAR(heading(g.dir), -15.0f, 1e-3f);
+  // Leaving from one point, the pellets pass through one another instead of scattering.
+  step(2);
+  for (std::size_t i = 0; i < 3; ++i)
+    EXPECT_NEAR(heading(pellets[i]->entity().get<eng::RigidBody>()->velocity()), headings[i], 1e-3f) << i;
   // The next shot starts from the gun's own direction again.
   g.ammo_num = 1;
   until(4.0f);
