@@ -96,7 +96,12 @@ TEST_F(ControlWeaponSet, AShotLeavesAlongTheArmThatHoldsTheGun) {
   auto shots = projectiles();
   ASSERT_EQ(shots.size(), 1u);
   const Vec2 arm = (front->transform().position().xy() - shoulder->transform().position().xy()).normalized();
-  const Vec2 flight = shots[0]->entity().get<eng::RigidBody>()->velocity().normalized();
+  const Vec2 launched = shots[0]->entity().get<eng::RigidBody>()->velocity();
+  // It flies clear of its own fighter, undeflected.
+  step(3);
+  ASSERT_EQ(projectiles().size(), 1u);
+  EXPECT_LT(eng::distance(shots[0]->entity().get<eng::RigidBody>()->velocity(), launched), 1e-3f);
+  const Vec2 flight = launched.normalized();
   EXPECT_GT(eng::dot(arm, flight), std::cos(30.0f * eng::DEG_TO_RAD))
       << "flies (" << flight.x << ", " << flight.y << "), arm (" << arm.x << ", " << arm.y << ")";
   // It leaves beyond the hand, not inside the fighter.
