@@ -101,7 +101,12 @@ struct Multiplayer::State {
   float sinceStream = 0.0f;
 };
 
-Multiplayer::Multiplayer(eng::World& world) : WorldSystem(world), state_(std::make_unique<State>()) {}
+Multiplayer::Multiplayer(eng::World& world)
+    : WorldSystem(world), life_(eng::makeLifeToken()), state_(std::make_unique<State>()) {
+  // Any scene switch ends a hold: the new scene stands, whether it is the level asked for or one that
+  // another load put in its place (a newer load replaces the one this front end was waiting for).
+  world.scenes().sceneLoaded.addListener([this](const eng::SceneInfo&) { state_->levelLoading = false; }, life_);
+}
 Multiplayer::~Multiplayer() = default;
 
 Multiplayer& Multiplayer::of(eng::World& world) { return world.ensureSystem<Multiplayer>(); }

@@ -181,6 +181,7 @@ class Multiplayer : public eng::WorldSystem {
   void leaveRoomState();
   void onDisconnected(DisconnectCause cause);
 
+  std::shared_ptr<const void> life_;
   std::unique_ptr<State> state_;
 };
 

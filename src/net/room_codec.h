@@ -1,0 +1,57 @@
+#pragma once
+// The room protocol's bytes: every request and delivery of room_transport.h as one message, a type byte
+// (the message's place in its variant, plus one: alternatives are only ever appended, so ids stay) and
+// its fields in a fixed order, little-endian. Each message's fields are listed once (room_codec.cpp,
+// `fields`), with the bound of every length, count and number; the encoder and the checked decoder both
+// walk that list. A decoder never trusts a byte: a message that runs short, runs long, or holds a value
+// out of its bounds (a non-finite float, an unknown tag, bad UTF-8) is refused whole, naming the field.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/room_transport.h"
+
+namespace ff {
+
+/// Longest message either way. A room's whole participant list fits (JoinedRoom), with room to spare;
+/// the network transport lowers its packet limit to this.
+inline constexpr std::size_t MAX_MESSAGE_BYTES = 16 * 1024;
+/// Participants a room holds at most (a room created with a player limit of 0 or above this gets this).
+inline constexpr std::int32_t MAX_ROOM_PLAYERS = 32;
+/// Nicknames, room names and game versions, in bytes of UTF-8.
+inline constexpr std::size_t MAX_NAME_BYTES = 32;
+/// Property keys ("pwdth_4"), in bytes.
+inline constexpr std::size_t MAX_PROPERTY_KEY_BYTES = 16;
+/// Properties one participant holds (the game uses ten keys).
+inline constexpr std::size_t MAX_PROPERTIES = 16;
+/// Template resource paths, scene names and handler names, in bytes.
+inline constexpr std::size_t MAX_PATH_BYTES = 96;
+/// Arguments of one call, values of one stream state, data of one spawn (a synced body's state is ten).
+inline constexpr std::size_t MAX_ARGS = 64;
+/// One string argument, in bytes.
+inline constexpr std::size_t MAX_STRING_ARG_BYTES = 256;
+/// Free-text failure messages from the service, in bytes.
+inline constexpr std::size_t MAX_MESSAGE_TEXT_BYTES = 128;
+
+/// Encodes a request. Refused (nothing, and `error` names the field and its bound) when a value is out of
+/// bounds: the game's own data is checked before it leaves, as a receiver would check it.
+std::optional<std::vector<std::uint8_t>> encodeRequest(const RoomRequest& request, std::string& error);
+std::optional<std::vector<std::uint8_t>> encodeDelivery(const RoomDelivery& delivery, std::string& error);
+
+/// Decodes one whole message; nothing (and `error` says which field and why) for anything malformed.
+std::optional<RoomRequest> decodeRequest(std::span<const std::uint8_t> bytes, std::string& error);
+std::optional<RoomDelivery> decodeDelivery(std::span<const std::uint8_t> bytes, std::string& error);
+
+/// The message's name, for log lines ("Call", "JoinedRoom").
+const char* requestName(const RoomRequest& request);
+const char* deliveryName(const RoomDelivery& delivery);
+
+/// True for the messages that travel unreliably (state streams).
+bool isUnreliable(const RoomRequest& request);
+bool isUnreliable(const RoomDelivery& delivery);
+
+}  // namespace ff

@@ -1,0 +1,277 @@
+// The rooms of one room service: matchmaking, hosts, participant data, levels, spawns and the relay, with
+// the sender stamped on everything relayed and the owner rule applied before anything leaves.
+
+#include "net/room_server.h"
+
+#include <algorithm>
+#include <string>
+#include <type_traits>
+#include <unordered_map>
+#include <utility>
+#include <variant>
+
+#include "engine/core/registry.h"
+#include "net/room_codec.h"
+
+namespace ff {
+
+namespace {
+
+template <class... F>
+struct Overloaded : F... {
+  using F::operator()...;
+};
+template <class... F>
+Overloaded(F...) -> Overloaded<F...>;
+
+}  // namespace
+
+std::optional<eng::RpcFrom> callRule(const std::string& method) {
+  // The registrations are fixed for the program's life: read them once.
+  static const std::unordered_map<std::string, eng::RpcFrom> rules = [] {
+    std::unordered_map<std::string, eng::RpcFrom> out;
+    const eng::ComponentRegistry& registry = eng::ComponentRegistry::program();
+    for (const std::string& name : registry.names())
+      if (const eng::ComponentType* type = registry.find(name))
+        for (const eng::RemoteCallInfo& call : type->remoteCalls) {
+          auto [it, fresh] = out.emplace(call.name, call.from);
+          if (!fresh && call.from == eng::RpcFrom::Anyone) it->second = eng::RpcFrom::Anyone;
+        }
+    return out;
+  }();
+  auto it = rules.find(method);
+  if (it == rules.end()) return std::nullopt;
+  return it->second;
+}
+
+RoomServer::RoomServer(Deliver deliver) : deliver_(std::move(deliver)) {}
+
+RoomServer::ClientId RoomServer::addClient() {
+  ClientId id = nextClient_++;
+  clients_.emplace(id, Client{});
+  return id;
+}
+
+void RoomServer::removeClient(ClientId id) {
+  auto it = clients_.find(id);
+  if (it == clients_.end()) return;
+  if (it->second.room) leave(id, it->second, false);
+  clients_.erase(it);
+}
+
+std::int32_t RoomServer::actorOf(ClientId id) const {
+  auto it = clients_.find(id);
+  return it == clients_.end() ? 0 : it->second.actor;
+}
+
+RoomServer::Room* RoomServer::roomOf(const Client& client) {
+  auto it = rooms_.find(client.room);
+  return it == rooms_.end() ? nullptr : &it->second;
+}
+
+Participant RoomServer::participantOf(const Client& client, const Room& room) const {
+  Participant p;
+  p.actor = client.actor;
+  p.nickname = client.nickname;
+  p.properties = client.properties;
+  p.isHost = client.actor == room.info.hostActor;
+  return p;
+}
+
+void RoomServer::toRoom(const Room& room, const RoomDelivery& message, ClientId except) {
+  for (ClientId member : room.members)
+    if (member != except) deliver_(member, message);
+}
+
+std::int32_t RoomServer::ownerOf(const Room& room, std::int32_t viewId) const {
+  auto it = room.viewOwners.find(viewId);
+  // A view no spawn registered (one built in place on every participant) belongs to the participant
+  // whose range holds its id; a scene object's view to nobody.
+  return it != room.viewOwners.end() ? it->second : viewRangeOwner(viewId);
+}
+
+void RoomServer::handle(ClientId id, const RoomRequest& request) {
+  auto found = clients_.find(id);
+  if (found == clients_.end()) return;
+  Client& client = found->second;
+
+  if (auto* connect = std::get_if<request::Connect>(&request)) {
+    if (client.connected) return refuse(false);
+    client.connected = true;
+    client.gameVersion = connect->gameVersion;
+    deliver_(id, delivery::Connected{});
+    return;
+  }
+  if (!client.connected) {
+    if (std::holds_alternative<request::JoinRandom>(request))
+      deliver_(id, delivery::JoinRandomFailed{RoomError::NotConnected, "not connected"});
+    else if (std::holds_alternative<request::CreateRoom>(request))
+      deliver_(id, delivery::CreateRoomFailed{RoomError::NotConnected, "not connected"});
+    else
+      refuse(false);
+    return;
+  }
+
+  std::visit(
+      Overloaded{
+          [&](const request::Connect&) {},
+          [&](const request::Disconnect&) {
+            if (client.room) leave(id, client, false);
+            client.connected = false;
+            deliver_(id, delivery::Disconnected{DisconnectCause::ClientDisconnect});
+          },
+          [&](const request::JoinRandom& m) {
+            if (client.room) {
+              deliver_(id, delivery::JoinRandomFailed{RoomError::AlreadyInRoom, "already in a room"});
+              return;
+            }
+            for (auto& [roomId, room] : rooms_)
+              if (room.gameVersion == client.gameVersion && room.options.isOpen && room.options.isVisible &&
+                  static_cast<std::int32_t>(room.members.size()) < room.info.maxPlayers && room.nextActor <= MAX_ACTOR) {
+                join(id, client, room, m.nickname, m.properties);
+                return;
+              }
+            deliver_(id, delivery::JoinRandomFailed{RoomError::NoMatchFound, "no open room with a free place"});
+          },
+          [&](const request::CreateRoom& m) {
+            if (client.room) {
+              deliver_(id, delivery::CreateRoomFailed{RoomError::AlreadyInRoom, "already in a room"});
+              return;
+            }
+            if (rooms_.size() >= MAX_ROOMS) {
+              deliver_(id, delivery::CreateRoomFailed{RoomError::ServiceFull, "the service holds no more rooms"});
+              return;
+            }
+            std::uint32_t roomId = nextRoom_++;
+            Room& room = rooms_[roomId];
+            room.id = roomId;
+            room.info.name = "room-" + std::to_string(roomId);
+            int limit = m.options.maxPlayers == 0 ? MAX_ROOM_PLAYERS : m.options.maxPlayers;
+            room.info.maxPlayers = std::min(limit, MAX_ROOM_PLAYERS);
+            room.gameVersion = client.gameVersion;
+            room.options = m.options;
+            join(id, client, room, m.nickname, m.properties);
+          },
+          [&](const request::LeaveRoom&) {
+            if (!client.room) return refuse(false);
+            leave(id, client, true);
+          },
+          [&](const request::SetNickname& m) {
+            client.nickname = m.nickname;
+            if (Room* room = roomOf(client))
+              toRoom(*room, delivery::ParticipantUpdated{client.actor, client.nickname, client.properties}, 0);
+          },
+          [&](const request::SetProperties& m) {
+            PlayerProperties next = m.clearFirst ? PlayerProperties{} : client.properties;
+            for (const auto& [key, value] : m.changes) {
+              if (value < 0)
+                next.erase(key);
+              else
+                next[key] = value;
+            }
+            if (next.size() > MAX_PROPERTIES) return refuse(false);
+            client.properties = std::move(next);
+            if (Room* room = roomOf(client))
+              toRoom(*room, delivery::ParticipantUpdated{client.actor, client.nickname, client.properties}, 0);
+          },
+          [&](const auto&) { relay(id, client, request); },
+      },
+      request);
+}
+
+void RoomServer::relay(ClientId id, Client& client, const RoomRequest& request) {
+  Room* room = roomOf(client);
+  if (!room) return refuse(false);
+  const std::int32_t sender = client.actor;
+  std::visit(
+      Overloaded{
+          [&](const request::LoadLevel& m) {
+            // The scene is the host's to choose.
+            if (sender != room->info.hostActor) return refuse(true);
+            room->info.level = m.name;
+            toRoom(*room, delivery::LevelLoad{sender, m.name}, id);
+          },
+          [&](const request::Spawn& m) {
+            if (viewRangeOwner(m.firstViewId) != sender) return refuse(true);
+            std::int32_t slot = m.firstViewId % VIEW_IDS_PER_ACTOR;
+            if (slot == 0 || m.viewCount < 1 || m.viewCount > MAX_VIEWS_PER_SPAWN ||
+                slot + m.viewCount > VIEW_IDS_PER_ACTOR)
+              return refuse(false);
+            std::size_t owned = std::count_if(room->spawns.begin(), room->spawns.end(),
+                                              [&](const Spawned& s) { return s.owner == sender; });
+            if (owned >= MAX_SPAWNS_PER_PARTICIPANT) return refuse(false);
+            for (std::int32_t v = m.firstViewId; v < m.firstViewId + m.viewCount; ++v)
+              if (room->viewOwners.count(v)) return refuse(false);
+            for (std::int32_t v = m.firstViewId; v < m.firstViewId + m.viewCount; ++v) room->viewOwners[v] = sender;
+            room->spawns.push_back({sender, m});
+            toRoom(*room, delivery::Spawn{sender, m}, id);
+          },
+          [&](const request::Destroy& m) {
+            auto it = std::find_if(room->spawns.begin(), room->spawns.end(),
+                                   [&](const Spawned& s) { return s.spawn.firstViewId == m.viewId; });
+            if (it == room->spawns.end()) return refuse(false);
+            if (it->owner != sender) return refuse(true);
+            for (std::int32_t v = it->spawn.firstViewId; v < it->spawn.firstViewId + it->spawn.viewCount; ++v)
+              room->viewOwners.erase(v);
+            room->spawns.erase(it);
+            toRoom(*room, delivery::Destroy{sender, m.viewId}, id);
+          },
+          [&](const request::Call& m) {
+            std::optional<eng::RpcFrom> rule = callRule(m.method);
+            if (!rule) return refuse(false);
+            if (*rule == eng::RpcFrom::Owner && ownerOf(*room, m.viewId) != sender) return refuse(true);
+            toRoom(*room, delivery::Call{sender, m.viewId, m.method, m.args}, id);
+          },
+          [&](const request::Stream& m) {
+            if (ownerOf(*room, m.viewId) != sender) return refuse(true);
+            toRoom(*room, delivery::Stream{sender, m.viewId, m.values}, id);
+          },
+          [&](const auto&) { refuse(false); },
+      },
+      request);
+}
+
+void RoomServer::join(ClientId id, Client& client, Room& room, const std::string& nickname,
+                      const PlayerProperties& props) {
+  client.nickname = nickname;
+  client.properties = props;
+  client.room = room.id;
+  client.actor = room.nextActor++;
+  room.members.push_back(id);
+  if (room.members.size() == 1) room.info.hostActor = client.actor;
+
+  delivery::JoinedRoom joined{room.info, client.actor, {}};
+  for (ClientId member : room.members) joined.participants.push_back(participantOf(clients_.at(member), room));
+  deliver_(id, joined);
+  toRoom(room, delivery::ParticipantEntered{participantOf(client, room)}, id);
+  // What the room holds reaches the newcomer as if it had been there.
+  for (const Spawned& s : room.spawns) deliver_(id, delivery::Spawn{s.owner, s.spawn});
+}
+
+void RoomServer::leave(ClientId id, Client& client, bool tellLeaver) {
+  Room* room = roomOf(client);
+  const std::int32_t actor = client.actor;
+  client.room = 0;
+  client.actor = 0;
+  if (!room) return;
+  std::erase(room->members, id);
+  if (room->options.cleanupOnLeave) {
+    for (const Spawned& s : room->spawns) {
+      if (s.owner != actor) continue;
+      for (std::int32_t v = s.spawn.firstViewId; v < s.spawn.firstViewId + s.spawn.viewCount; ++v)
+        room->viewOwners.erase(v);
+      toRoom(*room, delivery::Destroy{actor, s.spawn.firstViewId}, 0);
+    }
+    std::erase_if(room->spawns, [actor](const Spawned& s) { return s.owner == actor; });
+  }
+  toRoom(*room, delivery::ParticipantLeft{actor}, 0);
+  if (room->members.empty()) {
+    rooms_.erase(room->id);
+  } else if (actor == room->info.hostActor) {
+    room->info.hostActor = clients_.at(room->members.front()).actor;
+    toRoom(*room, delivery::HostChanged{room->info.hostActor}, 0);
+  }
+  if (tellLeaver) deliver_(id, delivery::LeftRoom{});
+}
+
+}  // namespace ff

@@ -1,0 +1,101 @@
+#pragma once
+// The rooms of one room service, apart from how messages travel: connections with a game version,
+// matchmaking (join random among open rooms of the same version, create with a player limit), the host
+// and its hand-over to the longest-present participant, nicknames and properties, the room's level,
+// networked spawns kept for later joiners (and removed with their owner when the room says so), the
+// view-to-owner registry, and the relay of calls and streams. Every relayed message is stamped with its
+// sender here; streams, destroys and owner-only calls from a participant that does not own the view are
+// dropped and counted. The in-memory service and the network server both drive one of these.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/multiplayer.h"
+#include "platform/room_transport.h"
+
+namespace ff {
+
+/// Rooms one service holds at most; a create beyond is refused (ServiceFull).
+inline constexpr std::size_t MAX_ROOMS = 10'000;
+/// Networked objects one participant keeps in a room at once: a fighter, its spawner and some to spare.
+inline constexpr std::size_t MAX_SPAWNS_PER_PARTICIPANT = 64;
+
+class RoomServer {
+ public:
+  /// A connection to the service, as the transport numbers it.
+  using ClientId = std::uint32_t;
+  /// Where a delivery goes; streams (isUnreliable) may then be lost on the way, nothing else.
+  using Deliver = std::function<void(ClientId to, const RoomDelivery& message)>;
+
+  explicit RoomServer(Deliver deliver);
+
+  /// A new connection; it still has to send Connect.
+  ClientId addClient();
+  /// The connection is gone (closed or lost): the client leaves its room as if it had asked to, and is
+  /// forgotten. Nothing is delivered to it.
+  void removeClient(ClientId client);
+  /// One request of `client`.
+  void handle(ClientId client, const RoomRequest& request);
+
+  /// What the service refused.
+  const DroppedMessages& dropped() const { return dropped_; }
+  std::size_t roomCount() const { return rooms_.size(); }
+  /// The client's participant number in its room, 0 outside one.
+  std::int32_t actorOf(ClientId client) const;
+
+ private:
+  struct Client {
+    bool connected = false;
+    std::string gameVersion;
+    std::string nickname;
+    PlayerProperties properties;
+    std::uint32_t room = 0;
+    std::int32_t actor = 0;
+  };
+  struct Spawned {
+    std::int32_t owner = 0;
+    request::Spawn spawn;
+  };
+  struct Room {
+    std::uint32_t id = 0;
+    RoomInfo info;
+    std::string gameVersion;
+    RoomOptions options;
+    std::int32_t nextActor = 1;
+    /// In order of arrival: the first is the longest present.
+    std::vector<ClientId> members;
+    std::vector<Spawned> spawns;
+    /// View id to owner, for the views of spawns.
+    std::unordered_map<std::int32_t, std::int32_t> viewOwners;
+  };
+
+  void join(ClientId id, Client& client, Room& room, const std::string& nickname, const PlayerProperties& props);
+  /// Takes the client out of its room; the others are told, and the leaver too when `tellLeaver`.
+  void leave(ClientId id, Client& client, bool tellLeaver);
+  Room* roomOf(const Client& client);
+  Participant participantOf(const Client& client, const Room& room) const;
+  /// Sends to every member of `room` but `except` (0: to all).
+  void toRoom(const Room& room, const RoomDelivery& message, ClientId except);
+  std::int32_t ownerOf(const Room& room, std::int32_t viewId) const;
+  void relay(ClientId id, Client& client, const RoomRequest& request);
+  void refuse(bool notOwner) { ++(notOwner ? dropped_.notOwner : dropped_.malformed); }
+
+  Deliver deliver_;
+  std::unordered_map<ClientId, Client> clients_;
+  /// By id, so in order of creation: join random fills the oldest open room first.
+  std::map<std::uint32_t, Room> rooms_;
+  ClientId nextClient_ = 1;
+  std::uint32_t nextRoom_ = 1;
+  DroppedMessages dropped_;
+};
+
+/// Who may send remote calls of this handler name, from the handlers the program registers: anyone when
+/// any handler of that name takes calls from anyone; nothing when no handler has that name.
+std::optional<eng::RpcFrom> callRule(const std::string& method);
+
+}  // namespace ff
