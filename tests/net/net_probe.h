@@ -23,11 +23,14 @@ class NetProbe : public eng::Component, public ff::StreamObserved {
   float level = 0.0f;
   std::int32_t count = 0;
   int statesRead = 0;
+  int statesWritten = 0;
 
   void RPC_Set(std::int32_t n) { runs.push_back("Set:" + std::to_string(n)); }
   void RPC_Touch() { runs.push_back("Touch"); }
+  void RPC_Shared() { runs.push_back("Shared"); }
 
   void writeStream(ff::RpcArgs& out) override {
+    ++statesWritten;
     out.emplace_back(level);
     out.emplace_back(count);
   }
@@ -48,6 +51,7 @@ class NetProbe : public eng::Component, public ff::StreamObserved {
 inline const eng::ComponentRegistration<NetProbe> netProbeRegistration("TestNetProbe", [](auto& type) {
   type.field("level", &NetProbe::level)
       .rpc("RPC_Set", &NetProbe::RPC_Set)
+      .rpc("RPC_Shared", &NetProbe::RPC_Shared)
       .rpc("RPC_Touch", &NetProbe::RPC_Touch, eng::RpcFrom::Anyone);
 });
 

@@ -78,10 +78,11 @@ class Room {
     for (int i = 0; i < size(); ++i) build(world(i), i);
   }
 
-  /// One frame of `frameTime` on every world in turn, then the service's clock moves on by it.
+  /// The service's clock moves on by `frameTime`, then every world runs one frame of it in turn (and
+  /// so receives what is due by the frame's end).
   void frame() {
-    for (auto& w : worlds_) w->frame(frameTime);
     service.advance(frameTime);
+    for (auto& w : worlds_) w->frame(frameTime);
   }
   /// Frames for `seconds` of simulated time (at least one).
   void step(float seconds) {
