@@ -182,11 +182,17 @@ float RagdollLimbIK::humanAimAngle() const {
   return static_cast<float>(fMouse->direction * 90);
 }
 
-void RagdollLimbIK::writeState(std::vector<float>& out) const { out.push_back(angle); }
+void RagdollLimbIK::writeStream(RpcArgs& out) { out.emplace_back(angle); }
 
-void RagdollLimbIK::readState(float receivedAngle) {
-  angle = receivedAngle;
-  applyAngle();
+bool RagdollLimbIK::readStream(const RpcArgs& in, std::size_t& at, bool apply) {
+  float received = 0.0f;
+  if (!rpcArg(in, at, received)) return false;
+  ++at;
+  if (apply) {
+    angle = received;
+    applyAngle();
+  }
+  return true;
 }
 
 }  // namespace ff

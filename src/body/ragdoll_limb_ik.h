@@ -11,6 +11,7 @@
 #include "engine/core/field_codec.h"
 #include "engine/core/math.h"
 #include "engine/core/ref.h"
+#include "platform/multiplayer.h"
 
 namespace eng {
 class Entity;
@@ -24,7 +25,7 @@ class RagdollCreature;
 /// How the chain length is found.
 enum class ChainLengthResolver { Automatic = 0, Manually = 1 };
 
-class RagdollLimbIK : public eng::Component {
+class RagdollLimbIK : public eng::Component, public StreamObserved {
  public:
   /// The aim angle last applied, degrees (0 points straight down, counter-clockwise positive).
   float angle = 0.0f;
@@ -68,8 +69,8 @@ class RagdollLimbIK : public eng::Component {
 
   /// The per-object state stream of this component's network view: the owner writes `angle`, a copy
   /// reads it and drives the chain at once. One 32-bit float.
-  void writeState(std::vector<float>& out) const;
-  void readState(float receivedAngle);
+  void writeStream(RpcArgs& out) override;
+  bool readStream(const RpcArgs& in, std::size_t& at, bool apply) override;
 
  protected:
   void awake() override;

@@ -414,13 +414,24 @@ void fields(V& v, delivery::Disconnected& m) {
 
 // --- Names ------------------------------------------------------------------------------------------------
 
-constexpr const char* REQUEST_NAMES[] = {"Connect",     "Disconnect",    "JoinRandom", "CreateRoom",
-                                         "LeaveRoom",   "SetNickname",   "SetProperties", "LoadLevel",
-                                         "Spawn",       "Destroy",       "Call",       "Stream"};
-constexpr const char* DELIVERY_NAMES[] = {
-    "Connected", "JoinRandomFailed", "CreateRoomFailed", "JoinedRoom", "ParticipantEntered",
-    "ParticipantLeft", "HostChanged", "ParticipantUpdated", "LevelLoad", "Spawn",
-    "Destroy", "Call", "Stream", "LeftRoom", "Disconnected"};
+constexpr const char* REQUEST_NAMES[] = {"Connect",   "Disconnect",  "JoinRandom",    "CreateRoom",
+                                         "LeaveRoom", "SetNickname", "SetProperties", "LoadLevel",
+                                         "Spawn",     "Destroy",     "Call",          "Stream"};
+constexpr const char* DELIVERY_NAMES[] = {"Connected",
+                                          "JoinRandomFailed",
+                                          "CreateRoomFailed",
+                                          "JoinedRoom",
+                                          "ParticipantEntered",
+                                          "ParticipantLeft",
+                                          "HostChanged",
+                                          "ParticipantUpdated",
+                                          "LevelLoad",
+                                          "Spawn",
+                                          "Destroy",
+                                          "Call",
+                                          "Stream",
+                                          "LeftRoom",
+                                          "Disconnected"};
 static_assert(std::size(REQUEST_NAMES) == std::variant_size_v<RoomRequest>);
 static_assert(std::size(DELIVERY_NAMES) == std::variant_size_v<RoomDelivery>);
 

@@ -127,7 +127,8 @@ void RoomServer::handle(ClientId id, const RoomRequest& request) {
             }
             for (auto& [roomId, room] : rooms_)
               if (room.gameVersion == client.gameVersion && room.options.isOpen && room.options.isVisible &&
-                  static_cast<std::int32_t>(room.members.size()) < room.info.maxPlayers && room.nextActor <= MAX_ACTOR) {
+                  static_cast<std::int32_t>(room.members.size()) < room.info.maxPlayers &&
+                  room.nextActor <= MAX_ACTOR) {
                 join(id, client, room, m.nickname, m.properties);
                 return;
               }
@@ -183,52 +184,52 @@ void RoomServer::relay(ClientId id, Client& client, const RoomRequest& request) 
   Room* room = roomOf(client);
   if (!room) return refuse(false);
   const std::int32_t sender = client.actor;
-  std::visit(
-      Overloaded{
-          [&](const request::LoadLevel& m) {
-            // The scene is the host's to choose.
-            if (sender != room->info.hostActor) return refuse(true);
-            room->info.level = m.name;
-            toRoom(*room, delivery::LevelLoad{sender, m.name}, id);
-          },
-          [&](const request::Spawn& m) {
-            if (viewRangeOwner(m.firstViewId) != sender) return refuse(true);
-            std::int32_t slot = m.firstViewId % VIEW_IDS_PER_ACTOR;
-            if (slot == 0 || m.viewCount < 1 || m.viewCount > MAX_VIEWS_PER_SPAWN ||
-                slot + m.viewCount > VIEW_IDS_PER_ACTOR)
-              return refuse(false);
-            std::size_t owned = std::count_if(room->spawns.begin(), room->spawns.end(),
-                                              [&](const Spawned& s) { return s.owner == sender; });
-            if (owned >= MAX_SPAWNS_PER_PARTICIPANT) return refuse(false);
-            for (std::int32_t v = m.firstViewId; v < m.firstViewId + m.viewCount; ++v)
-              if (room->viewOwners.count(v)) return refuse(false);
-            for (std::int32_t v = m.firstViewId; v < m.firstViewId + m.viewCount; ++v) room->viewOwners[v] = sender;
-            room->spawns.push_back({sender, m});
-            toRoom(*room, delivery::Spawn{sender, m}, id);
-          },
-          [&](const request::Destroy& m) {
-            auto it = std::find_if(room->spawns.begin(), room->spawns.end(),
-                                   [&](const Spawned& s) { return s.spawn.firstViewId == m.viewId; });
-            if (it == room->spawns.end()) return refuse(false);
-            if (it->owner != sender) return refuse(true);
-            for (std::int32_t v = it->spawn.firstViewId; v < it->spawn.firstViewId + it->spawn.viewCount; ++v)
-              room->viewOwners.erase(v);
-            room->spawns.erase(it);
-            toRoom(*room, delivery::Destroy{sender, m.viewId}, id);
-          },
-          [&](const request::Call& m) {
-            std::optional<eng::RpcFrom> rule = callRule(m.method);
-            if (!rule) return refuse(false);
-            if (*rule == eng::RpcFrom::Owner && ownerOf(*room, m.viewId) != sender) return refuse(true);
-            toRoom(*room, delivery::Call{sender, m.viewId, m.method, m.args}, id);
-          },
-          [&](const request::Stream& m) {
-            if (ownerOf(*room, m.viewId) != sender) return refuse(true);
-            toRoom(*room, delivery::Stream{sender, m.viewId, m.values}, id);
-          },
-          [&](const auto&) { refuse(false); },
-      },
-      request);
+  std::visit(Overloaded{
+                 [&](const request::LoadLevel& m) {
+                   // The scene is the host's to choose.
+                   if (sender != room->info.hostActor) return refuse(true);
+                   room->info.level = m.name;
+                   toRoom(*room, delivery::LevelLoad{sender, m.name}, id);
+                 },
+                 [&](const request::Spawn& m) {
+                   if (viewRangeOwner(m.firstViewId) != sender) return refuse(true);
+                   std::int32_t slot = m.firstViewId % VIEW_IDS_PER_ACTOR;
+                   if (slot == 0 || m.viewCount < 1 || m.viewCount > MAX_VIEWS_PER_SPAWN ||
+                       slot + m.viewCount > VIEW_IDS_PER_ACTOR)
+                     return refuse(false);
+                   std::size_t owned = std::count_if(room->spawns.begin(), room->spawns.end(),
+                                                     [&](const Spawned& s) { return s.owner == sender; });
+                   if (owned >= MAX_SPAWNS_PER_PARTICIPANT) return refuse(false);
+                   for (std::int32_t v = m.firstViewId; v < m.firstViewId + m.viewCount; ++v)
+                     if (room->viewOwners.count(v)) return refuse(false);
+                   for (std::int32_t v = m.firstViewId; v < m.firstViewId + m.viewCount; ++v)
+                     room->viewOwners[v] = sender;
+                   room->spawns.push_back({sender, m});
+                   toRoom(*room, delivery::Spawn{sender, m}, id);
+                 },
+                 [&](const request::Destroy& m) {
+                   auto it = std::find_if(room->spawns.begin(), room->spawns.end(),
+                                          [&](const Spawned& s) { return s.spawn.firstViewId == m.viewId; });
+                   if (it == room->spawns.end()) return refuse(false);
+                   if (it->owner != sender) return refuse(true);
+                   for (std::int32_t v = it->spawn.firstViewId; v < it->spawn.firstViewId + it->spawn.viewCount; ++v)
+                     room->viewOwners.erase(v);
+                   room->spawns.erase(it);
+                   toRoom(*room, delivery::Destroy{sender, m.viewId}, id);
+                 },
+                 [&](const request::Call& m) {
+                   std::optional<eng::RpcFrom> rule = callRule(m.method);
+                   if (!rule) return refuse(false);
+                   if (*rule == eng::RpcFrom::Owner && ownerOf(*room, m.viewId) != sender) return refuse(true);
+                   toRoom(*room, delivery::Call{sender, m.viewId, m.method, m.args}, id);
+                 },
+                 [&](const request::Stream& m) {
+                   if (ownerOf(*room, m.viewId) != sender) return refuse(true);
+                   toRoom(*room, delivery::Stream{sender, m.viewId, m.values}, id);
+                 },
+                 [&](const auto&) { refuse(false); },
+             },
+             request);
 }
 
 void RoomServer::join(ClientId id, Client& client, Room& room, const std::string& nickname,

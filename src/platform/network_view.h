@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <variant>
 
 #include "engine/core/component.h"
 #include "engine/core/math.h"
@@ -20,16 +19,6 @@
 #include "platform/room_transport.h"
 
 namespace ff {
-
-/// Reads argument `index` of a call as T; false (and `out` untouched) when it is missing or of another type.
-template <class T>
-bool rpcArg(const RpcArgs& args, std::size_t index, T& out) {
-  if (index >= args.size()) return false;
-  const T* v = std::get_if<T>(&args[index]);
-  if (!v) return false;
-  out = *v;
-  return true;
-}
 
 /// What became of a call handed to a view.
 enum class CallVerdict : std::uint8_t {

@@ -21,6 +21,17 @@ namespace ff {
 using RpcArg = eng::CallArg;
 using RpcArgs = eng::CallArgs;
 
+/// Reads argument `index` of a call (or value of a stream state) as T; false (and `out` untouched) when it is missing
+/// or of another type.
+template <class T>
+bool rpcArg(const RpcArgs& args, std::size_t index, T& out) {
+  if (index >= args.size()) return false;
+  const T* v = std::get_if<T>(&args[index]);
+  if (!v) return false;
+  out = *v;
+  return true;
+}
+
 /// A participant's properties: key to value (the game stores crate item codes, 0..255).
 using PlayerProperties = std::map<std::string, std::int32_t>;
 

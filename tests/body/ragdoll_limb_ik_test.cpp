@@ -304,11 +304,23 @@ TEST_F(BodyArmAim, TheLocalHumanAimsWithTheSticksAndTheHeldItem) {
 
 TEST_F(BodyArmAim, AReceivedAngleDrivesTheChainAtOnce) {
   ik->initialize();  // made in code: the fields were set after its creation
-  ik->readState(-120.0f);
+  std::size_t at = 0;
+  ASSERT_TRUE(ik->readStream({-120.0f}, at, true));
+  EXPECT_EQ(at, 1u);
   for (RagdollLimb* l : arm) EXPECT_EQ(l->muscleRotation, -120.0f);
-  std::vector<float> sent;
-  ik->writeState(sent);
-  EXPECT_EQ(sent, std::vector<float>{-120.0f});
+  ff::RpcArgs sent;
+  ik->writeStream(sent);
+  EXPECT_EQ(sent, ff::RpcArgs{-120.0f});
+
+  // A state without its float, or only checked, leaves the chain as it is.
+  const ff::RpcArgs bad[] = {{}, {std::int32_t{3}}};
+  for (const auto& values : bad) {
+    at = 0;
+    EXPECT_FALSE(ik->readStream(values, at, true));
+  }
+  at = 0;
+  EXPECT_TRUE(ik->readStream({45.0f}, at, false));
+  for (RagdollLimb* l : arm) EXPECT_EQ(l->muscleRotation, -120.0f);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <variant>
 #include <vector>
 
+#include "body/ragdoll_limb_ik.h"
 #include "engine/core/log.h"
 #include "net/net_probe.h"
 #include "platform/multiplayer.h"
@@ -167,6 +168,21 @@ TEST_F(NetCalls, StatesWithMissingMistypedOrExtraValuesChangeNothing) {
   raw.send(ff::request::Stream{1001, {9.0f, std::int32_t{9}}});
   room.step(0.04f);
   EXPECT_EQ(room.service.dropped().notOwner, 1);
+}
+
+TEST_F(NetCalls, TheArmChainsAngleTravelsInItsViewsStream) {
+  room.everywhere([](eng::World& w, int) {
+    eng::Entity& arm = w.create("Arm");
+    auto& v = arm.add<ff::NetworkView>();
+    v.viewID = 2001;
+    v.owner = 2;
+    arm.add<ff::RagdollLimbIK>();
+  });
+  auto ik = [&](int i) { return room.world(i).findByName("Arm")->get<ff::RagdollLimbIK>(); };
+  ik(1)->angle = 75.0f;
+  room.step(0.2f);
+  EXPECT_EQ(ik(0)->angle, 75.0f);
+  EXPECT_EQ(ik(2)->angle, 75.0f);
 }
 
 TEST(NetLoss, StreamStatesAreLostAtTheSetShareWhileCallsAllArrive) {

@@ -18,20 +18,19 @@ namespace {
 struct EventLog {
   explicit EventLog(ff::Multiplayer& mp) {
     mp.connectedToMaster.addListener([this] { lines.push_back("connected"); });
-    mp.joinRandomFailed.addListener([this](std::int16_t code, const std::string&) {
-      lines.push_back("joinRandomFailed " + std::to_string(code));
-    });
-    mp.createRoomFailed.addListener([this](std::int16_t code, const std::string&) {
-      lines.push_back("createRoomFailed " + std::to_string(code));
-    });
+    mp.joinRandomFailed.addListener(
+        [this](std::int16_t code, const std::string&) { lines.push_back("joinRandomFailed " + std::to_string(code)); });
+    mp.createRoomFailed.addListener(
+        [this](std::int16_t code, const std::string&) { lines.push_back("createRoomFailed " + std::to_string(code)); });
     mp.joinedRoom.addListener([this] { lines.push_back("joined"); });
     mp.leftRoom.addListener([this] { lines.push_back("left"); });
-    mp.playerEntered.addListener([this](const ff::Participant& p) { lines.push_back("entered " + std::to_string(p.actor)); });
+    mp.playerEntered.addListener(
+        [this](const ff::Participant& p) { lines.push_back("entered " + std::to_string(p.actor)); });
     mp.playerLeft.addListener([this](const ff::Participant& p) { lines.push_back("gone " + std::to_string(p.actor)); });
-    mp.hostChanged.addListener([this](const ff::Participant& p) { lines.push_back("host " + std::to_string(p.actor)); });
-    mp.propertiesChanged.addListener([this](const ff::Participant& p) {
-      lines.push_back("data " + std::to_string(p.actor) + " " + p.nickname);
-    });
+    mp.hostChanged.addListener(
+        [this](const ff::Participant& p) { lines.push_back("host " + std::to_string(p.actor)); });
+    mp.propertiesChanged.addListener(
+        [this](const ff::Participant& p) { lines.push_back("data " + std::to_string(p.actor) + " " + p.nickname); });
     mp.disconnected.addListener(
         [this](ff::DisconnectCause c) { lines.push_back(std::string("disconnected ") + ff::disconnectCauseName(c)); });
   }
@@ -49,7 +48,8 @@ TEST(NetRooms, AJoinWithNoOpenRoomFailsAndCreatingOneMakesTheCreatorItsHost) {
   room.step(0.04f);
   room.mp(0).createRoom({8, true, true, true});
   room.step(0.04f);
-  EXPECT_EQ(log.lines, (std::vector<std::string>{"connected", "joinRandomFailed " + std::to_string(NO_MATCH), "joined"}));
+  EXPECT_EQ(log.lines,
+            (std::vector<std::string>{"connected", "joinRandomFailed " + std::to_string(NO_MATCH), "joined"}));
   ASSERT_TRUE(room.mp(0).inRoom());
   EXPECT_EQ(room.mp(0).playerCount(), 1);
   EXPECT_TRUE(room.mp(0).isMasterClient());
@@ -85,7 +85,8 @@ TEST(NetRooms, JoinRandomFindsOnlyOpenVisibleRoomsOfTheSameVersionWithAFreePlace
     room.step(0.04f);
     EXPECT_EQ(room.mp(1).inRoom(), c.joins);
     EXPECT_EQ(room.mp(0).playerCount(), c.joins ? 2 : 1);
-    EXPECT_EQ(log.lines, (std::vector<std::string>{c.joins ? "joined" : "joinRandomFailed " + std::to_string(NO_MATCH)}));
+    EXPECT_EQ(log.lines,
+              (std::vector<std::string>{c.joins ? "joined" : "joinRandomFailed " + std::to_string(NO_MATCH)}));
   }
 }
 
