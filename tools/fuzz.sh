@@ -9,16 +9,18 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 seconds="${1:-60}"
 build="$root/build-sanitize"
-targets=(fuzz_loader fuzz_scripted_input)
+targets=(fuzz_loader fuzz_scripted_input fuzz_room_codec fuzz_room_server)
 
 CC=clang CXX=clang++ FLOPFIGHT_EXTRA_PACKAGES=clang FLOPFIGHT_TARGETS="${targets[*]}" \
   "$root/tools/setup.sh" "$build" -DFLOPFIGHT_FUZZ=ON -DFLOPFIGHT_BENCH=OFF -DFLOPFIGHT_HEADER_CHECK=OFF \
   "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g"
 
 # The corpus starts from what the game ships: every scene and template for the loader, the hand-written
-# seeds of fuzz/seeds/ for both.
+# seeds of fuzz/seeds/ for both JSON readers. The room protocol's targets start empty: its messages are
+# short and their layout is found within seconds.
 corpus="$build/corpus"
-mkdir -p "$corpus/fuzz_loader" "$corpus/fuzz_scripted_input" "$build/artifacts"
+for target in "${targets[@]}"; do mkdir -p "$corpus/$target"; done
+mkdir -p "$build/artifacts"
 find "$root/assets/scenes" "$root/assets/templates" -name '*.json' ! -name build.json | while read -r f; do
   cp "$f" "$corpus/fuzz_loader/$(echo "${f#"$root"/assets/}" | tr / _)"
 done
@@ -29,8 +31,10 @@ export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 export ASAN_OPTIONS="detect_leaks=1" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 for target in "${targets[@]}"; do
   echo "fuzz: $target for $seconds s"
+  dict=()
+  case "$target" in fuzz_loader | fuzz_scripted_input) dict=(-dict="$root/fuzz/json.dict") ;; esac
   "$build/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=16384 \
-    -dict="$root/fuzz/json.dict" -artifact_prefix="$build/artifacts/$target-" -print_final_stats=1 \
+    "${dict[@]}" -artifact_prefix="$build/artifacts/$target-" -print_final_stats=1 \
     "$corpus/$target" 2>&1 | { grep -v '^#[0-9]' || true; } ||
     { echo "fuzz: $target found a fault (see above)" >&2; exit 1; }
 done

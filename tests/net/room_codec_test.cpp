@@ -1,0 +1,267 @@
+// The room protocol's bytes: every message comes back as it went, every limit holds exactly and refuses
+// one past, and a decoder refuses short, long and out-of-bounds messages whole, naming the field.
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "net/room_codec.h"
+#include "support/case_name.h"
+
+namespace fftest {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+ff::Participant someone(std::int32_t actor) {
+  ff::Participant p;
+  p.actor = actor;
+  p.nickname = "Grüne Ente";
+  p.properties = {{"pwf", 3}, {"pwd_2", 255}};
+  p.isHost = actor == 1;
+  return p;
+}
+
+struct Named {
+  const char* name;
+  ff::RoomRequest request;
+};
+struct NamedDelivery {
+  const char* name;
+  ff::RoomDelivery delivery;
+};
+
+const ff::RpcArgs EVERY_TYPE{true, std::int32_t{-7}, 2.5f, std::string("text"), eng::Vec2{1.0f, -2.0f}};
+
+std::vector<Named> everyRequest() {
+  return {
+      {"Connect", ff::request::Connect{"1"}},
+      {"Disconnect", ff::request::Disconnect{}},
+      {"JoinRandom", ff::request::JoinRandom{"Bolt", {{"pwf", 1}}}},
+      {"CreateRoom", ff::request::CreateRoom{{8, true, false, true}, "Bolt", {}}},
+      {"LeaveRoom", ff::request::LeaveRoom{}},
+      {"SetNickname", ff::request::SetNickname{"Rivet"}},
+      {"SetProperties", ff::request::SetProperties{{{"pwe_1", -1}, {"pwe_2", 4}}, true}},
+      {"LoadLevel", ff::request::LoadLevel{"MainGame"}},
+      {"Spawn", ff::request::Spawn{"Quellforms/PlayerController", {3.0f, -1.5f}, {std::int32_t{2001}}, 2002, 12}},
+      {"Destroy", ff::request::Destroy{2002}},
+      {"Call", ff::request::Call{2002, "RPC_OnAttack", EVERY_TYPE}},
+      {"Stream", ff::request::Stream{2003, {1.0f, 2.0f, 3.0f}}},
+  };
+}
+
+std::vector<NamedDelivery> everyDelivery() {
+  return {
+      {"Connected", ff::delivery::Connected{}},
+      {"JoinRandomFailed", ff::delivery::JoinRandomFailed{ff::RoomError::NoMatchFound, "no room"}},
+      {"CreateRoomFailed", ff::delivery::CreateRoomFailed{ff::RoomError::ServiceFull, "full"}},
+      {"JoinedRoom", ff::delivery::JoinedRoom{{"room-1", 8, 1, "MainGame"}, 2, {someone(1), someone(2)}}},
+      {"ParticipantEntered", ff::delivery::ParticipantEntered{someone(3)}},
+      {"ParticipantLeft", ff::delivery::ParticipantLeft{3}},
+      {"HostChanged", ff::delivery::HostChanged{2}},
+      {"ParticipantUpdated", ff::delivery::ParticipantUpdated{2, "Rivet", {{"pwf", 0}}}},
+      {"LevelLoad", ff::delivery::LevelLoad{1, "MainGame"}},
+      {"Spawn", ff::delivery::Spawn{2, ff::request::Spawn{"Quellforms/PlayerManager", {}, {}, 2001, 1}}},
+      {"Destroy", ff::delivery::Destroy{2, 2001}},
+      {"Call", ff::delivery::Call{2, 2001, "RPC_SetHealth", {std::int32_t{150}}}},
+      {"Stream", ff::delivery::Stream{2, 2001, EVERY_TYPE}},
+      {"LeftRoom", ff::delivery::LeftRoom{}},
+      {"Disconnected", ff::delivery::Disconnected{ff::DisconnectCause::Kicked}},
+  };
+}
+
+TEST(NetCodec, EveryMessageComesBackAsItWentAndOnlyWhole) {
+  for (const auto& c : everyRequest()) {
+    SCOPED_TRACE(c.name);
+    std::string error;
+    auto bytes = ff::encodeRequest(c.request, error);
+    ASSERT_TRUE(bytes) << error;
+    auto back = ff::decodeRequest(*bytes, error);
+    ASSERT_TRUE(back) << error;
+    EXPECT_STREQ(ff::requestName(*back), c.name);
+    EXPECT_EQ(*ff::encodeRequest(*back, error), *bytes);
+    EXPECT_EQ(ff::isUnreliable(*back), std::string(c.name) == "Stream");
+    for (std::size_t n = 0; n < bytes->size(); ++n)
+      EXPECT_FALSE(ff::decodeRequest(std::span(bytes->data(), n), error)) << "cut to " << n << " bytes";
+    Bytes longer = *bytes;
+    longer.push_back(0);
+    EXPECT_FALSE(ff::decodeRequest(longer, error));
+    EXPECT_NE(error.find("left over"), std::string::npos) << error;
+  }
+  for (const auto& c : everyDelivery()) {
+    SCOPED_TRACE(c.name);
+    std::string error;
+    auto bytes = ff::encodeDelivery(c.delivery, error);
+    ASSERT_TRUE(bytes) << error;
+    auto back = ff::decodeDelivery(*bytes, error);
+    ASSERT_TRUE(back) << error;
+    EXPECT_STREQ(ff::deliveryName(*back), c.name);
+    EXPECT_EQ(*ff::encodeDelivery(*back, error), *bytes);
+    for (std::size_t n = 0; n < bytes->size(); ++n)
+      EXPECT_FALSE(ff::decodeDelivery(std::span(bytes->data(), n), error)) << "cut to " << n << " bytes";
+  }
+}
+
+TEST(NetCodec, TheDecodedValuesAreTheOnesSent) {
+  std::string error;
+  auto bytes = ff::encodeDelivery(ff::delivery::Call{2, 2001, "RPC_OnAttack", EVERY_TYPE}, error);
+  auto back = ff::decodeDelivery(*bytes, error);
+  auto* call = std::get_if<ff::delivery::Call>(&*back);
+  ASSERT_NE(call, nullptr);
+  EXPECT_EQ(call->sender, 2);
+  EXPECT_EQ(call->viewId, 2001);
+  EXPECT_EQ(call->method, "RPC_OnAttack");
+  EXPECT_EQ(call->args, EVERY_TYPE);
+
+  bytes =
+      ff::encodeDelivery(ff::delivery::JoinedRoom{{"room-1", 8, 1, "MainGame"}, 2, {someone(1), someone(2)}}, error);
+  back = ff::decodeDelivery(*bytes, error);
+  auto* joined = std::get_if<ff::delivery::JoinedRoom>(&*back);
+  ASSERT_NE(joined, nullptr);
+  EXPECT_EQ(joined->room.level, "MainGame");
+  ASSERT_EQ(joined->participants.size(), 2u);
+  EXPECT_EQ(joined->participants[0].nickname, "Grüne Ente");
+  EXPECT_EQ(joined->participants[1].properties, (ff::PlayerProperties{{"pwf", 3}, {"pwd_2", 255}}));
+  EXPECT_TRUE(joined->participants[0].isHost);
+  EXPECT_FALSE(joined->participants[1].isHost);
+}
+
+struct Limit {
+  std::string name;
+  /// A request at the bound and one past it.
+  ff::RoomRequest atLimit, pastLimit;
+  const char* field;
+};
+
+std::vector<Limit> limits() {
+  auto args = [](std::size_t n) { return ff::RpcArgs(n, ff::RpcArg(1.0f)); };
+  auto props = [](std::size_t n) {
+    ff::PlayerProperties p;
+    for (std::size_t i = 0; i < n; ++i) p["k" + std::to_string(i)] = 1;
+    return p;
+  };
+  using ff::request::Call;
+  using ff::request::SetNickname;
+  using ff::request::SetProperties;
+  using ff::request::Spawn;
+  return {
+      {"nickname", SetNickname{std::string(ff::MAX_NAME_BYTES, 'n')},
+       SetNickname{std::string(ff::MAX_NAME_BYTES + 1, 'n')}, "nickname"},
+      {"call_arguments", Call{1001, "RPC_X", args(ff::MAX_ARGS)}, Call{1001, "RPC_X", args(ff::MAX_ARGS + 1)}, "args"},
+      {"string_argument", Call{1001, "RPC_X", {std::string(ff::MAX_STRING_ARG_BYTES, 's')}},
+       Call{1001, "RPC_X", {std::string(ff::MAX_STRING_ARG_BYTES + 1, 's')}}, "args"},
+      {"method_name", Call{1001, std::string(ff::MAX_PATH_BYTES, 'm'), {}},
+       Call{1001, std::string(ff::MAX_PATH_BYTES + 1, 'm'), {}}, "method"},
+      {"properties", SetProperties{props(ff::MAX_PROPERTIES), false},
+       SetProperties{props(ff::MAX_PROPERTIES + 1), false}, "changes"},
+      {"property_key", SetProperties{{{std::string(ff::MAX_PROPERTY_KEY_BYTES, 'k'), 1}}, false},
+       SetProperties{{{std::string(ff::MAX_PROPERTY_KEY_BYTES + 1, 'k'), 1}}, false}, "changes"},
+      {"views_per_spawn", Spawn{"A", {}, {}, 1001, ff::MAX_VIEWS_PER_SPAWN},
+       Spawn{"A", {}, {}, 1001, ff::MAX_VIEWS_PER_SPAWN + 1}, "viewCount"},
+      {"last_view_id", Call{(ff::MAX_ACTOR + 1) * ff::VIEW_IDS_PER_ACTOR - 1, "RPC_X", {}},
+       Call{(ff::MAX_ACTOR + 1) * ff::VIEW_IDS_PER_ACTOR, "RPC_X", {}}, "viewId"},
+  };
+}
+
+class NetCodecLimits : public ::testing::TestWithParam<Limit> {};
+
+TEST_P(NetCodecLimits, HoldExactlyAndRefuseOnePastOnBothSides) {
+  const Limit& c = GetParam();
+  std::string error;
+  auto bytes = ff::encodeRequest(c.atLimit, error);
+  ASSERT_TRUE(bytes) << error;
+  EXPECT_TRUE(ff::decodeRequest(*bytes, error)) << error;
+
+  EXPECT_FALSE(ff::encodeRequest(c.pastLimit, error));
+  EXPECT_NE(error.find(c.field), std::string::npos) << error;
+}
+
+FFTEST_PRINTS_AS_LABEL(Limit)
+INSTANTIATE_TEST_SUITE_P(Cases, NetCodecLimits, ::testing::ValuesIn(limits()), CaseName{});
+
+/// Bytes written by hand, for what the encoder never produces.
+class Raw {
+ public:
+  Raw& u8(std::uint8_t v) {
+    bytes.push_back(v);
+    return *this;
+  }
+  Raw& u16(std::uint16_t v) { return u8(v & 0xFF).u8(v >> 8); }
+  Raw& i32(std::int32_t v) {
+    auto u = static_cast<std::uint32_t>(v);
+    return u16(u & 0xFFFF).u16(u >> 16);
+  }
+  Raw& f32(float f) { return i32(std::bit_cast<std::int32_t>(f)); }
+  Raw& str(const std::string& s) {
+    u16(static_cast<std::uint16_t>(s.size()));
+    bytes.insert(bytes.end(), s.begin(), s.end());
+    return *this;
+  }
+  Bytes bytes;
+};
+
+constexpr std::uint8_t SET_NICKNAME = 6, SET_PROPERTIES = 7, CALL = 11, STREAM = 12;
+constexpr std::uint8_t DISCONNECTED = 15;
+
+struct BadBytes {
+  std::string name;
+  Bytes bytes;
+  bool delivery;
+  const char* says;
+};
+
+std::vector<BadBytes> badBytes() {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  return {
+      {"empty", {}, false, "empty"},
+      {"type_zero", Raw().u8(0).bytes, false, "unknown message type"},
+      {"type_past_the_last", Raw().u8(13).bytes, false, "unknown message type"},
+      {"nickname_one_past", Raw().u8(SET_NICKNAME).str(std::string(ff::MAX_NAME_BYTES + 1, 'n')).bytes, false,
+       "nickname"},
+      {"nickname_bad_utf8", Raw().u8(SET_NICKNAME).str("\xC3\x28").bytes, false, "UTF-8"},
+      {"nickname_overlong_utf8", Raw().u8(SET_NICKNAME).str("\xC0\xAF").bytes, false, "UTF-8"},
+      {"nickname_nul", Raw().u8(SET_NICKNAME).str(std::string("a\0b", 3)).bytes, false, "UTF-8"},
+      {"a_length_past_the_end", Raw().u8(SET_NICKNAME).u16(10).u8('a').bytes, false, "ends early"},
+      {"arguments_one_past",
+       [] {
+         Raw r;
+         r.u8(CALL).i32(1001).str("RPC_X").u16(ff::MAX_ARGS + 1);
+         for (std::size_t i = 0; i <= ff::MAX_ARGS; ++i) r.u8(2).f32(1.0f);
+         return r.bytes;
+       }(),
+       false, "args"},
+      {"nan_value", Raw().u8(STREAM).i32(1001).u16(1).u8(2).f32(nan).bytes, false, "finite"},
+      {"infinite_vector", Raw().u8(STREAM).i32(1001).u16(1).u8(4).f32(1.0f).f32(inf).bytes, false, "finite"},
+      {"unknown_argument_type", Raw().u8(STREAM).i32(1001).u16(1).u8(9).bytes, false, "unknown argument type"},
+      {"bool_of_two", Raw().u8(STREAM).i32(1001).u16(1).u8(0).u8(2).bytes, false, "0 or 1"},
+      {"view_id_zero", Raw().u8(STREAM).i32(0).u16(0).bytes, false, "viewId"},
+      {"negative_view_id", Raw().u8(STREAM).i32(-5).u16(0).bytes, false, "viewId"},
+      {"a_key_twice", Raw().u8(SET_PROPERTIES).u16(2).str("pwf").i32(1).str("pwf").i32(2).u8(0).bytes, false, "twice"},
+      {"unknown_cause", Raw().u8(DISCONNECTED).u8(9).bytes, true, "cause"},
+      {"sender_zero", Raw().u8(CALL).i32(0).i32(1001).str("RPC_X").u16(0).bytes, true, "sender"},
+      {"longer_than_any_message", Bytes(ff::MAX_MESSAGE_BYTES + 1, 6), false, "longer than"},
+  };
+}
+
+class NetCodecRefuses : public ::testing::TestWithParam<BadBytes> {};
+
+TEST_P(NetCodecRefuses, MalformedBytesNamingWhatIsWrong) {
+  const BadBytes& c = GetParam();
+  std::string error;
+  bool decoded =
+      c.delivery ? ff::decodeDelivery(c.bytes, error).has_value() : ff::decodeRequest(c.bytes, error).has_value();
+  EXPECT_FALSE(decoded);
+  EXPECT_NE(error.find(c.says), std::string::npos) << error;
+}
+
+FFTEST_PRINTS_AS_LABEL(BadBytes)
+INSTANTIATE_TEST_SUITE_P(Cases, NetCodecRefuses, ::testing::ValuesIn(badBytes()), CaseName{});
+
+}  // namespace
+}  // namespace fftest
