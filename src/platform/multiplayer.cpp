@@ -86,6 +86,8 @@ struct Multiplayer::State {
   std::vector<eng::Ref<NetworkView>> views;
   std::unordered_map<std::int32_t, eng::Ref<NetworkView>> byId;
   bool indexRebuiltThisFrame = false;
+  /// The size of `views` at which gone views are dropped from it (doubles with the live ones).
+  std::size_t compactAt = 64;
   /// Networked objects built through the room here (own and others').
   std::vector<eng::Ref<eng::Entity>> spawned;
   /// While a networked copy is being built: the identity its views take as they wake.
@@ -327,6 +329,10 @@ void Multiplayer::addView(NetworkView& view) {
     view.viewID = s.building->nextId++;
     view.owner = s.building->owner;
     view.instantiationData = *s.building->data;
+  }
+  if (s.views.size() >= s.compactAt) {
+    std::erase_if(s.views, [](const eng::Ref<NetworkView>& v) { return !v; });
+    s.compactAt = std::max<std::size_t>(64, 2 * s.views.size());
   }
   s.views.emplace_back(&view);
   if (view.viewID != 0) s.byId[view.viewID] = &view;

@@ -8,7 +8,9 @@
 //   room.step(0.1f);                      // every world runs its frames, the service's clock follows
 //
 // View ids of objects built in place on every world follow the service's ranges: participant actor a
-// owns ids a × 1000 + 1 and up (ff::VIEW_IDS_PER_ACTOR).
+// owns ids a × 1000 + 1 and up (ff::VIEW_IDS_PER_ACTOR), and the service checks ownership against them.
+// The game's online branches also ask for a room hook (ff::isOnline): add one to each world with
+// room.everywhere([](eng::World& w, int) { w.create("Room").add<ff::RoomManager>(); }).
 
 #include <gtest/gtest.h>
 
