@@ -93,6 +93,7 @@ struct Multiplayer::State {
   /// While a networked copy is being built: the identity its views take as they wake.
   struct Identity {
     std::int32_t owner = 0;
+    std::int32_t first = 0;
     std::int32_t nextId = 0;
     const RpcArgs* data = nullptr;
   };
@@ -268,8 +269,7 @@ eng::Entity* Multiplayer::instantiate(const std::string& path, eng::Vec2 positio
 std::int32_t Multiplayer::allocateViewIds(const eng::Template& tpl) {
   State& s = *state_;
   // A template names its views only as components in its JSON; counting them there would duplicate the
-  // loader's reading of variants, so the run is sized generously and checked once the copy is built.
-  (void)tpl;
+  // loader's reading of variants, so a run of the largest size is found and the copy checked once built.
   std::set<std::int32_t> used;
   const std::int32_t base = s.localActor * VIEW_IDS_PER_ACTOR;
   for (const auto& ref : s.views)
@@ -289,17 +289,18 @@ std::int32_t Multiplayer::allocateViewIds(const eng::Template& tpl) {
 eng::Entity* Multiplayer::build(const eng::Template& tpl, eng::Vec2 position, std::int32_t owner, std::int32_t first,
                                 const RpcArgs& data) {
   State& s = *state_;
-  s.building = State::Identity{owner, first, &data};
+  s.building = State::Identity{owner, first, first, &data};
   eng::Entity* root = world().spawn(tpl, {position.x, position.y, 0.0f});
   s.building.reset();
   if (!root) return nullptr;
   // Again in hierarchy order, whatever order they woke in (and for views under inactive parts).
   std::int32_t id = first;
   for (NetworkView* v : viewsInOrder(*root)) {
-    v->viewID = id++;
+    // Views past the largest count stay unnumbered: the copy is refused, and must not shadow others' ids.
+    v->viewID = id < first + MAX_VIEWS_PER_SPAWN ? id++ : 0;
     v->owner = owner;
     v->instantiationData = data;
-    s.byId[v->viewID] = v;
+    if (v->viewID != 0) s.byId[v->viewID] = v;
   }
   if (owner == s.localActor) s.nextViewSlot = id - owner * VIEW_IDS_PER_ACTOR;
   s.spawned.emplace_back(root);
@@ -326,7 +327,7 @@ void Multiplayer::destroy(eng::Entity& root) {
 void Multiplayer::addView(NetworkView& view) {
   State& s = *state_;
   if (s.building) {
-    view.viewID = s.building->nextId++;
+    view.viewID = s.building->nextId < s.building->first + MAX_VIEWS_PER_SPAWN ? s.building->nextId++ : 0;
     view.owner = s.building->owner;
     view.instantiationData = *s.building->data;
   }
