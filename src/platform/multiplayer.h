@@ -124,7 +124,8 @@ class Multiplayer : public eng::WorldSystem {
   /// States per second that every owned view with observed components sends (real time, 1..100).
   float sendRate = 20.0f;
 
-  // --- What the service reports. ---
+  // --- What the service reports. A connection that ends while in a room ends the room too, reported by
+  // `disconnected` alone; leaving a room destroys this world's copies of the room's networked objects. ---
 
   eng::ListenerIds listenerIds;
   eng::Event<> connectedToMaster{listenerIds};
@@ -147,7 +148,7 @@ class Multiplayer : public eng::WorldSystem {
   /// owner-only handler of a view it does not own) or whose arguments fit no handler is refused with one
   /// log line, here and so everywhere.
   void sendRpc(NetworkView& view, const std::string& method, const RpcArgs& args);
-  /// Counts a call, stream or destroy a receiver refused (NetworkView reports its refusals here).
+  /// Counts a refused call, stream or destroy in dropped().
   void countDropped(bool notOwner);
   /// The live view with this id, or null.
   NetworkView* findView(std::int32_t viewId);
