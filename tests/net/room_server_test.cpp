@@ -1,0 +1,134 @@
+// The rooms' logic on its own, fed requests as a transport would: what it refuses of spawns, destroys and
+// level loads, and its per-participant and per-room limits, each filled exactly and then once past.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "net/room_codec.h"
+#include "net/room_server.h"
+
+namespace fftest {
+namespace {
+
+class NetRoomServer : public ::testing::Test {
+ protected:
+  NetRoomServer() : server([this](ff::RoomServer::ClientId to, const ff::RoomDelivery& d) { got[to].push_back(d); }) {}
+
+  /// A connected client in the room (the first one creates it, with `limit` places).
+  ff::RoomServer::ClientId participant(std::uint8_t limit = 8) {
+    ff::RoomServer::ClientId id = server.addClient();
+    server.handle(id, ff::request::Connect{"1"});
+    if (server.roomCount() == 0)
+      server.handle(id, ff::request::CreateRoom{{limit, true, true, true}, "", {}});
+    else
+      server.handle(id, ff::request::JoinRandom{"", {}});
+    return id;
+  }
+  /// How many deliveries of type T client `id` has had.
+  template <class T>
+  int count(ff::RoomServer::ClientId id) {
+    int n = 0;
+    for (const auto& d : got[id]) n += std::holds_alternative<T>(d) ? 1 : 0;
+    return n;
+  }
+  static ff::request::Spawn spawn(std::int32_t first, std::int32_t views = 1) {
+    return {"Net/Probe", {}, {}, first, views};
+  }
+
+  std::map<ff::RoomServer::ClientId, std::vector<ff::RoomDelivery>> got;
+  ff::RoomServer server;
+};
+
+TEST_F(NetRoomServer, SpawnsOnlyInTheSendersOwnRangeOfFreeIds) {
+  auto a = participant(), b = participant();
+  struct Case {
+    const char* name;
+    ff::request::Spawn spawn;
+    bool relayed;
+  };
+  const Case cases[] = {
+      {"in its range", spawn(2001, 3), true},
+      {"in another participant's range", spawn(1001), false},
+      {"overlapping its earlier spawn", spawn(2003, 2), false},
+      {"running past the end of its range", spawn(2999, 2), false},
+      {"the last id of its range", spawn(2999, 1), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    int before = count<ff::delivery::Spawn>(a);
+    server.handle(b, c.spawn);
+    EXPECT_EQ(count<ff::delivery::Spawn>(a) - before, c.relayed ? 1 : 0);
+  }
+  EXPECT_EQ(server.dropped().notOwner, 1);
+  EXPECT_EQ(server.dropped().malformed, 2);
+  EXPECT_EQ(count<ff::delivery::Spawn>(b), 0);  // the sender built its own copy
+}
+
+TEST_F(NetRoomServer, AParticipantKeepsAtMostItsShareOfObjects) {
+  auto a = participant(), b = participant();
+  for (std::size_t k = 0; k < ff::MAX_SPAWNS_PER_PARTICIPANT; ++k)
+    server.handle(b, spawn(2001 + static_cast<std::int32_t>(k)));
+  EXPECT_EQ(count<ff::delivery::Spawn>(a), static_cast<int>(ff::MAX_SPAWNS_PER_PARTICIPANT));
+  server.handle(b, spawn(2900));
+  EXPECT_EQ(count<ff::delivery::Spawn>(a), static_cast<int>(ff::MAX_SPAWNS_PER_PARTICIPANT));
+  // A destroy makes room again.
+  server.handle(b, ff::request::Destroy{2001});
+  server.handle(b, spawn(2900));
+  EXPECT_EQ(count<ff::delivery::Spawn>(a), static_cast<int>(ff::MAX_SPAWNS_PER_PARTICIPANT) + 1);
+}
+
+TEST_F(NetRoomServer, OnlyTheOwnerDestroysAndOnlyTheHostLoadsLevels) {
+  auto a = participant(), b = participant();
+  server.handle(a, spawn(1001));
+  server.handle(b, ff::request::Destroy{1001});
+  server.handle(b, ff::request::Destroy{1500});  // no such object
+  server.handle(b, ff::request::LoadLevel{"Arena"});
+  EXPECT_EQ(count<ff::delivery::Destroy>(a), 0);
+  EXPECT_EQ(count<ff::delivery::LevelLoad>(a), 0);
+  EXPECT_EQ(server.dropped().notOwner, 2);
+  EXPECT_EQ(server.dropped().malformed, 1);
+
+  server.handle(a, ff::request::LoadLevel{"Arena"});
+  server.handle(a, ff::request::Destroy{1001});
+  EXPECT_EQ(count<ff::delivery::LevelLoad>(b), 1);
+  EXPECT_EQ(count<ff::delivery::Destroy>(b), 1);
+}
+
+TEST_F(NetRoomServer, ARoomHoldsItsLimitAndTheServicesLimitCapsAnyOther) {
+  for (std::uint8_t asked : {std::uint8_t{0}, std::uint8_t{255}}) {
+    SCOPED_TRACE(int(asked));
+    ff::RoomServer fresh([](ff::RoomServer::ClientId, const ff::RoomDelivery&) {});
+    std::vector<ff::RoomServer::ClientId> ids;
+    for (int k = 0; k <= ff::MAX_ROOM_PLAYERS; ++k) {
+      ids.push_back(fresh.addClient());
+      fresh.handle(ids.back(), ff::request::Connect{"1"});
+      if (k == 0)
+        fresh.handle(ids.back(), ff::request::CreateRoom{{asked, true, true, true}, "", {}});
+      else
+        fresh.handle(ids.back(), ff::request::JoinRandom{"", {}});
+    }
+    EXPECT_NE(fresh.actorOf(ids[ff::MAX_ROOM_PLAYERS - 1]), 0);
+    EXPECT_EQ(fresh.actorOf(ids[ff::MAX_ROOM_PLAYERS]), 0);
+  }
+}
+
+TEST_F(NetRoomServer, EverythingItDeliversIsAMessageItsClientsCanRead) {
+  auto a = participant(), b = participant();
+  server.handle(a, ff::request::SetNickname{"Bolt"});
+  server.handle(b, spawn(2001));
+  server.handle(b, ff::request::Call{2001, "RPC_SetHealth", {std::int32_t{1}}});
+  server.handle(a, ff::request::LeaveRoom{});
+  for (auto& [client, deliveries] : got)
+    for (const auto& d : deliveries) {
+      std::string error;
+      EXPECT_TRUE(ff::encodeDelivery(d, error)) << ff::deliveryName(d) << ": " << error;
+    }
+  EXPECT_EQ(count<ff::delivery::HostChanged>(b), 1);
+}
+
+}  // namespace
+}  // namespace fftest
