@@ -131,6 +131,30 @@ TEST(NetCodec, TheDecodedValuesAreTheOnesSent) {
   EXPECT_FALSE(joined->participants[1].isHost);
 }
 
+TEST(NetCodec, AFullRoomOfTheLongestParticipantsFitsOneMessageWhileTooManyLongArgumentsDoNot) {
+  ff::delivery::JoinedRoom joined{
+      {std::string(ff::MAX_NAME_BYTES, 'r'), ff::MAX_ROOM_PLAYERS, 1, std::string(ff::MAX_PATH_BYTES, 'l')}, 1, {}};
+  for (std::int32_t a = 1; a <= ff::MAX_ROOM_PLAYERS; ++a) {
+    ff::Participant p;
+    p.actor = a;
+    p.nickname = std::string(ff::MAX_NAME_BYTES, 'n');
+    for (std::size_t k = 0; k < ff::MAX_PROPERTIES; ++k) {
+      std::string key = std::to_string(k);
+      p.properties[key + std::string(ff::MAX_PROPERTY_KEY_BYTES - key.size(), 'k')] = 255;
+    }
+    joined.participants.push_back(p);
+  }
+  std::string error;
+  auto bytes = ff::encodeDelivery(joined, error);
+  ASSERT_TRUE(bytes) << error;
+  EXPECT_TRUE(ff::decodeDelivery(*bytes, error)) << error;
+
+  ff::request::Call call{1001, "RPC_X",
+                         ff::RpcArgs(ff::MAX_ARGS, ff::RpcArg(std::string(ff::MAX_STRING_ARG_BYTES, 's')))};
+  EXPECT_FALSE(ff::encodeRequest(call, error));
+  EXPECT_NE(error.find("longer than"), std::string::npos) << error;
+}
+
 struct Limit {
   std::string name;
   /// A request at the bound and one past it.
