@@ -110,7 +110,8 @@ std::optional<ItemList> matchLoadout(CrateType type, const ItemList& chestItems)
   if (chestItems.empty()) return standardCrateItems();
   std::optional<std::size_t> count = crateItemCount(type);
   if (!count) return std::nullopt;
-  return ItemList(chestItems.begin(), chestItems.begin() + static_cast<std::ptrdiff_t>(std::min(*count, chestItems.size())));
+  return ItemList(chestItems.begin(),
+                  chestItems.begin() + static_cast<std::ptrdiff_t>(std::min(*count, chestItems.size())));
 }
 
 std::optional<PlayerProperties> loadoutProperties(CrateType type, const ItemList& chestItems) {
@@ -211,8 +212,8 @@ void GamePlay::SetItems() {
   eng::ToggleGroup* group = toggleGroup.get();
   if (!group) return;
   Game_Manager* state = Game_Manager::Instance(world());
-  std::optional<ItemList> codes = matchLoadout(state ? state->selectedType : CrateType::Standard,
-                                               state ? state->chestItems : ItemList{});
+  std::optional<ItemList> codes =
+      matchLoadout(state ? state->selectedType : CrateType::Standard, state ? state->chestItems : ItemList{});
   const std::vector<eng::Entity*> children = childEntities(group->entity());
   if (codes) {
     for (std::size_t i = 0; i < children.size(); ++i) {
@@ -307,8 +308,8 @@ void GamePlay::SpawnAIEnemies() {
   // A scene without spawn points places its fighters itself (the fighter sandbox).
   if (points.empty()) return;
   if (points.size() < static_cast<std::size_t>(AI_FIGHTER_COUNT + 1))
-    eng::log::warning("GamePlay on " + entity().path() + ": " + std::to_string(points.size()) +
-                      " spawn points for " + std::to_string(AI_FIGHTER_COUNT + 1) + " fighters; the rest stay out");
+    eng::log::warning("GamePlay on " + entity().path() + ": " + std::to_string(points.size()) + " spawn points for " +
+                      std::to_string(AI_FIGHTER_COUNT + 1) + " fighters; the rest stay out");
 
   if (eng::Entity* point = takePoint()) {
     if (eng::Entity* root = spawnAt(playerPrefab, *point)) {

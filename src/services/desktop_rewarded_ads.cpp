@@ -66,8 +66,8 @@ void DesktopRewardedAds::initialize(const std::string& /*gameId*/, bool /*testMo
 
 void DesktopRewardedAds::load(const std::string& adUnit, AdListenerRef listener) {
   const bool fails = config.failLoad || !initialized_;
-  pending_.push_back(
-      {now_ + config.loadSeconds, fails ? Pending::Kind::LoadFailed : Pending::Kind::Loaded, adUnit, std::move(listener)});
+  pending_.push_back({now_ + config.loadSeconds, fails ? Pending::Kind::LoadFailed : Pending::Kind::Loaded, adUnit,
+                      std::move(listener)});
 }
 
 void DesktopRewardedAds::show(const std::string& adUnit, AdListenerRef listener) {
@@ -152,7 +152,8 @@ void DesktopRewardedAds::frame(float unscaledDt) {
         break;
       case Pending::Kind::InitFailed:
         initializing_ = false;
-        if (auto* l = p.listener.get()) l->onInitializationFailed(AdError::InternalError, "the stand-in was set to fail");
+        if (auto* l = p.listener.get())
+          l->onInitializationFailed(AdError::InternalError, "the stand-in was set to fail");
         break;
       case Pending::Kind::Loaded:
         loadedUnit_ = p.adUnit;
