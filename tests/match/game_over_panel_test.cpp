@@ -140,14 +140,15 @@ TEST_F(MatchSettlement, LeavingWithoutCollectingKeepsTheStoredBalance) {
 
 TEST_F(MatchSettlement, ASecondPanelReplacesTheFirst) {
   ff::GameOverPanel& first = panel();
-  first.entity().rootEntity().setActive(true);
+  eng::Entity& firstHolder = first.entity();
+  firstHolder.rootEntity().setActive(true);
   eng::Entity& other = make("OtherPanel");
   other.setActive(false);
   auto& second = other.add<ff::GameOverPanel>();
   other.setActive(true);
   step();
   EXPECT_EQ(ff::GameOverPanel::Instance(world), &second);
-  EXPECT_EQ(first.entity().get<ff::GameOverPanel>(), nullptr) << "the older component is destroyed";
+  EXPECT_EQ(firstHolder.get<ff::GameOverPanel>(), nullptr) << "the older component is destroyed";
 }
 
 }  // namespace
