@@ -59,7 +59,6 @@ void DesktopRewardedAds::initialize(const std::string& /*gameId*/, bool /*testMo
     pending_.push_back({now_, Pending::Kind::InitDone, {}, listener});
     return;
   }
-  initializing_ = true;
   pending_.push_back(
       {now_, config.failInitialize ? Pending::Kind::InitFailed : Pending::Kind::InitDone, {}, std::move(listener)});
 }
@@ -147,11 +146,9 @@ void DesktopRewardedAds::frame(float unscaledDt) {
     switch (p.kind) {
       case Pending::Kind::InitDone:
         initialized_ = true;
-        initializing_ = false;
         if (auto* l = p.listener.get()) l->onInitializationComplete();
         break;
       case Pending::Kind::InitFailed:
-        initializing_ = false;
         if (auto* l = p.listener.get())
           l->onInitializationFailed(AdError::InternalError, "the stand-in was set to fail");
         break;

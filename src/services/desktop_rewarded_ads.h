@@ -62,7 +62,6 @@ class DesktopRewardedAds : public RewardedAds {
 
   eng::World& world_;
   bool initialized_ = false;
-  bool initializing_ = false;
   std::vector<Pending> pending_;
   float now_ = 0.0f;
   std::string loadedUnit_;
