@@ -30,6 +30,8 @@ class GameOverPanel : public eng::Component {
   void CollectCoins();
   /// Settles them with the earned coins counted twice (once per panel); called after a rewarded video.
   void CollectCoinsAfterAD();
+  /// The match's coins were collected through this panel.
+  bool settled() const { return settled_; }
 
  protected:
   /// Shows the coins, replaces an older live panel and marks the game state's gameOver.

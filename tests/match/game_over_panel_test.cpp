@@ -60,7 +60,9 @@ TEST_F(MatchSettlement, CollectingStoresTheBalanceAndHandsBothValuesToTheMenu) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     SettlementScene scene;
-    if (c.start >= 0) ASSERT_TRUE(scene.world.settings().setInt("PlayerCoin", c.start));
+    if (c.start >= 0) {
+      ASSERT_TRUE(scene.world.settings().setInt("PlayerCoin", c.start));
+    }
     ff::GamePlay& gp = scene.match();
     ff::GameOverPanel& p = scene.panel();
     scene.step();
