@@ -358,7 +358,7 @@ std::string GamePlay::GenerateRandomName() {
 }
 
 void GamePlay::SetPlayerFromRoom() {
-  if (!world().ensureSystem<RoomLink>().inRoom) return;
+  if (!isOnline(world())) return;
   eng::log::info("GamePlay: publishing the loadout to the room");
   std::optional<PlayerProperties> properties = loadoutProperties(selectedType, chestItems);
   if (!properties) return;
