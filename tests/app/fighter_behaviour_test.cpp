@@ -7,8 +7,8 @@
 
 #include "body/ragdoll_creature.h"
 #include "body/ragdoll_limb.h"
-#include "body/ragdoll_switcher.h"
 #include "engine/assets/scenes.h"
+#include "body/ragdoll_switcher.h"
 #include "engine/core/world.h"
 #include "engine/input/input.h"
 #include "engine/physics/rigid_body.h"

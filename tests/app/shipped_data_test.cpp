@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "engine/assets/resources.h"
 #include "engine/assets/scenes.h"
+#include "engine/assets/resources.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 
