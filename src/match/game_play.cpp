@@ -150,9 +150,14 @@ void GamePlay::awake() {
 }
 
 void GamePlay::onEnable() {
-  callLater("SetItems", SET_ITEMS_DELAY);
+  startRoutine(setItemsLater());
   // The launcher's left-room event is subscribed here once the launcher exists; without one the room
   // hook alone handles leaving.
+}
+
+eng::Routine GamePlay::setItemsLater() {
+  co_await eng::seconds(SET_ITEMS_DELAY);
+  SetItems();
 }
 
 void GamePlay::start() {
@@ -305,8 +310,9 @@ void GamePlay::SpawnAIEnemies() {
     points.erase(points.begin() + index);
     return point;
   };
-  // A scene without spawn points places its fighters itself (the fighter sandbox).
-  if (points.empty()) return;
+  // A scene without spawn points or a player template places its fighters itself (the fighter
+  // sandbox); without the player there is no match to spawn for.
+  if (points.empty() || !playerPrefab) return;
   if (points.size() < static_cast<std::size_t>(AI_FIGHTER_COUNT + 1))
     eng::log::warning("GamePlay on " + entity().path() + ": " + std::to_string(points.size()) + " spawn points for " +
                       std::to_string(AI_FIGHTER_COUNT + 1) + " fighters; the rest stay out");

@@ -13,6 +13,7 @@
 #include "control/match_controls.h"
 #include "engine/assets/template.h"
 #include "engine/core/ref.h"
+#include "engine/core/routine.h"
 #include "match/crate.h"
 #include "platform/multiplayer.h"
 
@@ -136,6 +137,7 @@ class GamePlay : public MatchControls {
   void update() override;
 
  private:
+  eng::Routine setItemsLater();
   eng::Entity* spawnAt(const eng::TemplateRef& prefab, eng::Entity& point);
   const std::vector<std::string>* nameLines();
 

@@ -124,9 +124,9 @@ TEST_F(MatchWeaponBar, TheCratesItemsShowTheirTogglesAndTheLowestSlotIsSelected)
     scene.run(0.15f);
     EXPECT_EQ(scene.shownToggles(), c.shown);
     EXPECT_TRUE(scene.toggles[static_cast<std::size_t>(c.selected)]->isOn());
-    std::string weapons(8, '0');
-    weapons[static_cast<std::size_t>(c.selected)] = '1';
-    EXPECT_EQ(scene.activeWeapons(), weapons);
+    std::string expectedWeapons(8, '0');
+    expectedWeapons[static_cast<std::size_t>(c.selected)] = '1';
+    EXPECT_EQ(scene.activeWeapons(), expectedWeapons);
     EXPECT_EQ(scene.heldSlot(), c.selected);
   }
 }
@@ -272,6 +272,7 @@ TEST_F(MatchSpawn, ThePlayerAndFourComputerFightersStandOnFiveDifferentPoints) {
 TEST_F(MatchSpawn, OnlineTheControllerSpawnsNobody) {
   goOnline(1);
   ff::GamePlay& gp = match();
+  gp.playerPrefab.tpl = world.resources().loadTemplate("Fighters/Player");
   gp.aiPrefab.tpl = world.resources().loadTemplate("Fighters/Computer");
   for (int i = 0; i < 8; ++i) gp.spPoints.emplace_back(&make("SP", {static_cast<float>(i) * 10.0f, 2.0f}));
   step();
