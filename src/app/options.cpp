@@ -91,12 +91,12 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
       o.help = true;
       continue;
     }
-    if (arg == "--headless" || arg == "--summary") {
+    if (arg == "--headless" || arg == "--summary" || arg == "--autoplay") {
       if (inlineValue) {
         result.error = arg + " takes no value";
         return result;
       }
-      (arg == "--headless" ? o.headless : o.summary) = true;
+      (arg == "--headless" ? o.headless : arg == "--summary" ? o.summary : o.autoplay) = true;
       continue;
     }
     auto it = valued.find(arg);
@@ -133,9 +133,12 @@ std::string usage(const std::string& program) {
          "                      (default $XDG_DATA_HOME/flopfight or ~/.local/share/flopfight)\n"
          "  --input FILE        scripted input: a JSON list of timed pointer, key and action events\n"
          "  --screenshot FILE   write a PNG of the last frame\n"
-         "  --report FILE       write a JSON report of the run at the end\n"
+         "  --report FILE       write a JSON report of the run at the end (with the match's coins, fighters\n"
+         "                      and counts of shots, hits, explosions, deaths and respawns)\n"
          "  --assets DIR        the game data folder (default: the one beside the program)\n"
-         "  --summary           print a short summary of the run at its end\n"
+         "  --summary           print a short summary of the run at its end, with the match's scoreboard\n"
+         "  --autoplay          a bot plays the player's on-screen controls: walks to the nearest fighter,\n"
+         "                      aims, fires, jumps at walls, and collects the coins at game over\n"
          "  --help              show this text\n";
 }
 

@@ -32,8 +32,10 @@ struct Options {
   std::string screenshotFile;
   std::string reportFile;
   std::string assetsDir;
-  /// Print a short summary of the run at its end.
+  /// Print a short summary of the run at its end (with the match's scoreboard when one runs).
   bool summary = false;
+  /// A bot plays the local player's on-screen controls.
+  bool autoplay = false;
   bool help = false;
 };
 

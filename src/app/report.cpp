@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include "app/match_stats.h"
 
 #include "engine/assets/scenes.h"
 #include "engine/core/log.h"
@@ -36,6 +37,8 @@ nlohmann::json buildReport(eng::World& world, const RunFigures& figures) {
     });
   }
   report["objects"] = std::move(objects);
+  if (const MatchStats* stats = world.findSystem<MatchStats>(); stats && !stats->matches().empty())
+    report["match"] = stats->report();
   return report;
 }
 

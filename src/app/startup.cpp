@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "app/autoplay.h"
+#include "app/match_stats.h"
 #include "app/report.h"
 #include "engine/assets/resources.h"
 #include "engine/assets/scenes.h"
@@ -117,6 +119,9 @@ int runGame(const Options& options) {
     }
     scene = world.scenes().buildList().front();
   }
+  // Installed before the scene, so that the bot's drag of a stick comes before the keyboard's.
+  if (options.autoplay) world.installSystem<Autoplay>();
+  if (options.autoplay || options.summary || !options.reportFile.empty()) world.installSystem<MatchStats>();
   if (!world.scenes().loadSceneNow(scene)) return 1;  // the reason is logged
 
   std::signal(SIGINT, onSignal);
@@ -158,6 +163,8 @@ int runGame(const Options& options) {
         "seconds per second\n",
         world.scenes().activeScene().name.c_str(), gameSeconds, static_cast<unsigned long long>(result.frames),
         static_cast<unsigned long long>(world.fixedStepCount()), wall, wall > 0.0 ? gameSeconds / wall : 0.0);
+    if (const MatchStats* stats = world.findSystem<MatchStats>())
+      for (const std::string& line : stats->scoreboard()) std::printf("%s\n", line.c_str());
   }
   eng::log::closeFile();
   return written ? 0 : 1;

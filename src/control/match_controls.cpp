@@ -8,4 +8,8 @@ MatchControls* MatchControls::Instance(eng::World& world) { return world.instanc
 
 void MatchControls::publish() { world().setInstance<MatchControls>(this); }
 
+GameState* GameState::Instance(eng::World& world) { return world.instance<GameState>(); }
+
+void GameState::publishState() { world().setInstance<GameState>(this); }
+
 }  // namespace ff

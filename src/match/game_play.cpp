@@ -1,34 +1,145 @@
+// The match controller: coins, the weapon bar, the jump button, the offline spawn and the way back.
+
 #include "match/game_play.h"
+
+#include <algorithm>
 
 #include "body/ragdoll_creature.h"
 #include "combat/beam_action.h"
+#include "combat/sniper.h"
+#include "control/ai_controller.h"
+#include "control/camera_follow.h"
 #include "control/player_controller.h"
 #include "control/simple_touch_controller.h"
+#include "engine/assets/resources.h"
+#include "engine/assets/scenes.h"
 #include "engine/core/entity.h"
+#include "engine/core/log.h"
 #include "engine/core/registry.h"
+#include "engine/core/transform.h"
 #include "engine/core/world.h"
 #include "engine/store/settings.h"
+#include "engine/ui/text.h"
+#include "engine/ui/toggle.h"
+#include "engine/ui/toggle_group.h"
+#include "match/game_manager.h"
+#include "match/multiplayer_constant.h"
+#include "match/stored_keys.h"
+#include "platform/network_view.h"
+#include "platform/online_match.h"
 
 namespace ff {
 
 namespace {
 
+const eng::Range ITEM_CODE = eng::Range::between(1.0, 8.0);
+const eng::Range COINS = eng::Range::between(-2147483648.0, 2147483647.0);
+
 const eng::ComponentRegistration<GamePlay> registration("GamePlay", [](eng::TypeBuilder<GamePlay>& type) {
   type.field("boneScoreObj", &GamePlay::boneScoreObj)
       .field("boneBonusObj", &GamePlay::boneBonusObj)
+      .field("GameOverPanel", &GamePlay::GameOverPanel)
+      .field("aiPrefab", &GamePlay::aiPrefab)
+      .field("playerPrefab", &GamePlay::playerPrefab)
       .field("localPlayer", &GamePlay::localPlayer)
+      .field("Coins", &GamePlay::Coins, COINS)
+      .field("earnedCoins", &GamePlay::earnedCoins, COINS)
+      .field("toggleGroup", &GamePlay::toggleGroup)
+      .field("sword_toggle", &GamePlay::sword_toggle)
+      .field("tyreiron_toggle", &GamePlay::tyreiron_toggle)
+      .field("handgun_toggle", &GamePlay::handgun_toggle)
+      .field("handgun_txt", &GamePlay::handgun_txt)
+      .field("rifle_toggle", &GamePlay::rifle_toggle)
+      .field("rifle_txt", &GamePlay::rifle_txt)
+      .field("uzi_toggle", &GamePlay::uzi_toggle)
+      .field("uzi_txt", &GamePlay::uzi_txt)
+      .field("grenade_toggle", &GamePlay::grenade_toggle)
+      .field("grenade_txt", &GamePlay::grenade_txt)
+      .field("shotgun_toggle", &GamePlay::shotgun_toggle)
+      .field("shotgun_txt", &GamePlay::shotgun_txt)
+      .field("rocketlauncher_toggle", &GamePlay::rocketlauncher_toggle)
+      .field("rocketlauncher_txt", &GamePlay::rocketlauncher_txt)
+      .field("CoinTxt", &GamePlay::CoinTxt)
+      .field("boneBonus", &GamePlay::boneBonus)
       .field("MoveController", &GamePlay::MoveController)
       .field("AttackController", &GamePlay::AttackController)
+      .field("spPoints", &GamePlay::spPoints)
+      .field("aiNum", &GamePlay::aiNum, eng::Range::atLeast(0.0))
+      .field("selectedType", &GamePlay::selectedType)
+      .field("standardItems", &GamePlay::standardItems, ITEM_CODE)
+      .field("epicItems", &GamePlay::epicItems, ITEM_CODE)
+      .field("destructionItems", &GamePlay::destructionItems, ITEM_CODE)
+      .field("deathItems", &GamePlay::deathItems, ITEM_CODE)
+      .field("chestItems", &GamePlay::chestItems, ITEM_CODE)
       .field("beams", &GamePlay::beams)
       .op("JumpClickedDown", &GamePlay::JumpClickedDown)
       .op("JumpClickedUp", &GamePlay::JumpClickedUp)
-      .op("AddCoins", &GamePlay::AddCoins);
+      .op("AddCoins", &GamePlay::AddCoins)
+      .op("WeaponSelect", &GamePlay::WeaponSelect)
+      .op("SetPlayerCoins", &GamePlay::SetPlayerCoins)
+      .op("BackToMenu", &GamePlay::BackToMenu)
+      .op("SetItems", &GamePlay::SetItems)
+      .op("SetPlayerFromRoom", &GamePlay::SetPlayerFromRoom)
+      .op("PlayerLeftRoomEvent", &GamePlay::PlayerLeftRoomEvent)
+      .op("HideScore", &GamePlay::HideScore)
+      .op("HideBonus", &GamePlay::HideBonus);
 });
+
+/// The firearm slot each ammunition label shows.
+struct AmmoLabel {
+  eng::Ref<eng::Text> GamePlay::*label;
+  int slot;
+};
+constexpr AmmoLabel AMMO_LABELS[] = {
+    {&GamePlay::handgun_txt, 2}, {&GamePlay::rifle_txt, 3},   {&GamePlay::uzi_txt, 4},
+    {&GamePlay::grenade_txt, 5}, {&GamePlay::shotgun_txt, 6}, {&GamePlay::rocketlauncher_txt, 7},
+};
+
+NetworkView* viewOf(eng::Entity& entity) { return entity.get<NetworkView>(); }
+
+/// The weapon toggles: the bar's children in child order.
+std::vector<eng::Entity*> childEntities(eng::Entity& parent) {
+  std::vector<eng::Entity*> out;
+  for (eng::Transform* child : parent.transform().children()) out.push_back(&child->entity());
+  return out;
+}
 
 }  // namespace
 
-namespace {
-constexpr const char* PLAYER_COIN_KEY = "PlayerCoin";
+std::optional<ItemList> matchLoadout(CrateType type, const ItemList& chestItems) {
+  if (chestItems.empty()) return standardCrateItems();
+  std::optional<std::size_t> count = crateItemCount(type);
+  if (!count) return std::nullopt;
+  return ItemList(chestItems.begin(),
+                  chestItems.begin() + static_cast<std::ptrdiff_t>(std::min(*count, chestItems.size())));
+}
+
+std::optional<PlayerProperties> loadoutProperties(CrateType type, const ItemList& chestItems) {
+  std::optional<std::size_t> count = crateItemCount(type);
+  if (!count) return std::nullopt;
+  const char* prefix = nullptr;
+  switch (type) {
+    case CrateType::Standard:
+      break;
+    case CrateType::Epic:
+      prefix = MultiplayerConstant::EPIC_PREFIX;
+      break;
+    case CrateType::Destruction:
+      prefix = MultiplayerConstant::DESTRUCTION_PREFIX;
+      break;
+    case CrateType::Death:
+      prefix = MultiplayerConstant::DEATH_PREFIX;
+      break;
+  }
+  PlayerProperties properties;
+  if (!prefix) {
+    // The free crate publishes its first item alone.
+    if (!chestItems.empty()) properties[MultiplayerConstant::PLAYER_WEAPONS_FREE] = chestItems[0];
+    return properties;
+  }
+  for (std::size_t i = 0; i < *count && i < chestItems.size(); ++i)
+    properties[MultiplayerConstant::numberedKey(prefix, static_cast<int>(i) + 1)] = chestItems[i];
+  return properties;
 }
 
 GamePlay* GamePlay::Instance(eng::World& world) { return world.instance<GamePlay>(); }
@@ -38,13 +149,41 @@ void GamePlay::awake() {
   publish();
 }
 
+void GamePlay::onEnable() {
+  startRoutine(setItemsLater());
+  // The launcher's left-room event is subscribed here once the launcher exists; without one the room
+  // hook alone handles leaving.
+}
+
+eng::Routine GamePlay::setItemsLater() {
+  co_await eng::seconds(SET_ITEMS_DELAY);
+  SetItems();
+}
+
 void GamePlay::start() {
   Coins = GetOriginCoins();
   earnedCoins = 0;
   num = 0;
+  if (Game_Manager* state = Game_Manager::Instance(world())) {
+    state->num = 0;
+    state->gameOver = false;
+  }
+  if (!isOnline(world())) SpawnAIEnemies();
 }
 
 std::int32_t GamePlay::GetOriginCoins() { return world().settings().getInt(PLAYER_COIN_KEY, 0); }
+
+void GamePlay::update() {
+  PlayerController* player = localPlayer.get();
+  if (!player) return;
+  for (const AmmoLabel& entry : AMMO_LABELS) {
+    eng::Text* label = (this->*entry.label).get();
+    if (!label || entry.slot >= static_cast<int>(player->Weapons.size())) continue;
+    eng::Entity* weapon = player->Weapons[static_cast<std::size_t>(entry.slot)].get();
+    Sniper* gun = weapon ? weapon->get<Sniper>() : nullptr;
+    if (gun) label->setText(std::to_string(gun->ammo_num));
+  }
+}
 
 void GamePlay::JumpClickedDown() {
   RagdollCreature* creature = localPlayer ? localPlayer->entity().get<RagdollCreature>() : nullptr;
@@ -71,6 +210,166 @@ void GamePlay::AddCoins(std::int32_t coins) {
   earnedCoins += coins;
   if (boneScoreObj) boneScoreObj->setActive(true);
   num += 1;
+  if (Game_Manager* state = Game_Manager::Instance(world())) state->num = num;
+}
+
+void GamePlay::SetItems() {
+  eng::ToggleGroup* group = toggleGroup.get();
+  if (!group) return;
+  Game_Manager* state = Game_Manager::Instance(world());
+  std::optional<ItemList> codes =
+      matchLoadout(state ? state->selectedType : CrateType::Standard, state ? state->chestItems : ItemList{});
+  const std::vector<eng::Entity*> children = childEntities(group->entity());
+  if (codes) {
+    for (std::size_t i = 0; i < children.size(); ++i) {
+      const bool offered = std::find(codes->begin(), codes->end(), static_cast<ItemByte>(i + 1)) != codes->end();
+      children[i]->setActive(offered);
+    }
+  }
+  for (eng::Entity* child : children) {
+    if (!child->activeInHierarchy()) continue;
+    if (eng::Toggle* toggle = child->get<eng::Toggle>()) toggle->setOn(true);
+    WeaponSelect();
+    return;
+  }
+}
+
+void GamePlay::WeaponSelect() {
+  eng::ToggleGroup* group = toggleGroup.get();
+  PlayerController* player = localPlayer.get();
+  if (!group || !player) return;
+  const bool online = isOnline(world());
+  NetworkView* view = viewOf(player->entity());
+  if (online && !(view && view->IsMine())) return;
+  const std::vector<eng::Entity*> children = childEntities(group->entity());
+  for (std::size_t i = 0; i < children.size(); ++i) {
+    eng::Toggle* toggle = children[i]->get<eng::Toggle>();
+    const bool selected = toggle && toggle->isOn() && children[i]->activeInHierarchy();
+    const auto slot = static_cast<std::int32_t>(i);
+    if (online)
+      view->RPC("RPC_SelectWeapon", selected, slot);
+    else
+      player->SelectWeapon(selected, slot);
+  }
+}
+
+void GamePlay::WeaponDisable(eng::Entity* player) {
+  if (!player) return;
+  if (isOnline(world())) {
+    NetworkView* view = viewOf(*player);
+    if (view && view->IsMine()) view->RPC("RPC_DisableWeapon", view->viewID);
+    return;
+  }
+  RagdollCreature* creature = player->get<RagdollCreature>();
+  PlayerController* controller = player->get<PlayerController>();
+  if (creature && !creature->aiCont && controller) controller->DisableWeapon();
+}
+
+void GamePlay::SetPlayerCoins() {
+  const std::int32_t stored = GetOriginCoins();
+  if (Game_Manager* state = Game_Manager::Instance(world())) {
+    state->originCoins = stored;
+    state->updatedCoins = Coins;
+  }
+  if (CoinTxt) CoinTxt->setText(std::to_string(stored));
+  if (eng::Result written = world().settings().setInt(PLAYER_COIN_KEY, Coins); !written)
+    eng::log::error("GamePlay: the coin balance " + std::to_string(Coins) + " was not stored: " + written.error);
+  BackToMenu();
+}
+
+void GamePlay::BackToMenu() {
+  backToMenu = true;
+  // Online the menu opens once the room service reports the room left (the room hook loads it).
+  if (isOnline(world())) return;
+  world().scenes().loadScene(MENU_BUILD_INDEX);
+}
+
+void GamePlay::PlayerLeftRoomEvent() { world().scenes().loadScene(MENU_BUILD_INDEX); }
+
+void GamePlay::HideScore() {
+  if (boneScoreObj) boneScoreObj->setActive(false);
+}
+
+void GamePlay::HideBonus() {
+  if (boneBonusObj) boneBonusObj->setActive(false);
+}
+
+eng::Entity* GamePlay::spawnAt(const eng::TemplateRef& prefab, eng::Entity& point) {
+  if (!prefab) return nullptr;
+  return world().spawn(*prefab, {point.transform().position().x, point.transform().position().y, 0.0f});
+}
+
+void GamePlay::SpawnAIEnemies() {
+  std::vector<eng::Entity*> points;
+  for (const auto& p : spPoints)
+    if (p) points.push_back(p.get());
+  auto takePoint = [&]() -> eng::Entity* {
+    if (points.empty()) return nullptr;
+    const int index = world().random().range(0, static_cast<int>(points.size()));
+    eng::Entity* point = points[static_cast<std::size_t>(index)];
+    points.erase(points.begin() + index);
+    return point;
+  };
+  // A scene without spawn points or a player template places its fighters itself (the fighter
+  // sandbox); without the player there is no match to spawn for.
+  if (points.empty() || !playerPrefab) return;
+  if (points.size() < static_cast<std::size_t>(AI_FIGHTER_COUNT + 1))
+    eng::log::warning("GamePlay on " + entity().path() + ": " + std::to_string(points.size()) + " spawn points for " +
+                      std::to_string(AI_FIGHTER_COUNT + 1) + " fighters; the rest stay out");
+
+  if (eng::Entity* point = takePoint()) {
+    if (eng::Entity* root = spawnAt(playerPrefab, *point)) {
+      localPlayer.reset(root->get<PlayerController>());
+      if (CameraFollow* camera = world().findFirst<CameraFollow>(); camera && localPlayer)
+        camera->followTransform = localPlayer->body;
+    }
+  }
+  for (int i = 0; i < AI_FIGHTER_COUNT; ++i) {
+    eng::Entity* point = takePoint();
+    if (!point) return;
+    eng::Entity* root = spawnAt(aiPrefab, *point);
+    RagdollCreature* creature = root ? root->get<RagdollCreature>() : nullptr;
+    AIController* ai = creature && creature->centerObj ? creature->centerObj->get<AIController>() : nullptr;
+    if (ai) ai->AIName = GenerateRandomName();
+  }
+}
+
+const std::vector<std::string>* GamePlay::nameLines() {
+  if (!namesRead_) {
+    namesRead_ = true;
+    std::optional<std::string> text = world().resources().loadText("NameList");
+    if (!text) return nullptr;
+    std::size_t from = 0;
+    for (std::size_t at = text->find('\n'); at != std::string::npos; at = text->find('\n', from)) {
+      nameLines_.push_back(text->substr(from, at - from));
+      from = at + 1;
+    }
+    nameLines_.push_back(text->substr(from));
+    if (nameLines_.size() < static_cast<std::size_t>(NAME_LINES))
+      eng::log::error("the text NameList has " + std::to_string(nameLines_.size()) + " lines; names need " +
+                      std::to_string(NAME_LINES));
+  }
+  if (nameLines_.size() < static_cast<std::size_t>(NAME_LINES)) return nullptr;
+  return &nameLines_;
+}
+
+std::string GamePlay::GenerateRandomName() {
+  const std::vector<std::string>* lines = nameLines();
+  if (!lines) return {};
+  eng::Random& random = world().random();
+  const std::string& first = (*lines)[static_cast<std::size_t>(random.range(0, NAME_FIRST_PARTS))];
+  const std::string& second = (*lines)[static_cast<std::size_t>(random.range(NAME_FIRST_PARTS, NAME_LINES))];
+  const int number = random.range(0, NAME_NUMBER_LIMIT);
+  return first + "-" + second + "-" + std::to_string(number);
+}
+
+void GamePlay::SetPlayerFromRoom() {
+  if (!isOnline(world())) return;
+  eng::log::info("GamePlay: publishing the loadout to the room");
+  std::optional<PlayerProperties> properties = loadoutProperties(selectedType, chestItems);
+  if (!properties) return;
+  // Clearing and publishing the properties (and the free crate's nickname) goes through the room
+  // service's front end.
 }
 
 }  // namespace ff

@@ -1,17 +1,27 @@
 #pragma once
-// The match controller, as far as the fighter's control reads it: the two on-screen sticks, the jump
-// button's state and the beam zones it tests, the local player, the coin counters and their popups (the
-// part that control reads is declared by its base, MatchControls).
-// Spawning, the weapon bar and the way back to the menu arrive with the match itself.
+// The match controller, one per match scene: the match's coin counters and their settlement, the weapon
+// bar (which toggles this match offers, relaying the chosen weapon and the loss of all weapons to the
+// local fighter), the jump button with its beam zones, the ammunition labels, the way back to the menu,
+// and offline the spawn of the player and four named computer fighters. The part that control and
+// combat read is declared by its base, MatchControls.
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "control/match_controls.h"
+#include "engine/assets/template.h"
 #include "engine/core/ref.h"
+#include "engine/core/routine.h"
+#include "match/crate.h"
+#include "platform/multiplayer.h"
 
 namespace eng {
 class Entity;
+class Text;
+class Toggle;
+class ToggleGroup;
 class World;
 }  // namespace eng
 
@@ -19,6 +29,28 @@ namespace ff {
 
 class PlayerController;
 class SimpleTouchController;
+
+/// Computer fighters an offline match starts with.
+inline constexpr int AI_FIGHTER_COUNT = 4;
+/// Seconds after enabling at which the crate's weapons are handed out.
+inline constexpr float SET_ITEMS_DELAY = 0.5f;
+/// Lines of the "NameList" text: 0..23 are first parts of names, 24..55 second parts.
+inline constexpr int NAME_FIRST_PARTS = 24;
+inline constexpr int NAME_LINES = 56;
+/// Names carry a number drawn from 0 to NAME_NUMBER_LIMIT - 1.
+inline constexpr int NAME_NUMBER_LIMIT = 1000;
+/// The menu's place in the build list: every return to the menu loads it.
+inline constexpr int MENU_BUILD_INDEX = 1;
+
+/// The weapon codes a match offers for a crate: the first crateItemCount(type) entries of `chestItems`.
+/// A run that opened no crate (empty list) offers the Standard crate's items; a list shorter than the
+/// count offers what it holds. Nothing for a type outside the four crates.
+std::optional<ItemList> matchLoadout(CrateType type, const ItemList& chestItems);
+
+/// The player properties that publish a crate's items to the room ("pwf", "pwe_1", ...): one entry per
+/// item position the crate uses, each an item code. Nothing for a type outside the four crates; a
+/// position the list does not hold is left out.
+std::optional<PlayerProperties> loadoutProperties(CrateType type, const ItemList& chestItems);
 
 class GamePlay : public MatchControls {
  public:
@@ -28,10 +60,34 @@ class GamePlay : public MatchControls {
 
   /// Coin popup, shown at every coin award.
   eng::Ref<eng::Entity> boneScoreObj;
+  /// The offline player's fighter template.
+  eng::TemplateRef playerPrefab;
   /// The running balance: the stored balance at match start plus every award.
   std::int32_t Coins = 0;
   /// Coins awarded in this match.
   std::int32_t earnedCoins = 0;
+  /// The weapon bar: its children, in child order, are the toggles of weapon slots 0, 1, ...
+  eng::Ref<eng::ToggleGroup> toggleGroup;
+  /// Single toggles of the bar; nothing reads them.
+  eng::Ref<eng::Toggle> sword_toggle, tyreiron_toggle, handgun_toggle, rifle_toggle, uzi_toggle, grenade_toggle,
+      shotgun_toggle, rocketlauncher_toggle;
+  /// Ammunition labels of slots 2 to 7.
+  eng::Ref<eng::Text> handgun_txt, rifle_txt, uzi_txt, grenade_txt, shotgun_txt, rocketlauncher_txt;
+  /// The match screen's coin label; shows the stored balance at settlement.
+  eng::Ref<eng::Text> CoinTxt;
+  /// Not read.
+  eng::Ref<eng::Entity> boneBonus;
+  /// Not read: an offline match always starts with AI_FIGHTER_COUNT computer fighters.
+  std::int32_t aiNum = 8;
+  /// Set once the player asked to return to the menu; read when the connection drops.
+  bool backToMenu = false;
+  /// The controller's own crate and items, read only when publishing the loadout to the room.
+  CrateType selectedType = CrateType::Standard;
+  ItemList standardItems{1, 1, 1, 2, 2, 2, 3, 3, 3, 3};
+  ItemList epicItems = epicCrateItems();
+  ItemList destructionItems = destructionCrateItems();
+  ItemList deathItems = deathCrateItems();
+  ItemList chestItems;
   /// Entities carrying a BeamAction; the jump button tests whether the fighter stands inside one.
   std::vector<eng::Ref<eng::Entity>> beams;
   /// Number of coin awards in this match.
@@ -42,14 +98,51 @@ class GamePlay : public MatchControls {
   void JumpClickedDown() override;
   /// Jump button released: clears jumpClicked.
   void JumpClickedUp() override;
-  /// Adds `coins` to Coins and earnedCoins, shows the coin popup and counts the award in num.
+  /// Adds `coins` to Coins and earnedCoins, shows the coin popup and counts the award in num (and the
+  /// game state's num).
   void AddCoins(std::int32_t coins) override;
   /// The stored balance ("PlayerCoin"), 0 when none is stored.
   std::int32_t GetOriginCoins();
+  /// Relays the weapon bar to the local fighter, one selection per toggle in slot order: offline
+  /// directly, online as "RPC_SelectWeapon" when this participant owns the fighter.
+  void WeaponSelect();
+  void WeaponDisable(eng::Entity* player) override;
+  /// Settlement: hands the stored and new balance to the game state, stores Coins as the balance
+  /// (a store that cannot write is logged and the match still returns to the menu), and goes back.
+  void SetPlayerCoins();
+  /// Online: leaves the room (the menu loads once it is left). Offline: loads the menu.
+  void BackToMenu();
+  /// Hands out the crate's weapons: shows the toggles of the match's loadout, hides the others, and
+  /// turns on and selects the lowest one shown.
+  void SetItems();
+  /// Offline start: the player and AI_FIGHTER_COUNT computer fighters, each on its own spawn point.
+  void SpawnAIEnemies();
+  /// A name drawn from "NameList": first part, second part and a number 0..999, joined by "-".
+  /// Empty (after a log line) when the list is missing or too short.
+  std::string GenerateRandomName();
+  /// Online: publishes the controller's own crate items as this participant's player properties.
+  void SetPlayerFromRoom();
+  /// The room was left: loads the menu.
+  void PlayerLeftRoomEvent();
+  /// Hide the coin and bonus popups (targets for bindings in the scene).
+  void HideScore();
+  void HideBonus();
 
  protected:
   void awake() override;
+  /// Hands out the crate's weapons SET_ITEMS_DELAY later.
+  void onEnable() override;
   void start() override;
+  /// The ammunition labels follow the local fighter's weapons.
+  void update() override;
+
+ private:
+  eng::Routine setItemsLater();
+  eng::Entity* spawnAt(const eng::TemplateRef& prefab, eng::Entity& point);
+  const std::vector<std::string>* nameLines();
+
+  std::vector<std::string> nameLines_;
+  bool namesRead_ = false;
 };
 
 }  // namespace ff

@@ -10,11 +10,12 @@ namespace {
 TEST(CommandLine, ReadsEveryOption) {
   auto r = ff::parseOptions({"--headless", "--seconds", "5", "--frame-dt=0.02", "--seed", "42", "--scene", "Sandbox",
                              "--data-dir", "/tmp/d", "--input", "in.json", "--screenshot", "s.png", "--report",
-                             "r.json", "--summary"});
+                             "r.json", "--summary", "--autoplay"});
   ASSERT_EQ(r.error, "");
   const ff::Options& o = r.options;
   EXPECT_TRUE(o.headless);
   EXPECT_TRUE(o.summary);
+  EXPECT_TRUE(o.autoplay);
   EXPECT_FLOAT_EQ(*o.seconds, 5.0f);
   EXPECT_FLOAT_EQ(o.frameDt, 0.02f);
   EXPECT_EQ(o.seed, 42u);
@@ -30,6 +31,7 @@ TEST(CommandLine, DefaultsWithoutOptions) {
   auto r = ff::parseOptions({});
   ASSERT_EQ(r.error, "");
   EXPECT_FALSE(r.options.headless);
+  EXPECT_FALSE(r.options.autoplay);
   EXPECT_FALSE(r.options.seconds);
   EXPECT_FLOAT_EQ(r.options.frameDt, 1.0f / 60.0f);
   EXPECT_EQ(r.options.seed, 1u);
@@ -57,6 +59,7 @@ TEST(CommandLine, RefusesBadOptionsWithAMessage) {
       {{"--seed", "12x"}, "whole number"},
       {{"--scene="}, "--scene needs a non-empty value"},
       {{"--headless=yes"}, "--headless takes no value"},
+      {{"--autoplay=on"}, "--autoplay takes no value"},
   };
   for (const Case& c : cases) {
     auto r = ff::parseOptions(c.args);
@@ -67,7 +70,7 @@ TEST(CommandLine, RefusesBadOptionsWithAMessage) {
 TEST(CommandLine, HelpListsTheOptions) {
   std::string text = ff::usage("flopfight");
   for (const char* opt : {"--headless", "--seconds", "--frame-dt", "--seed", "--scene", "--data-dir", "--input",
-                          "--screenshot", "--report", "--help"})
+                          "--screenshot", "--report", "--autoplay", "--help"})
     EXPECT_NE(text.find(opt), std::string::npos) << opt;
   EXPECT_TRUE(ff::parseOptions({"--help"}).options.help);
 }

@@ -48,6 +48,33 @@ TEST_F(ControlAI, AttackCheckTakesTheFirstColliderThatIsAnotherTeamsLimb) {
   }
 }
 
+TEST_F(ControlAI, TheDefaultRangeOf30ReachesAnyLimbOfAHumanWithin30Units) {
+  EXPECT_EQ(ff::AIController{}.attackRange, 30.0f);
+  struct Case {
+    const char* name;
+    float limbX;  // the human's only limb, a unit box, centred this far from the bot's centre
+    bool inRange;
+  };
+  const Case cases[] = {
+      {"near", 5.0f, true},
+      {"its edge just inside", 30.4f, true},
+      {"its edge just outside", 30.6f, false},
+      {"on the other side", -29.0f, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ControlScene scene;
+    Fighter bot = scene.fighter("Bot", {.ai = true, .attackRange = 30.0f, .y = 10.0f, .hand = false});
+    eng::Entity& human = scene.make("Human");
+    scene.make("Center", {c.limbX, 10.0f}, &human);
+    human.add<ff::RagdollCreature>();
+    scene.limb("Limb", {c.limbX, 10.0f}, &human).rigidbody->setKinematic(true);
+    scene.step();
+    EXPECT_EQ(bot.ai->EnemyInAttackRange(), c.inRange);
+    EXPECT_EQ(bot.ai->enemy.get(), c.inRange ? &human : nullptr);
+  }
+}
+
 TEST_F(ControlAI, WeaponPickIsOneOfTheFirstFiveSlotsAndPutsItInTheHand) {
   std::set<int> picked;
   for (std::uint64_t seed = 1; seed <= 60; ++seed) {

@@ -1,0 +1,130 @@
+// The --autoplay bot.
+
+#include "app/autoplay.h"
+
+#include <cmath>
+#include <limits>
+
+#include "body/ragdoll_creature.h"
+#include "control/held_item.h"
+#include "control/player_controller.h"
+#include "control/simple_touch_controller.h"
+#include "engine/core/entity.h"
+#include "engine/core/world.h"
+#include "engine/physics/rigid_body.h"
+#include "engine/ui/scroll_view.h"
+#include "match/game_over_panel.h"
+#include "match/game_play.h"
+
+namespace ff {
+
+namespace {
+
+/// Horizontal speed below which a fighter pushing a stick counts as stuck, units per second.
+constexpr float STUCK_SPEED = 0.3f;
+/// A target this much higher than the player is jumped toward.
+constexpr float HIGHER_TARGET = 2.0f;
+/// The player stops walking this close to the target (it still aims and fires).
+constexpr float STOP_DISTANCE = 0.8f;
+
+eng::Vec2 centreOf(const RagdollCreature& c) {
+  return c.centerObj ? c.centerObj->transform().position().xy() : c.entity().transform().position().xy();
+}
+
+}  // namespace
+
+void Autoplay::drag(SimpleTouchController* stick, Drag& state, eng::Vec2 v, bool attack, bool fire) {
+  if (!stick) return;
+  if (v.lengthSquared() <= 0.0f) {
+    if (state.stick) {
+      if (attack) stick->OnPointerExit();
+      stick->EndDrag();
+      state.stick.reset();
+    }
+    return;
+  }
+  if (!state.stick) {
+    if (stick->touchPresent) return;  // a real finger or the keyboard has it
+    if (attack) stick->OnPointerEnter();
+    stick->BeginDrag();
+    state.stick.reset(stick);
+  }
+  const eng::Vec2 value{(1.0f - v.x) * 0.5f, (1.0f - v.y) * 0.5f};
+  bool delivered = false;
+  if (auto* view = stick->entity().get<eng::ScrollView>(); view && view->content) {
+    const eng::Vec2 before = stick->movementVector;
+    view->setScrollPosition(value);
+    delivered = stick->movementVector != before;
+  }
+  if (!delivered) stick->OnValueChanged(value);
+  if (fire) stick->OnShot();
+}
+
+void Autoplay::releaseAll() {
+  drag(move_.stick.get(), move_, {}, false, false);
+  drag(attack_.stick.get(), attack_, {}, true, false);
+}
+
+void Autoplay::preUpdate() {
+  GamePlay* match = GamePlay::Instance(world());
+  if (!match) return;
+  const float dt = world().clock().deltaTime();
+
+  if (match->GameOverPanel && match->GameOverPanel->activeInHierarchy()) {
+    releaseAll();
+    panelShown_ += dt;
+    GameOverPanel* panel = GameOverPanel::Instance(world());
+    if (panel && panelShown_ >= AUTOPLAY_COLLECT_DELAY) panel->CollectCoins();
+    return;
+  }
+  panelShown_ = 0.0f;
+
+  PlayerController* me = match->localPlayer.get();
+  RagdollCreature* self = me ? me->entity().get<RagdollCreature>() : nullptr;
+  if (!self || self->isDead) {
+    releaseAll();
+    return;
+  }
+  const eng::Vec2 at = centreOf(*self);
+  const RagdollCreature* target = nullptr;
+  float best = std::numeric_limits<float>::max();
+  for (RagdollCreature* other : world().findAll<RagdollCreature>()) {
+    if (other == self || other->isDead) continue;
+    const float d = (centreOf(*other) - at).length();
+    if (d < best) {
+      best = d;
+      target = other;
+    }
+  }
+
+  eng::Vec2 walk, aim;
+  bool fire = false;
+  if (target) {
+    const eng::Vec2 to = centreOf(*target) - at;
+    if (std::fabs(to.x) > STOP_DISTANCE) walk = {to.x > 0.0f ? 1.0f : -1.0f, 0.0f};
+    const eng::Entity* item = localPlayerHeldItem(world());
+    const MeleeItems* melee = world().findSystem<MeleeItems>();
+    const bool close = item && melee && melee->isMelee && melee->isMelee(*item);
+    if (best <= (close ? AUTOPLAY_MELEE_RANGE : AUTOPLAY_FIRE_RANGE) && best > 0.0f) {
+      aim = to * (1.0f / best);
+      fire = true;
+    }
+    // Jump at a wall that holds it back, or toward a target standing higher.
+    const eng::RigidBody* body = self->centerObj ? self->centerObj->get<eng::RigidBody>() : nullptr;
+    const bool pushing = walk.lengthSquared() > 0.0f;
+    stuck_ = pushing && body && std::fabs(body->velocity().x) < STUCK_SPEED ? stuck_ + dt : 0.0f;
+    if (jumpHeld_ <= 0.0f && (stuck_ >= AUTOPLAY_STUCK_SECONDS || to.y > HIGHER_TARGET) && self->isGrounded) {
+      match->JumpClickedDown();
+      jumpHeld_ = AUTOPLAY_JUMP_HOLD;
+      stuck_ = 0.0f;
+    }
+  }
+  if (jumpHeld_ > 0.0f) {
+    jumpHeld_ -= dt;
+    if (jumpHeld_ <= 0.0f) match->JumpClickedUp();
+  }
+  drag(match->MoveController.get(), move_, walk, false, false);
+  drag(match->AttackController.get(), attack_, aim, true, fire);
+}
+
+}  // namespace ff

@@ -1,0 +1,104 @@
+// Headless runs of the offline match played by the --autoplay bot, read back from their reports.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "app/options.h"
+#include "app/startup.h"
+#include "engine/core/log.h"
+#include "engine/store/settings.h"
+#include "support/temp_dir.h"
+
+namespace fftest {
+namespace {
+
+class AutoplayRun : public ::testing::Test {
+ protected:
+  ff::Options options(float seconds) const {
+    ff::Options o;
+    o.headless = true;
+    o.autoplay = true;
+    o.seconds = seconds;
+    o.seed = 7;
+    o.scene = "MainGame_off";
+    o.dataDir = dir.file("data");
+    o.reportFile = dir.file("report.json");
+    return o;
+  }
+  nlohmann::json report(const ff::Options& o) const { return nlohmann::json::parse(std::ifstream(o.reportFile)); }
+  TempDir dir;
+};
+
+/// The player's centre x in a report.
+float playerX(const nlohmann::json& report) {
+  for (const auto& o : report["objects"])
+    if (o.contains("fighter") && !o["fighter"]["aiCont"].get<bool>()) return o["fighter"]["position"][0].get<float>();
+  return 0.0f;
+}
+
+TEST_F(AutoplayRun, TheBotWalksThePlayerTowardTheNearestFighterAndTheReportNamesEveryone) {
+  eng::log::setConsoleLevel(eng::log::Level::Error);
+  ff::Options still = options(2.0f);
+  still.autoplay = false;
+  ASSERT_EQ(ff::runGame(still), 0);
+  const float idleX = playerX(report(still));
+  ff::Options played = options(2.0f);
+  ASSERT_EQ(ff::runGame(played), 0);
+  eng::log::setConsoleLevel(eng::log::Level::Info);
+  const nlohmann::json r = report(played);
+  EXPECT_GT(std::fabs(playerX(r) - idleX), 1.0f) << "the same seed without the bot leaves the player standing";
+
+  const nlohmann::json& match = r["match"];
+  ASSERT_TRUE(match.is_object());
+  EXPECT_EQ(match["coins"], 0);
+  EXPECT_EQ(match["earnedCoins"], 0);
+  ASSERT_EQ(match["fighters"].size(), 5u);
+  int computers = 0;
+  for (const auto& f : match["fighters"]) {
+    EXPECT_FALSE(f["name"].get<std::string>().empty());
+    EXPECT_FALSE(f["isDead"].get<bool>());
+    EXPECT_TRUE(f["hitPoints"].is_number());
+    EXPECT_FALSE(f["weapon"].is_null()) << "every fighter holds a weapon";
+    computers += f["aiCont"].get<bool>() ? 1 : 0;
+  }
+  EXPECT_EQ(computers, 4);
+  for (const char* count : {"shots", "hits", "explosions", "deaths", "respawns"})
+    EXPECT_TRUE(match["counts"][count].is_number()) << count;
+  ASSERT_EQ(match["matches"].size(), 1u);
+  EXPECT_TRUE(match["matches"][0]["settledBalance"].is_null());
+}
+
+// A whole match: needs the weapons and the damage and death handling in place.
+TEST_F(AutoplayRun, DISABLED_AThreeMinuteMatchHasDeathsAndRespawnsAndCollectsItsAwards) {
+  ff::Options o = options(180.0f);
+  {
+    std::filesystem::create_directories(dir.file("data"));
+    auto settings = eng::openSqliteSettings(dir.file("data") + "/settings.db");
+    ASSERT_NE(settings, nullptr);
+    ASSERT_TRUE(settings->setInt("PlayerCoin", 50));
+  }
+  ASSERT_EQ(ff::runGame(o), 0);
+  const nlohmann::json match = report(o)["match"];
+  const auto& counts = match["counts"];
+  EXPECT_GT(counts["shots"].get<int>(), 0) << "the computer fighters close in and fire";
+  EXPECT_GT(counts["hits"].get<int>(), 0);
+  EXPECT_GT(counts["deaths"].get<int>(), 0);
+  EXPECT_GT(counts["respawns"].get<int>(), 0);
+  bool settledOne = false;
+  for (const auto& m : match["matches"]) {
+    if (m["settledBalance"].is_null()) continue;
+    settledOne = true;
+    int awards = 0;
+    for (const auto& a : m["awards"]) awards += a.get<int>();
+    EXPECT_EQ(m["settledBalance"].get<int>(), m["startBalance"].get<int>() + awards);
+  }
+  EXPECT_TRUE(settledOne) << "the player died and the bot collected";
+}
+
+}  // namespace
+}  // namespace fftest
