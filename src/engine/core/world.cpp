@@ -199,7 +199,7 @@ void World::frame(float unscaledDt) {
   float dt = std::min(unscaledDt * clock_.timeScale_, clock_.maximumDeltaTime_);
   clock_.deltaTime_ = dt;
 
-  for (auto& s : systems_) s->beginFrame(unscaledDt);
+  forEachSystem([&](WorldSystem& s) { s.beginFrame(unscaledDt); });
   runStarts();
 
   // Fixed steps carry their own clock: game time advances step by step inside them, so a fixed step
@@ -218,21 +218,21 @@ void World::frame(float unscaledDt) {
   clock_.time_ = frameStart + dt;
 
   runStarts();
-  for (auto& s : systems_) s->preUpdate();
+  forEachSystem([&](WorldSystem& s) { s.preUpdate(); });
   runStep(frameSteppers_, Component::FRAME_STEP, &Component::update);
   scheduler_->run(clock_.time_, clock_.frameCount_);
   runStep(lateSteppers_, Component::LATE_STEP, &Component::lateUpdate);
-  for (auto& s : systems_) s->postLateUpdate();
+  forEachSystem([&](WorldSystem& s) { s.postLateUpdate(); });
 
   processDestroys(false);
-  for (auto& s : systems_) s->endFrame();
+  forEachSystem([&](WorldSystem& s) { s.endFrame(); });
 }
 
 void World::runFixedStep(float dt) {
   clock_.inFixedStep_ = true;
   runStarts();
   runStep(fixedSteppers_, Component::FIXED_STEP, &Component::fixedUpdate);
-  for (auto& s : systems_) s->fixedStep(dt);
+  forEachSystem([&](WorldSystem& s) { s.fixedStep(dt); });
   fixedSteps_++;
   clock_.inFixedStep_ = false;
 }
@@ -299,7 +299,7 @@ void World::tearDown(Entity& root) {
     }
   }
   for (auto it = subtree.rbegin(); it != subtree.rend(); ++it)
-    for (auto& s : systems_) s->entityDestroyed(**it);
+    forEachSystem([&](WorldSystem& s) { s.entityDestroyed(**it); });
   // Detach from the parent; the subtree goes with its root.
   if (Transform* parent = root.transform_.parent_) std::erase(parent->children_, &root.transform_);
   root.transform_.parent_ = nullptr;

@@ -195,6 +195,12 @@ class World {
   void tearDownComponent(Component& c);
   void bringDown(Component& c);
   void removeDestroyed();
+  /// Calls `fn` on every system by index: a system's hook may install another (a scene load does),
+  /// which grows the list while it is walked. Systems installed meanwhile are called too.
+  template <class F>
+  void forEachSystem(F&& fn) {
+    for (std::size_t i = 0; i < systems_.size(); ++i) fn(*systems_[i]);
+  }
 
   WorldConfig config_;
   Clock clock_;

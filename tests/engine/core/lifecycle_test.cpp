@@ -249,5 +249,41 @@ TEST_F(Lifecycle, TwoWorldsAreIndependent) {
   EXPECT_EQ(world.findByName("same"), &mine);
 }
 
+// A system hook that installs further systems (as a scene load does) while the world walks its systems.
+struct LateSystem : eng::WorldSystem {
+  using WorldSystem::WorldSystem;
+  int frames = 0;
+  void endFrame() override { frames++; }
+};
+template <int N>
+struct Filler : eng::WorldSystem {
+  using WorldSystem::WorldSystem;
+};
+struct Installer : eng::WorldSystem {
+  using WorldSystem::WorldSystem;
+  void endFrame() override {
+    // Enough new systems that the list must grow while it is being walked.
+    world().ensureSystem<Filler<0>>();
+    world().ensureSystem<Filler<1>>();
+    world().ensureSystem<Filler<2>>();
+    world().ensureSystem<Filler<3>>();
+    world().ensureSystem<Filler<4>>();
+    world().ensureSystem<Filler<5>>();
+    world().ensureSystem<Filler<6>>();
+    world().ensureSystem<Filler<7>>();
+    world().ensureSystem<LateSystem>();
+  }
+};
+
+TEST(WorldSystems, AHookThatInstallsSystemsMidFrameIsSafeAndTheNewOnesRunFromThatHookOn) {
+  World world;
+  world.ensureSystem<Installer>();
+  world.frame(0.02f);
+  ASSERT_NE(world.findSystem<LateSystem>(), nullptr);
+  EXPECT_EQ(world.findSystem<LateSystem>()->frames, 1);  // installed during endFrame, called in it
+  world.frame(0.02f);
+  EXPECT_EQ(world.findSystem<LateSystem>()->frames, 2);
+}
+
 }  // namespace
 }  // namespace fftest
