@@ -279,8 +279,11 @@ void GamePlay::SetPlayerCoins() {
 
 void GamePlay::BackToMenu() {
   backToMenu = true;
-  // Online the menu opens once the room service reports the room left (the room hook loads it).
-  if (isOnline(world())) return;
+  if (isOnline(world())) {
+    // The menu opens once the room service reports the room left (the room hook loads it).
+    Multiplayer::of(world()).leaveRoom();
+    return;
+  }
   world().scenes().loadScene(MENU_BUILD_INDEX);
 }
 
@@ -364,12 +367,14 @@ std::string GamePlay::GenerateRandomName() {
 }
 
 void GamePlay::SetPlayerFromRoom() {
-  if (!isOnline(world())) return;
+  Multiplayer& room = Multiplayer::of(world());
+  if (!room.inRoom()) return;
   eng::log::info("GamePlay: publishing the loadout to the room");
+  room.clearLocalProperties();
   std::optional<PlayerProperties> properties = loadoutProperties(selectedType, chestItems);
   if (!properties) return;
-  // Clearing and publishing the properties (and the free crate's nickname) goes through the room
-  // service's front end.
+  if (selectedType == CrateType::Standard) room.setNickname(room.nickname());
+  room.setLocalProperties(*properties);
 }
 
 }  // namespace ff
