@@ -182,6 +182,9 @@ class PhysicsWorld : public WorldSystem {
   static void stamp(BodyLink& link);
   /// Whether the link's entity (and its parents) stayed as the last exchange with Box2D left them.
   static bool unmoved(const BodyLink& link);
+  /// Whether nothing wrote the link's entity's transform, nor its parent when that is a root, since the
+  /// last exchange: the quick half of unmoved (deeper parents are compared by value).
+  static bool untouched(const BodyLink& link);
 
   // Bodies and colliders (physics_world.cpp)
   b2World& b2world() { return *b2world_; }
