@@ -25,6 +25,8 @@ bool finite(const b2Vec2& v) { return std::isfinite(v.x) && std::isfinite(v.y); 
 /// Sub-steps that cover `amount` in pieces of at most `piece`, as a count that fits MAX_SUB_STEPS (a NaN
 /// or huge amount asks for the most).
 int piecesFor(float amount, float piece) {
+  // Most moves fit in one piece (the count is then at most 1, and callers count at least one step).
+  if (amount <= piece) return 1;
   float n = std::ceil(amount / piece);
   return std::isnan(n) || n >= static_cast<float>(MAX_SUB_STEPS) ? MAX_SUB_STEPS : static_cast<int>(n);
 }
