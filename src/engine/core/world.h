@@ -180,10 +180,11 @@ class World {
   template <class V>
   static const V* findByType(const TypeTable<V>& table, const std::type_info& type) {
     // A type's identity object is unique within one program, so its address usually decides at once.
-    for (const auto& entry : table.entries)
-      if (entry.first == &type) return &entry.second;
+    // The few types known absent go first: nothing was added since they were found missing.
     for (const std::type_info* missing : table.absent)
       if (missing == &type) return nullptr;
+    for (const auto& entry : table.entries)
+      if (entry.first == &type) return &entry.second;
     for (const auto& entry : table.entries)
       if (*entry.first == type) return &entry.second;
     table.absent.push_back(&type);
