@@ -88,13 +88,13 @@ bool RagdollLimb::senseGround() {
   if (!own) return false;
   eng::Vec2 centre = own->bounds().center() + eng::rotate(groundCheckOriginOffset, transform().angle());
   eng::PhysicsWorld& physics = world().physics();
-  for (eng::Collider* hit : physics.overlapCircle(centre, groundCheckRadius, groundLayer)) {
-    // The fighter's own parts (a held weapon, say) are set to ignore the limb: they are no ground.
-    if (hit == own || physics.isIgnoring(*own, *hit)) continue;
-    testBoneBreakBonus(*hit);
-    return true;
-  }
-  return false;
+  // The fighter's own parts (a held weapon, say) are set to ignore the limb: they are no ground.
+  eng::Collider* hit = physics.firstOverlap(centre, groundCheckRadius, groundLayer, [&](const eng::Collider& c) {
+    return &c != own && !physics.isIgnoring(*own, c);
+  });
+  if (!hit) return false;
+  testBoneBreakBonus(*hit);
+  return true;
 }
 
 void RagdollLimb::testBoneBreakBonus(eng::Collider& hit) {

@@ -102,6 +102,9 @@ void RagdollLimbIK::initialize() {
     }
     limbs[static_cast<std::size_t>(i)].reset(next);
   }
+  chainLimbs_.assign(limbs.size(), {});
+  for (std::size_t i = 0; i < limbs.size(); ++i)
+    if (eng::Entity* e = limbs[i].get()) chainLimbs_[i].reset(e->get<RagdollLimb>());
   // A chain as long as the joints allow leaves slot 0 empty; say so once, not at every rebuild.
   if (!filled && !warnedShortChain_ && firstLimb) {
     warnedShortChain_ = true;
@@ -119,9 +122,18 @@ void RagdollLimbIK::lateUpdate() {
   inverseKinematic();
 }
 
+RagdollLimb* RagdollLimbIK::limbAt(std::size_t i) {
+  if (chainLimbs_.size() != limbs.size()) chainLimbs_.resize(limbs.size());
+  if (RagdollLimb* limb = chainLimbs_[i].get(); limb && &limb->entity() == limbs[i].rawUnchecked()) return limb;
+  eng::Entity* e = limbs[i].get();
+  RagdollLimb* limb = e ? e->get<RagdollLimb>() : nullptr;
+  chainLimbs_[i].reset(limb);
+  return limb;
+}
+
 void RagdollLimbIK::inverseKinematic() {
-  for (auto& slot : limbs)
-    if (slot && slot->get<RagdollLimb>()) {
+  for (std::size_t i = 0; i < limbs.size(); ++i)
+    if (limbAt(i)) {
       decideAngle();
       break;
     }
@@ -130,9 +142,8 @@ void RagdollLimbIK::inverseKinematic() {
 
 void RagdollLimbIK::applyAngle() {
   // One angle for the whole chain, so it turns as one straight piece.
-  for (auto& slot : limbs) {
-    eng::Entity* limbEntity = slot.get();
-    RagdollLimb* limb = limbEntity ? limbEntity->get<RagdollLimb>() : nullptr;
+  for (std::size_t i = 0; i < limbs.size(); ++i) {
+    RagdollLimb* limb = limbAt(i);
     if (!limb) continue;
     if (forceLimbToBeActive) limb->isMuscleActive = true;
     if (isUseIKForce) limb->muscleForce = ikMuscleForce;

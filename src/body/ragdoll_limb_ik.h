@@ -21,6 +21,7 @@ namespace ff {
 
 class AimFacing;
 class RagdollCreature;
+class RagdollLimb;
 
 /// How the chain length is found.
 enum class ChainLengthResolver { Automatic = 0, Manually = 1 };
@@ -83,7 +84,12 @@ class RagdollLimbIK : public eng::Component, public StreamObserved {
   void decideAngle();
   float humanAimAngle() const;
   RagdollCreature* creature() const;
+  /// The limb of chain slot `i`, looked up once per chain building (again only while a live slot has
+  /// none), so the per-frame steps do not search each entity's components.
+  RagdollLimb* limbAt(std::size_t i);
 
+  /// The limb on each entity of `limbs`, same order.
+  std::vector<eng::Ref<RagdollLimb>> chainLimbs_;
   bool warnedShortChain_ = false;
 };
 

@@ -56,6 +56,7 @@ void Transform::setParent(Transform* parent, bool keepWorld) {
 
   if (parent_) std::erase(parent_->children_, this);
   parent_ = parent;
+  ++writes_;
   if (parent_) parent_->children_.push_back(this);
 
   if (keepWorld) {
@@ -63,7 +64,7 @@ void Transform::setParent(Transform* parent, bool keepWorld) {
     setAngle(worldAngle);
     Vec3 ps = parent_ ? parent_->lossyScale() : Vec3{1, 1, 1};
     auto div = [](float a, float b) { return b != 0.0f ? a / b : a; };
-    localScale_ = {div(worldScale.x, ps.x), div(worldScale.y, ps.y), div(worldScale.z, ps.z)};
+    setLocalScale({div(worldScale.x, ps.x), div(worldScale.y, ps.y), div(worldScale.z, ps.z)});
   }
   owner_.world().rootChanged(owner_, parent_ == nullptr);
   owner_.world().applyActivation(owner_, wasActive);
@@ -77,11 +78,11 @@ Vec3 Transform::position() const {
 
 void Transform::setPosition(Vec3 p) {
   if (!parent_) {
-    localPosition_ = p;
+    setLocalPosition(p);
     return;
   }
   Vec2 local = parent_->toLocal(p.xy());
-  localPosition_ = {local.x, local.y, p.z - parent_->position().z};
+  setLocalPosition({local.x, local.y, p.z - parent_->position().z});
 }
 
 float Transform::angle() const {
@@ -94,10 +95,10 @@ float Transform::angle() const {
 
 void Transform::setAngle(float degrees) {
   if (!parent_) {
-    localAngle_ = degrees;
+    setLocalAngle(degrees);
     return;
   }
-  localAngle_ = wrapAngle(degrees - parent_->angle());
+  setLocalAngle(wrapAngle(degrees - parent_->angle()));
 }
 
 Vec3 Transform::lossyScale() const {

@@ -2,6 +2,7 @@
 // Position, rotation and scale of an entity relative to its parent. The engine is 2D: rotation is
 // about z only, kept as degrees; the quaternion form is derived from it.
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -36,14 +37,23 @@ class Transform {
 
   // Local values ---------------------------------------------------------------------------------
   Vec3 localPosition() const { return localPosition_; }
-  void setLocalPosition(Vec3 p) { localPosition_ = p; }
+  void setLocalPosition(Vec3 p) {
+    localPosition_ = p;
+    ++writes_;
+  }
   /// Local z rotation in degrees, as set (not wrapped).
   float localAngle() const { return localAngle_; }
-  void setLocalAngle(float degrees) { localAngle_ = degrees; }
+  void setLocalAngle(float degrees) {
+    localAngle_ = degrees;
+    ++writes_;
+  }
   Quat localRotation() const { return Quat::fromZ(localAngle_); }
-  void setLocalRotation(const Quat& q) { localAngle_ = q.zDegrees(); }
+  void setLocalRotation(const Quat& q) { setLocalAngle(q.zDegrees()); }
   Vec3 localScale() const { return localScale_; }
-  void setLocalScale(Vec3 s) { localScale_ = s; }
+  void setLocalScale(Vec3 s) {
+    localScale_ = s;
+    ++writes_;
+  }
 
   // World values ---------------------------------------------------------------------------------
   Vec3 position() const;
@@ -67,7 +77,11 @@ class Transform {
   Vec2 directionToWorld(Vec2 local) const;
 
   void translate(Vec3 delta) { setPosition(position() + delta); }
-  void rotate(float degrees) { localAngle_ += degrees; }
+  void rotate(float degrees) { setLocalAngle(localAngle_ + degrees); }
+
+  /// How many times the local values or the parent were set so far (a set to the same value counts
+  /// too): an equal reading later means that nothing wrote this transform in between.
+  std::uint64_t writeCount() const { return writes_; }
 
  private:
   friend class Entity;
@@ -78,6 +92,7 @@ class Transform {
   Vec3 localPosition_;
   float localAngle_ = 0.0f;
   Vec3 localScale_{1.0f, 1.0f, 1.0f};
+  std::uint64_t writes_ = 0;
 };
 
 }  // namespace eng

@@ -121,7 +121,7 @@ class World {
     if (T* existing = findSystem<T>()) return *existing;
     auto owned = std::make_unique<T>(*this, std::forward<Args>(args)...);
     T& ref = *owned;
-    systemIndex_.emplace_back(&typeid(T), owned.get());
+    systemIndex_.add(&typeid(T), owned.get());
     systems_.push_back(std::move(owned));
     return ref;
   }
@@ -147,7 +147,7 @@ class World {
     if (Ref<Component>* found = const_cast<Ref<Component>*>(findByType(instances_, typeid(T))))
       found->reset(component);
     else
-      instances_.emplace_back(&typeid(T), Ref<Component>(component));
+      instances_.add(&typeid(T), Ref<Component>(component));
   }
 
  private:
@@ -167,14 +167,27 @@ class World {
 
   /// Systems and single instances are looked up by type many times a frame, among a handful of entries.
   template <class V>
-  using TypeTable = std::vector<std::pair<const std::type_info*, V>>;
+  struct TypeTable {
+    std::vector<std::pair<const std::type_info*, V>> entries;
+    /// Types looked up and not found since the last addition. Asking for an absent one is common
+    /// (whether the match is online, say): the address then decides it as cheaply as a hit.
+    mutable std::vector<const std::type_info*> absent;
+    void add(const std::type_info* type, V value) {
+      entries.emplace_back(type, std::move(value));
+      absent.clear();
+    }
+  };
   template <class V>
   static const V* findByType(const TypeTable<V>& table, const std::type_info& type) {
     // A type's identity object is unique within one program, so its address usually decides at once.
-    for (const auto& entry : table)
+    // The few types known absent go first: nothing was added since they were found missing.
+    for (const std::type_info* missing : table.absent)
+      if (missing == &type) return nullptr;
+    for (const auto& entry : table.entries)
       if (entry.first == &type) return &entry.second;
-    for (const auto& entry : table)
+    for (const auto& entry : table.entries)
       if (*entry.first == type) return &entry.second;
+    table.absent.push_back(&type);
     return nullptr;
   }
 

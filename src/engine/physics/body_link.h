@@ -38,6 +38,10 @@ struct BodyLink {
   float syncedLocalAngle = 0.0f;
   const Transform* syncedParent = nullptr;
   ParentPose syncedParentPose;
+  /// The write counts (Transform::writeCount) of the entity's transform and of its parent, then: while
+  /// both read the same and the parent is a root, the pose is surely as stamped, with nothing compared.
+  std::uint64_t syncedWrites = 0;
+  std::uint64_t syncedParentWrites = 0;
   /// Hierarchy depth and creation order: poses are written back parents first.
   int depth = 0;
   std::uint64_t order = 0;

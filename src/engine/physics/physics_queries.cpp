@@ -55,31 +55,39 @@ bool circleOverlaps(b2Vec2 centre, float radius, const b2Fixture& fixture, const
 }
 
 /// Collects the colliders whose fixtures overlap a circle, from Box2D's tree or the static tree, among
-/// those that `wanted` accepts.
+/// those that `wanted` accepts: all of them, or with `oldestOnly` the oldest alone.
 template <class Wanted>
 class OverlapQuery final : public b2QueryCallback {
  public:
-  OverlapQuery(Vec2 centre, float radius, Wanted wanted, const b2DynamicTree* tree) : wanted_(wanted), tree_(tree) {
+  OverlapQuery(Vec2 centre, float radius, Wanted wanted, const b2DynamicTree* tree, bool oldestOnly = false)
+      : wanted_(wanted), tree_(tree), oldestOnly_(oldestOnly) {
     circle_.m_radius = radius;
     at_.Set(b2Vec2(centre.x, centre.y), 0.0f);
   }
   bool ReportFixture(b2Fixture* fixture) override {
     Collider* c = colliderOf(fixture);
-    if (!c || !wanted_(*c)) return true;
-    if (!found.empty() && found.back() == c) return true;
+    if (!c) return true;
+    if (oldestOnly_ ? oldest && oldest->serial() <= c->serial() : !found.empty() && found.back() == c) return true;
+    if (!wanted_(*c)) return true;
     // The tree reports fattened boxes: confirm with the exact shapes.
-    if (circleOverlaps(at_.p, circle_.m_radius, *fixture, circle_)) found.push_back(c);
+    if (!circleOverlaps(at_.p, circle_.m_radius, *fixture, circle_)) return true;
+    if (oldestOnly_)
+      oldest = c;
+    else
+      found.push_back(c);
     return true;
   }
   /// Called by b2DynamicTree::Query on the static tree, whose proxies carry their fixture.
   bool QueryCallback(int proxy) { return ReportFixture(static_cast<b2Fixture*>(tree_->GetUserData(proxy))); }
   std::vector<Collider*> found;
+  Collider* oldest = nullptr;
 
  private:
   b2CircleShape circle_;
   b2Transform at_;
   Wanted wanted_;
   const b2DynamicTree* tree_;
+  bool oldestOnly_;
 };
 
 class RayQuery final : public b2RayCastCallback {
@@ -118,6 +126,23 @@ std::vector<Collider*> PhysicsWorld::overlapCircle(Vec2 centre, float radius, st
   std::sort(found.begin(), found.end(), [](const Collider* a, const Collider* b) { return a->serial() < b->serial(); });
   found.erase(std::unique(found.begin(), found.end()), found.end());
   return std::move(found);
+}
+
+Collider* PhysicsWorld::firstOverlap(Vec2 centre, float radius, std::uint32_t layerMask,
+                                     const std::function<bool(const Collider&)>& accept) const {
+  if (!(radius >= 0.0f) || layerMask == 0) return nullptr;
+  auto wanted = [layerMask, &accept](const Collider& c) {
+    return (layerMask & (1u << c.filterLayer_)) != 0 && (!accept || accept(c));
+  };
+  OverlapQuery query(centre, radius, wanted, staticTree_.get(), true);
+  b2AABB box;
+  box.lowerBound.Set(centre.x - radius, centre.y - radius);
+  box.upperBound.Set(centre.x + radius, centre.y + radius);
+  if ((layerMask & movingLayers_) == 0)
+    staticTree_->Query(&query, box);
+  else
+    b2world_->QueryAABB(&query, box);
+  return query.oldest;
 }
 
 std::optional<RayHit> PhysicsWorld::raycast(Vec2 from, Vec2 to, std::uint32_t layerMask) const {

@@ -25,6 +25,8 @@ bool finite(const b2Vec2& v) { return std::isfinite(v.x) && std::isfinite(v.y); 
 /// Sub-steps that cover `amount` in pieces of at most `piece`, as a count that fits MAX_SUB_STEPS (a NaN
 /// or huge amount asks for the most).
 int piecesFor(float amount, float piece) {
+  // Most moves fit in one piece (the count is then at most 1, and callers count at least one step).
+  if (amount <= piece) return 1;
   float n = std::ceil(amount / piece);
   return std::isnan(n) || n >= static_cast<float>(MAX_SUB_STEPS) ? MAX_SUB_STEPS : static_cast<int>(n);
 }
@@ -40,17 +42,30 @@ ParentPose poseOf(const Transform* parent) {
   return {parent->position().xy(), parent->angle(), parent->lossyScale().xy()};
 }
 
-}  // namespace
-
-void PhysicsWorld::stamp(BodyLink& link) {
+/// The stamp of a link whose parent's pose is already known.
+void stampWith(BodyLink& link, const ParentPose& parentPose) {
   const Transform& t = link.entity->transform();
   link.syncedLocalPosition = t.localPosition().xy();
   link.syncedLocalAngle = t.localAngle();
   link.syncedParent = t.parent();
-  link.syncedParentPose = poseOf(t.parent());
+  link.syncedParentPose = parentPose;
+  link.syncedWrites = t.writeCount();
+  link.syncedParentWrites = t.parent() ? t.parent()->writeCount() : 0;
+}
+
+}  // namespace
+
+void PhysicsWorld::stamp(BodyLink& link) { stampWith(link, poseOf(link.entity->transform().parent())); }
+
+bool PhysicsWorld::untouched(const BodyLink& link) {
+  const Transform& t = link.entity->transform();
+  const Transform* parent = t.parent();
+  return t.writeCount() == link.syncedWrites && parent == link.syncedParent &&
+         (!parent || (!parent->parent() && parent->writeCount() == link.syncedParentWrites));
 }
 
 bool PhysicsWorld::unmoved(const BodyLink& link) {
+  if (untouched(link)) return true;
   const Transform& t = link.entity->transform();
   return t.localPosition().xy() == link.syncedLocalPosition && t.localAngle() == link.syncedLocalAngle &&
          t.parent() == link.syncedParent && poseOf(t.parent()) == link.syncedParentPose;
@@ -71,6 +86,7 @@ void PhysicsWorld::restoreFinite(BodyLink& link) {
 }
 
 void PhysicsWorld::pushPose(BodyLink& link) {
+  if (untouched(link)) return;
   const Transform& t = link.entity->transform();
   const ParentPose& was = link.syncedParentPose;
   ParentPose parent = poseOf(t.parent());
@@ -78,7 +94,11 @@ void PhysicsWorld::pushPose(BodyLink& link) {
   bool turned = parentTurned || t.localAngle() != link.syncedLocalAngle;
   bool shifted = parentTurned || parent.position != was.position || parent.scale != was.scale ||
                  t.localPosition().xy() != link.syncedLocalPosition;
-  if (!turned && !shifted) return;
+  if (!turned && !shifted) {
+    // Written with the values it had: the stamp's counts catch up, so the next step need not compare.
+    stampWith(link, parent);
+    return;
+  }
   // Box2D must never see a NaN (its solver asserts on one): an entity moved there keeps its body's pose.
   Vec2 moved = shifted ? worldXY(t) : Vec2{};
   if (!std::isfinite(moved.x) || !std::isfinite(moved.y) || (turned && !std::isfinite(t.angle()))) {
@@ -216,15 +236,24 @@ void PhysicsWorld::writePose(BodyLink& link) {
   float degrees = wrapAngle(body->GetAngle() * RAD_TO_DEG);
   Transform& t = link.entity->transform();
   float z = t.localPosition().z;
-  if (const Transform* parent = t.parent()) {
+  const Transform* parent = t.parent();
+  // Writing the entity leaves its parent as it is: the parent's pose is worked out once, for both.
+  ParentPose pose = poseOf(parent);
+  if (!parent) {
+    t.setLocalPosition({p.x, p.y, z});
+    t.setLocalAngle(degrees);
+  } else if (!parent->parent()) {
+    // A root parent's local values are its world pose: Transform::toLocal's arithmetic for one level.
+    Vec2 local = rotate(Vec2{p.x, p.y} - pose.position, -pose.angle);
+    auto div = [](float a, float b) { return b != 0.0f ? a / b : 0.0f; };
+    t.setLocalPosition({div(local.x, pose.scale.x), div(local.y, pose.scale.y), z});
+    t.setLocalAngle(wrapAngle(degrees - parent->angle()));
+  } else {
     Vec2 local = parent->toLocal({p.x, p.y});
     t.setLocalPosition({local.x, local.y, z});
     t.setLocalAngle(wrapAngle(degrees - parent->angle()));
-  } else {
-    t.setLocalPosition({p.x, p.y, z});
-    t.setLocalAngle(degrees);
   }
-  stamp(link);
+  stampWith(link, pose);
 }
 
 void PhysicsWorld::pullPoses() {

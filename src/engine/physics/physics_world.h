@@ -16,6 +16,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -115,6 +116,10 @@ class PhysicsWorld : public WorldSystem {
   /// layer, the last step left them: an entity moved or put on another layer by game code since then is
   /// seen so after the next step. Cheap on layers without moving bodies.
   std::vector<Collider*> overlapCircle(Vec2 centre, float radius, std::uint32_t layerMask = ALL_LAYERS) const;
+  /// The first of overlapCircle's colliders that `accept` takes, or nullptr, without making the list
+  /// (for checks that run every frame, such as ground sensing).
+  Collider* firstOverlap(Vec2 centre, float radius, std::uint32_t layerMask,
+                         const std::function<bool(const Collider&)>& accept) const;
   /// The nearest solid collider (triggers are passed through) on `layerMask` layers along the segment,
   /// or nothing. Equally near hits go to the older collider. A zero-length segment hits nothing.
   std::optional<RayHit> raycast(Vec2 from, Vec2 to, std::uint32_t layerMask = ALL_LAYERS) const;
@@ -182,6 +187,9 @@ class PhysicsWorld : public WorldSystem {
   static void stamp(BodyLink& link);
   /// Whether the link's entity (and its parents) stayed as the last exchange with Box2D left them.
   static bool unmoved(const BodyLink& link);
+  /// Whether nothing wrote the link's entity's transform, nor its parent when that is a root, since the
+  /// last exchange: the quick half of unmoved (deeper parents are compared by value).
+  static bool untouched(const BodyLink& link);
 
   // Bodies and colliders (physics_world.cpp)
   b2World& b2world() { return *b2world_; }

@@ -58,10 +58,14 @@ float usableDamping(float d) { return std::isfinite(d) && d > 0.0f ? d : 0.0f; }
 
 bool RigidBody::acceptFinite(float v, const char* what) {
   if (std::isfinite(v)) return true;
+  refuseNonFinite(what);
+  return false;
+}
+
+void RigidBody::refuseNonFinite(const char* what) {
   if (!reportedInput_)
     log::warning("RigidBody on \"" + entity().path() + "\": " + what + " is not a finite number; ignored");
   reportedInput_ = true;
-  return false;
 }
 
 bool RigidBody::acceptFinite(Vec2 v, const char* what) { return acceptFinite(finite(v) ? 0.0f : NAN, what); }
@@ -267,16 +271,21 @@ void RigidBody::setUseAutoMass(bool on) {
 float RigidBody::inertia() const { return body() ? effectiveInertia_ : inertiaOverride_; }
 
 void RigidBody::setInertia(float inertia) {
+  // Muscles set the same inertia every step: handing Box2D the same mass data again would only cost.
+  // (A value equal to both was accepted before, so it needs no check.)
+  if (inertia == inertiaOverride_ && inertia == effectiveInertia_ && inertia > 0.0f) return;
   if (!(inertia > 0.0f) || !std::isfinite(inertia)) {
-    log::warning("RigidBody on \"" + entity().path() + "\": inertia must be positive, got " + std::to_string(inertia) +
-                 "; kept " + std::to_string(this->inertia()));
+    refuseInertia(inertia);
     return;
   }
-  // Muscles set the same inertia every step: handing Box2D the same mass data again would only cost.
-  if (inertia == inertiaOverride_ && inertia == effectiveInertia_) return;
   inertiaOverride_ = inertia;
   effectiveInertia_ = inertia;
   pushMassData();
+}
+
+void RigidBody::refuseInertia(float inertia) {
+  log::warning("RigidBody on \"" + entity().path() + "\": inertia must be positive, got " + std::to_string(inertia) +
+               "; kept " + std::to_string(this->inertia()));
 }
 
 void RigidBody::resetInertia() {

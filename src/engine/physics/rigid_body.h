@@ -160,6 +160,9 @@ class RigidBody : public Component {
   void pushMassData();
   /// False, after one warning per body, when a value handed in is not finite (the call is then ignored).
   bool acceptFinite(float v, const char* what);
+  // The logging halves of the checks, apart so that the accepting path stays short.
+  [[gnu::cold, gnu::noinline]] void refuseNonFinite(const char* what);
+  [[gnu::cold, gnu::noinline]] void refuseInertia(float inertia);
   bool acceptFinite(Vec2 v, const char* what);
 
   // Data fields

@@ -33,27 +33,33 @@ bool FieldCodec<AnimatorState>::read(AnimatorState& v, const Json& j, LoadContex
 }
 
 void Animator::awake() {
-  for (const std::string& name : parameters) values_.try_emplace(name, false);
+  for (const std::string& name : parameters)
+    if (!find(name)) values_.emplace_back(name, false);
   apply();
 }
 
+const std::pair<std::string, bool>* Animator::find(std::string_view name) const {
+  for (const auto& entry : values_)
+    if (entry.first == name) return &entry;
+  return nullptr;
+}
+
 void Animator::setBool(std::string_view name, bool value) {
-  auto it = values_.find(name);
-  if (it == values_.end())
-    values_.emplace(std::string(name), value);
-  else if (it->second == value)
-    return;
-  else
-    it->second = value;
+  if (auto* entry = const_cast<std::pair<std::string, bool>*>(find(name))) {
+    if (entry->second == value) return;
+    entry->second = value;
+  } else {
+    values_.emplace_back(std::string(name), value);
+  }
   apply();
 }
 
 bool Animator::getBool(std::string_view name) const {
-  auto it = values_.find(name);
-  return it != values_.end() && it->second;
+  const auto* entry = find(name);
+  return entry && entry->second;
 }
 
-bool Animator::hasParameter(std::string_view name) const { return values_.find(name) != values_.end(); }
+bool Animator::hasParameter(std::string_view name) const { return find(name) != nullptr; }
 
 void Animator::apply() {
   if (states.empty()) return;

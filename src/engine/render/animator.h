@@ -2,9 +2,9 @@
 // Boolean animation parameters on an entity, with an optional table that shows a texture per
 // parameter: the first state whose parameter is true picks the texture of the entity's sprite.
 
-#include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -52,8 +52,10 @@ class Animator : public Component {
 
  private:
   void apply();
+  const std::pair<std::string, bool>* find(std::string_view name) const;
 
-  std::map<std::string, bool, std::less<>> values_;
+  // A handful of parameters, read every frame: a flat list compares fewer bytes than a tree.
+  std::vector<std::pair<std::string, bool>> values_;
   int current_ = -1;
 };
 

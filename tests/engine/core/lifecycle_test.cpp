@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/log.h"
+#include "engine/core/world_system.h"
 #include "support/recorder.h"
 
 namespace fftest {
@@ -218,6 +219,19 @@ TEST_F(Lifecycle, FindsByNameTagAndType) {
   EXPECT_EQ(a.findInDescendants<Recorder>(), b.get<Recorder>());
   EXPECT_EQ(b.findInAncestors<Recorder>(), b.get<Recorder>());
   EXPECT_EQ(b.path(), "Alpha/Beta");
+}
+
+TEST_F(Lifecycle, SystemsAndInstancesAskedForBeforeTheyExistAreFoundOnceAdded) {
+  struct Late : eng::WorldSystem {
+    using WorldSystem::WorldSystem;
+  };
+  EXPECT_EQ(world.findSystem<Late>(), nullptr);
+  EXPECT_EQ(world.instance<Recorder>(), nullptr);
+  Late& late = world.installSystem<Late>();
+  auto& r = world.create("r").add<Recorder>();
+  world.setInstance<Recorder>(&r);
+  EXPECT_EQ(world.findSystem<Late>(), &late);
+  EXPECT_EQ(world.instance<Recorder>(), &r);
 }
 
 TEST_F(Lifecycle, DescendantLookupIsDepthFirstParentBeforeChildren) {

@@ -2,6 +2,7 @@
 
 #include <box2d/box2d.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "engine/physics/capsule_collider.h"
@@ -41,6 +42,17 @@ TEST_F(PhysicsQueries, OverlapListsEachColliderOnceInCreationOrder) {
   staticCircle("far", {5.0f, 0.0f}, 0.2f);
   EXPECT_EQ(names(physics->overlapCircle({0.0f, 0.0f}, 1.0f)),
             (std::vector<std::string>{"first", "second", "third", "fourth"}));
+  // The first that a check accepts is the oldest of those, whatever order the trees report them in.
+  auto firstNotIn = [&](std::vector<std::string> refused) -> std::string {
+    Collider* first = physics->firstOverlap({0.0f, 0.0f}, 1.0f, eng::ALL_LAYERS, [&](const Collider& c) {
+      return std::find(refused.begin(), refused.end(), c.entity().name()) == refused.end();
+    });
+    return first ? first->entity().name() : "-";
+  };
+  EXPECT_EQ(firstNotIn({}), "first");
+  EXPECT_EQ(firstNotIn({"first"}), "second");
+  EXPECT_EQ(firstNotIn({"first", "second", "third"}), "fourth");
+  EXPECT_EQ(firstNotIn({"first", "second", "third", "fourth"}), "-");
 }
 
 TEST_F(PhysicsQueries, OverlapConfirmsTheExactShapes) {

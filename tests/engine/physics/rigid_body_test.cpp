@@ -296,6 +296,92 @@ TEST_F(PhysicsRigidBody, GameCodeMovingAnAncestorCarriesTheBodiesBelowIt) {
   }
 }
 
+TEST_F(PhysicsRigidBody, EveryWriteOfABodysTransformOrItsRootParentIsSeenByTheNextStep) {
+  // A body one unit right of its parent, a root; gravity is off. Each way of writing either counts.
+  struct Case {
+    const char* name;
+    std::function<void(eng::World& w, eng::Transform& parent, eng::Transform& child)> change;
+    Vec2 position;
+    float angle;
+  };
+  const Case cases[] = {
+      {"child setLocalPosition",
+       [](eng::World&, eng::Transform&, eng::Transform& c) {
+         c.setLocalPosition({2, 0, 0});
+       },
+       {2.0f, 0.0f},
+       0.0f},
+      {"child setLocalAngle",
+       [](eng::World&, eng::Transform&, eng::Transform& c) { c.setLocalAngle(45.0f); },
+       {1.0f, 0.0f},
+       45.0f},
+      {"child setLocalRotation",
+       [](eng::World&, eng::Transform&, eng::Transform& c) { c.setLocalRotation(eng::Quat::fromZ(45.0f)); },
+       {1.0f, 0.0f},
+       45.0f},
+      {"child setPosition",
+       [](eng::World&, eng::Transform&, eng::Transform& c) {
+         c.setPosition({0, 3, 0});
+       },
+       {0.0f, 3.0f},
+       0.0f},
+      {"child setAngle",
+       [](eng::World&, eng::Transform&, eng::Transform& c) { c.setAngle(30.0f); },
+       {1.0f, 0.0f},
+       30.0f},
+      {"child translate",
+       [](eng::World&, eng::Transform&, eng::Transform& c) {
+         c.translate({0, 1, 0});
+       },
+       {1.0f, 1.0f},
+       0.0f},
+      {"child rotate", [](eng::World&, eng::Transform&, eng::Transform& c) { c.rotate(20.0f); }, {1.0f, 0.0f}, 20.0f},
+      {"child setRight",
+       [](eng::World&, eng::Transform&, eng::Transform& c) {
+         c.setRight({0, 1});
+       },
+       {1.0f, 0.0f},
+       90.0f},
+      {"parent setLocalPosition",
+       [](eng::World&, eng::Transform& p, eng::Transform&) {
+         p.setLocalPosition({0, 2, 0});
+       },
+       {1.0f, 2.0f},
+       0.0f},
+      {"parent rotate", [](eng::World&, eng::Transform& p, eng::Transform&) { p.rotate(90.0f); }, {0.0f, 1.0f}, 90.0f},
+      {"parent setLocalScale",
+       [](eng::World&, eng::Transform& p, eng::Transform&) {
+         p.setLocalScale({3, 3, 1});
+       },
+       {3.0f, 0.0f},
+       0.0f},
+      {"parent put under a moved root",
+       [](eng::World& w, eng::Transform& p, eng::Transform&) {
+         eng::Transform& root = w.create("root").transform();
+         root.setLocalPosition({0, -4, 0});
+         p.setParent(&root, false);
+       },
+       {1.0f, -4.0f},
+       0.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    eng::World w;
+    w.physics().setGravity({0.0f, 0.0f});
+    eng::Entity& parent = w.create("parent");
+    eng::Entity& child = w.create("child", &parent);
+    child.transform().setLocalPosition({1.0f, 0.0f, 0.0f});
+    auto& rb = child.add<RigidBody>();
+    child.add<eng::CircleCollider>().setRadius(0.1f);
+    w.frame(STEP);
+    c.change(w, parent.transform(), child.transform());
+    w.frame(STEP);
+    EXPECT_NEAR(rb.position().x, c.position.x, 1e-4f);
+    EXPECT_NEAR(rb.position().y, c.position.y, 1e-4f);
+    EXPECT_NEAR(angleGap(rb.angle(), c.angle), 0.0f, 1e-3f);
+  }
+}
+
 TEST_F(PhysicsRigidBody, AKinematicChildFollowsItsMovingParent) {
   RigidBody& hand = box("hand", {0.0f, 0.0f});
   eng::Entity& item = make("item", {1.0f, 0.0f}, 0.0f, &hand.entity());
