@@ -13,15 +13,13 @@ namespace {
 /// lag behind.
 constexpr double MAX_FPS = 1000.0;
 
-const eng::ComponentRegistration<AnimatedTexture> registration("AnimatedTexture",
-                                                               [](eng::TypeBuilder<AnimatedTexture>& type) {
-                                                                 type.field("fps", &AnimatedTexture::fps,
-                                                                            eng::Range::above(0.0, MAX_FPS))
-                                                                     .field("frames", &AnimatedTexture::frames)
-                                                                     .field("frameIndex", &AnimatedTexture::frameIndex,
-                                                                            eng::Range::atLeast(0.0))
-                                                                     .op("NextFrame", &AnimatedTexture::NextFrame);
-                                                               });
+const eng::ComponentRegistration<AnimatedTexture> registration(
+    "AnimatedTexture", [](eng::TypeBuilder<AnimatedTexture>& type) {
+      type.field("fps", &AnimatedTexture::fps, eng::Range::above(0.0, MAX_FPS))
+          .field("frames", &AnimatedTexture::frames)
+          .field("frameIndex", &AnimatedTexture::frameIndex, eng::Range::atLeast(0.0))
+          .op("NextFrame", &AnimatedTexture::NextFrame);
+    });
 
 }  // namespace
 

@@ -18,13 +18,11 @@ namespace ff {
 
 namespace {
 
-const eng::ComponentRegistration<ColorSplatSystem> registration("ColorSplatSystem",
-                                                                [](eng::TypeBuilder<ColorSplatSystem>& type) {
-                                                                  type.field("colorSplatParticleSystemPrefab",
-                                                                             &ColorSplatSystem::colorSplatParticleSystemPrefab)
-                                                                      .field("hitParticleSystemPrefab",
-                                                                             &ColorSplatSystem::hitParticleSystemPrefab);
-                                                                });
+const eng::ComponentRegistration<ColorSplatSystem> registration(
+    "ColorSplatSystem", [](eng::TypeBuilder<ColorSplatSystem>& type) {
+      type.field("colorSplatParticleSystemPrefab", &ColorSplatSystem::colorSplatParticleSystemPrefab)
+          .field("hitParticleSystemPrefab", &ColorSplatSystem::hitParticleSystemPrefab);
+    });
 
 constexpr float RADIANS_TO_DEGREES = 57.29577951308232f;
 
