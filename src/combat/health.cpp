@@ -36,7 +36,7 @@ eng::Entity* firstChild(const eng::Entity& e) {
 
 }  // namespace
 
-void Health::awake() {
+void Health::start() {
   RagdollCreature* creature = entity().get<RagdollCreature>();
   if (isOnline(world())) {
     NetworkView* view = entity().get<NetworkView>();
@@ -51,6 +51,8 @@ void Health::awake() {
   eng::Entity* anchor = labelAnchor();
   floatName.reset(makeLabel(FLOATING_NAME_TEMPLATE, *canvas, anchor));
   floatHealthBar.reset(makeLabel(FLOATING_HEALTH_BAR_TEMPLATE, *canvas, anchor));
+  // Hit points may have changed before the bar existed.
+  AI_SetHealth(health);
 }
 
 eng::Entity* Health::labelAnchor() const {

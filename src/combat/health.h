@@ -52,9 +52,9 @@ class Health : public eng::Component {
   eng::Entity* labelAnchor() const;
 
  protected:
-  /// Makes the labels (when the scene has its "UI" canvas) and, online, switches off the action-based
-  /// input of a copy of another participant's human fighter.
-  void awake() override;
+  /// Once the whole fighter exists: makes the labels (when the scene has its "UI" canvas), and online
+  /// switches off the action-based input of a copy of another participant's human fighter.
+  void start() override;
   void onDestroy() override;
 
  private:
