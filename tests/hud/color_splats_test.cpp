@@ -9,6 +9,8 @@
 #include <nlohmann/json.hpp>
 
 #include "../combat/combat_fixture.h"
+#include "engine/assets/resources.h"
+#include "engine/physics/physics_world.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/sprite_renderer.h"
 #include "hud/color_splat_particles.h"
@@ -159,6 +161,22 @@ TEST_F(HudColorSplats, LandingParticlesStampSplatsInTheBurstsColourUpToTheirBoun
   EXPECT_EQ(stamper.splatCount(), ff::MAX_COLOR_SPLATS);
   step();
   EXPECT_EQ(static_cast<int>(parent.transform().children().size()), ff::MAX_COLOR_SPLATS);
+}
+
+TEST_F(HudColorSplats, TheShippedBurstLeavesSplatsWhereItsParticlesLand) {
+  world.physics().setGravity({0.0f, -9.81f});
+  splats->colorSplatParticleSystemPrefab.tpl = world.resources().loadTemplate("HUD/ColorSplatBurst");
+  ASSERT_TRUE(splats->colorSplatParticleSystemPrefab);
+  Fighter victim = target("victim");
+  TestWeapon& blade = weapon("blade", 10, nullptr);
+  blade.entity().transform().setAngle(-90.0f);  // the burst leaves downwards, toward the floor
+  hitWith(blade, *victim.torso);
+  for (int i = 0; i < 60; ++i) step();
+  auto* stamper = splats->colorBurst()->entity().get<ff::ColorSplatParticles>();
+  ASSERT_TRUE(stamper);
+  EXPECT_GT(stamper->splatCount(), 0);
+  for (eng::SpriteRenderer* sprite : world.findAll<eng::SpriteRenderer>())
+    if (sprite->entity().name() == "ColorSplat") EXPECT_EQ(sprite->color.b, LIMB_COLOUR.b);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "../combat/combat_fixture.h"
+#include "engine/audio/audio_system.h"
 #include "engine/render/camera.h"
 #include "engine/store/settings.h"
 #include "engine/ui/canvas.h"
@@ -106,6 +107,19 @@ TEST_F(HudFloatingLabels, OnlineOnlyThisDevicesOwnFighterShowsTheArrowAndCompute
   EXPECT_TRUE(tagOf(mine).arrowObj->activeSelf());
   EXPECT_FALSE(tagOf(theirs).arrowObj->activeSelf());
   EXPECT_EQ(shown(tagOf(computer)), "");
+}
+
+TEST_F(HudFloatingLabels, TheShippedFighterGetsTheShippedLabels) {
+  ASSERT_TRUE(world.settings().setString(ff::PLAYER_NAME_KEY, "Amber-Wisp-41"));
+  ff::RagdollCreature* fighter = spawnShippedFighter(world, {0.0f, 0.0f});
+  ASSERT_TRUE(fighter);
+  step(2);
+  auto* health = fighter->entity().get<ff::Health>();
+  ASSERT_TRUE(health->floatHealthBar && health->floatName);
+  health->SetHealth(health->maxHealth / 4);
+  EXPECT_FLOAT_EQ(health->floatHealthBar->get<ff::UIFloatingHealthBar>()->fillImage()->fillAmount, 0.25f);
+  EXPECT_EQ(shown(*health->floatName->get<ff::UIFloatingName>()), "Amber-Wisp-41");
+  EXPECT_EQ(world.audio().played().size(), 1u) << "the shipped fighter plays its hits";
 }
 
 }  // namespace
