@@ -14,7 +14,7 @@
 #include "engine/core/world.h"
 #include "engine/physics/contact_listener.h"
 #include "engine/physics/rigid_body.h"
-#include "platform/coin_awards.h"
+#include "platform/game_constant.h"
 #include "platform/i_weapon.h"
 #include "platform/network_view.h"
 #include "platform/online_match.h"
@@ -100,7 +100,7 @@ void HealthSystem::die(RagdollCreature& creature, Health& health, const IWeapon&
   if (!online && creature.aiCont) {
     const eng::Entity* owner = weapon._GetParent();
     const RagdollCreature* killer = owner ? owner->get<RagdollCreature>() : nullptr;
-    if (killer && !killer->aiCont && match) match->AddCoins(CoinAwards::KILL_MAN_COIN);
+    if (killer && !killer->aiCont && match) match->AddCoins(GameConstant::KILL_MAN_COIN);
     eng::Entity* centre = creature.centerObj.get();
     const AIController* brain = centre ? centre->get<AIController>() : nullptr;
     startRoutine(Respawn(brain ? brain->AIName : std::string()));
@@ -110,7 +110,7 @@ void HealthSystem::die(RagdollCreature& creature, Health& health, const IWeapon&
   // Only this device's own fighter ends this device's match; another participant's copy is left to its owner.
   const bool local = online ? ownedView(fighter) != nullptr : !creature.aiCont;
   if (local) {
-    if (match) match->WeaponDisable(fighter);
+    if (match) match->WeaponDisable(&fighter);
     world().clock().setTimeScale(DEATH_TIME_SCALE);
     startRoutine(ShowGameOver(eng::Ref<RagdollCreature>(&creature)));
   }
@@ -141,8 +141,10 @@ void HealthSystem::pushBack(RagdollCreature& creature, RagdollLimb& limb, const 
 
 eng::Routine HealthSystem::Respawn(std::string name) {
   co_await eng::seconds(RESPAWN_DELAY);
+  const GameState* state = GameState::Instance(world());
+  if (state && state->ended) co_return;
   MatchControls* match = MatchControls::Instance(world());
-  if (!match || match->IsGameEnded() || !match->aiPrefab) co_return;
+  if (!match || !match->aiPrefab) co_return;
   const int points = std::min(RESPAWN_POINTS, static_cast<int>(match->spPoints.size()));
   eng::Vec3 at{};
   if (points > 0) {
@@ -180,10 +182,9 @@ eng::Routine HealthSystem::ShowGameOver(eng::Ref<RagdollCreature> creature) {
 
 void HealthSystem::endMatch() {
   world().clock().setTimeScale(1.0f);
+  if (GameState* state = GameState::Instance(world())) state->ended = true;
   MatchControls* match = MatchControls::Instance(world());
-  if (!match) return;
-  match->SetGameEnded();
-  if (eng::Entity* panel = match->GameOverPanel.get()) panel->setActive(true);
+  if (eng::Entity* panel = match ? match->GameOverPanel.get() : nullptr) panel->setActive(true);
 }
 
 }  // namespace ff

@@ -57,8 +57,8 @@ class HealthSystem : public eng::Component {
   /// Listener of every fighter's limb contact-enter event: `limb` was touched by `contact.other`.
   void doHitDamage(RagdollLimb& limb, const eng::Contact& contact);
 
-  /// After RESPAWN_DELAY, unless the match has ended: a new computer fighter named `name` at one of the
-  /// first RESPAWN_POINTS spawn points.
+  /// After RESPAWN_DELAY, unless the game state says the match has ended: a new computer fighter named
+  /// `name` at one of the first RESPAWN_POINTS spawn points.
   eng::Routine Respawn(std::string name);
   /// After REMOVAL_DELAY: destroys the fighter if it still exists.
   eng::Routine DestroyObjCoroutine(eng::Ref<RagdollCreature> creature);

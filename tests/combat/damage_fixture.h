@@ -38,14 +38,17 @@ class TestWeapon : public eng::Component, public ff::IWeapon {
   void SetDamage(std::int32_t value) override { damage = value; }
 };
 
-/// The match controller with the game state's `ended` kept here, counting the weapon disables it is asked for.
+/// The match controller, counting the weapon disables it is asked for.
 class CountingMatch : public ff::GamePlay {
  public:
   int weaponDisables = 0;
-  bool ended = false;
-  void WeaponDisable(eng::Entity& /*player*/) override { ++weaponDisables; }
-  bool IsGameEnded() const override { return ended; }
-  void SetGameEnded() override { ended = true; }
+  void WeaponDisable(eng::Entity* /*player*/) override { ++weaponDisables; }
+};
+
+/// The game state as the death handling sees it: whether the player's match has ended.
+class MatchState : public ff::GameState {
+ protected:
+  void awake() override { publishState(); }
 };
 
 class DamageScene : public ControlScene {
@@ -95,6 +98,10 @@ class DamageScene : public ControlScene {
     if (!counting) counting = &make("Match").add<CountingMatch>();
     return *counting;
   }
+  ff::GameState& gameState() {
+    if (!state) state = &make("GameState").add<MatchState>();
+    return *state;
+  }
 
   /// A computer fighter as a template: a creature whose centre carries the AI brain, with hit points.
   static eng::TemplateRef computerTemplate() {
@@ -119,6 +126,7 @@ class DamageScene : public ControlScene {
 
   ff::HealthSystem* system = nullptr;
   CountingMatch* counting = nullptr;
+  ff::GameState* state = nullptr;
 };
 
 class DamageTest : public ::testing::Test, public DamageScene {};

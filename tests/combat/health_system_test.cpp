@@ -8,7 +8,7 @@
 
 #include "damage_fixture.h"
 #include "engine/audio/audio_system.h"
-#include "platform/coin_awards.h"
+#include "platform/game_constant.h"
 
 namespace fftest {
 namespace {
@@ -120,7 +120,7 @@ TEST_F(CombatHealthSystem, TheKillGoesLimpIsThrownBackAndRaisesOneDeath) {
   eng::Vec2 v = victim.body().velocity();
   EXPECT_NEAR(v.x, ff::HealthSystem::DEATH_PUSH, 1e-3f);
   EXPECT_NEAR(v.y, 0.0f, 1e-3f);
-  EXPECT_EQ(match.earnedCoins, ff::CoinAwards::KILL_MAN_COIN) << "the player's weapon killed a computer fighter";
+  EXPECT_EQ(match.earnedCoins, ff::GameConstant::KILL_MAN_COIN) << "the player's weapon killed a computer fighter";
   EXPECT_EQ(match.weaponDisables, 0) << "a computer fighter's death leaves the player armed";
   EXPECT_EQ(world.clock().timeScale(), 1.0f);
 
@@ -139,7 +139,7 @@ TEST_F(CombatHealthSystem, KillCoinsAreOnlyForThePlayersKillsOfComputerFighters)
     std::int32_t coins;
   };
   const Case cases[] = {
-      {"the player kills a computer fighter", true, false, false, ff::CoinAwards::KILL_MAN_COIN},
+      {"the player kills a computer fighter", true, false, false, ff::GameConstant::KILL_MAN_COIN},
       {"a computer fighter kills another", true, true, false, 0},
       {"a hazard kills a computer fighter", true, false, true, 0},
       {"a computer fighter kills the player", false, true, false, 0},
@@ -171,7 +171,7 @@ TEST_F(CombatHealthSystem, AFallenComputerFighterIsRemovedAndComesBackUnderItsNa
     eng::Ref<eng::Entity> body(victim.root);
     TestWeapon& hazard = scene.weapon("hazard", 10, nullptr);
     scene.hit(hazard, *victim.torso);
-    match.ended = ended;
+    scene.gameState().ended = ended;
 
     scene.runFor(4.75f);
     EXPECT_TRUE(body) << "still lying there before 5 s";
@@ -200,6 +200,7 @@ TEST_F(CombatHealthSystem, AFallenComputerFighterIsRemovedAndComesBackUnderItsNa
 
 TEST_F(CombatHealthSystem, ThePlayersDeathSlowsTimeAndEndsTheMatchOneAndAHalfGameSecondsLater) {
   CountingMatch& match = countingMatch();
+  ff::GameState& state = gameState();
   eng::Entity& panel = make("GameOverPanel");
   panel.setActive(false);
   match.GameOverPanel.reset(&panel);
@@ -218,11 +219,11 @@ TEST_F(CombatHealthSystem, ThePlayersDeathSlowsTimeAndEndsTheMatchOneAndAHalfGam
   // 1.5 s of game time at a quarter speed is 6 s of real time.
   runFor(5.75f);
   EXPECT_FALSE(panel.activeSelf());
-  EXPECT_FALSE(match.ended);
+  EXPECT_FALSE(state.ended);
   EXPECT_EQ(world.clock().timeScale(), ff::HealthSystem::DEATH_TIME_SCALE);
   runFor(0.5f);
   EXPECT_TRUE(panel.activeSelf());
-  EXPECT_TRUE(match.ended);
+  EXPECT_TRUE(state.ended);
   EXPECT_EQ(world.clock().timeScale(), 1.0f);
   step();
   EXPECT_FALSE(playerRef);
@@ -242,6 +243,7 @@ TEST_F(CombatHealthSystem, HitPointsBelowZeroFromAnExplosionLeaveTheFighterAlive
 TEST_F(CombatHealthSystem, OnlineTheOwnerEndsItsMatchWhileACopyOfAnotherParticipantsFighterOnlyDies) {
   goOnline(1);
   CountingMatch& match = countingMatch();
+  ff::GameState& state = gameState();
   eng::Entity& panel = make("GameOverPanel");
   panel.setActive(false);
   match.GameOverPanel.reset(&panel);
@@ -272,7 +274,7 @@ TEST_F(CombatHealthSystem, OnlineTheOwnerEndsItsMatchWhileACopyOfAnotherParticip
   eng::Ref<eng::Entity> mineRef(mine.root);
   runFor(6.25f);
   EXPECT_TRUE(panel.activeSelf());
-  EXPECT_TRUE(match.ended);
+  EXPECT_TRUE(state.ended);
   std::vector<std::string> methods;
   for (const auto& call : sent) methods.push_back(std::to_string(call.viewID) + ":" + call.method);
   EXPECT_EQ(methods, (std::vector<std::string>{"11:RPC_SetHealth", "11:RPC_DestroySelf"}));

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "combat_fixture.h"
+#include "damage_fixture.h"
 #include "engine/audio/audio_system.h"
 #include "engine/input/player_actions.h"
 #include "engine/ui/canvas.h"
@@ -18,7 +18,7 @@ namespace fftest {
 
 namespace {
 
-class CombatHealth : public CombatTest {
+class CombatHealth : public DamageTest {
  protected:
   /// The clip names played so far, by their first three letters ("Hit", "Cra").
   std::vector<std::string> clipsPlayed() {
@@ -48,7 +48,7 @@ TEST_F(CombatHealth, ChangesApplyAtOnceOrTravelFromTheOwnerAndPlayTheirFoldersCl
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    CombatScene scene;
+    DamageScene scene;
     if (c.online) scene.goOnline(1);
     Fighter f = scene.hurtable("Fighter", false, 200, 0.0f, 6, c.owner);
     ff::Health& health = *f.health;
@@ -112,7 +112,7 @@ TEST_F(CombatHealth, LabelsAreMadeUnderTheMatchCanvasFollowingTheFightersCentre)
   EXPECT_FLOAT_EQ(fillOf(*f.health), 0.5f);
 
   // A scene without the match canvas (a sandbox) has no labels.
-  CombatScene sandbox;
+  DamageScene sandbox;
   Fighter plain = sandbox.hurtable("Fighter", false, 100);
   sandbox.step();
   EXPECT_FALSE(plain.health->floatHealthBar);

@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "../combat/combat_fixture.h"
+#include "../combat/damage_fixture.h"
 #include "engine/assets/resources.h"
 #include "engine/physics/physics_world.h"
 #include "engine/render/particle_system.h"
@@ -33,7 +33,7 @@ eng::TemplateRef burstTemplate(const std::string& name) {
 
 const eng::Color LIMB_COLOUR{0.2f, 0.6f, 1.0f, 1.0f};
 
-class SplatScene : public CombatScene {
+class SplatScene : public DamageScene {
  public:
   SplatScene() {
     splats = &make("Splats").add<ff::ColorSplatSystem>();

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "../combat/combat_fixture.h"
+#include "../combat/damage_fixture.h"
 #include "engine/audio/audio_system.h"
 #include "engine/render/camera.h"
 #include "engine/store/settings.h"
@@ -18,7 +18,7 @@
 namespace fftest {
 namespace {
 
-class HudFloatingLabels : public CombatTest {
+class HudFloatingLabels : public DamageTest {
  protected:
   HudFloatingLabels() {
     camera = &make("Camera").add<eng::Camera>();
