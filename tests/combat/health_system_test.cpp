@@ -200,7 +200,7 @@ TEST_F(CombatHealthSystem, AFallenComputerFighterIsRemovedAndComesBackUnderItsNa
 
 TEST_F(CombatHealthSystem, ThePlayersDeathSlowsTimeAndEndsTheMatchOneAndAHalfGameSecondsLater) {
   CountingMatch& match = countingMatch();
-  ff::GameState& state = gameState();
+  ff::GameState& game = gameState();
   eng::Entity& panel = make("GameOverPanel");
   panel.setActive(false);
   match.GameOverPanel.reset(&panel);
@@ -219,11 +219,11 @@ TEST_F(CombatHealthSystem, ThePlayersDeathSlowsTimeAndEndsTheMatchOneAndAHalfGam
   // 1.5 s of game time at a quarter speed is 6 s of real time.
   runFor(5.75f);
   EXPECT_FALSE(panel.activeSelf());
-  EXPECT_FALSE(state.ended);
+  EXPECT_FALSE(game.ended);
   EXPECT_EQ(world.clock().timeScale(), ff::HealthSystem::DEATH_TIME_SCALE);
   runFor(0.5f);
   EXPECT_TRUE(panel.activeSelf());
-  EXPECT_TRUE(state.ended);
+  EXPECT_TRUE(game.ended);
   EXPECT_EQ(world.clock().timeScale(), 1.0f);
   step();
   EXPECT_FALSE(playerRef);
@@ -243,7 +243,7 @@ TEST_F(CombatHealthSystem, HitPointsBelowZeroFromAnExplosionLeaveTheFighterAlive
 TEST_F(CombatHealthSystem, OnlineTheOwnerEndsItsMatchWhileACopyOfAnotherParticipantsFighterOnlyDies) {
   goOnline(1);
   CountingMatch& match = countingMatch();
-  ff::GameState& state = gameState();
+  ff::GameState& game = gameState();
   eng::Entity& panel = make("GameOverPanel");
   panel.setActive(false);
   match.GameOverPanel.reset(&panel);
@@ -274,7 +274,7 @@ TEST_F(CombatHealthSystem, OnlineTheOwnerEndsItsMatchWhileACopyOfAnotherParticip
   eng::Ref<eng::Entity> mineRef(mine.root);
   runFor(6.25f);
   EXPECT_TRUE(panel.activeSelf());
-  EXPECT_TRUE(state.ended);
+  EXPECT_TRUE(game.ended);
   std::vector<std::string> methods;
   for (const auto& call : sent) methods.push_back(std::to_string(call.viewID) + ":" + call.method);
   EXPECT_EQ(methods, (std::vector<std::string>{"11:RPC_SetHealth", "11:RPC_DestroySelf"}));

@@ -123,7 +123,7 @@ TEST_F(HudColorSplats, LimbsWithoutASpriteOrOfNoFighterMakeNoBurst) {
 }
 
 TEST_F(HudColorSplats, ListensToEveryFighterFromItsFirstFrame) {
-  Fighter victim = target("victim");
+  target("victim");
   step();
   eng::Entity& blade = make("blade", {0.0f, 3.0f});
   blade.add<eng::RigidBody>();
@@ -135,9 +135,9 @@ TEST_F(HudColorSplats, ListensToEveryFighterFromItsFirstFrame) {
 
 TEST_F(HudColorSplats, LandingParticlesStampSplatsInTheBurstsColourUpToTheirBound) {
   eng::Entity& burstEntity = make("Burst");
-  auto& system = burstEntity.add<eng::ParticleSystem>();
-  system.playOnAwake = false;
-  system.startColor = LIMB_COLOUR;
+  auto& particles = burstEntity.add<eng::ParticleSystem>();
+  particles.playOnAwake = false;
+  particles.startColor = LIMB_COLOUR;
   auto& stamper = burstEntity.add<ff::ColorSplatParticles>();
   stamper.colorSplatPrefab =
       templateOf("Test/Splat", {{"name", "Splat"}, {"components", {{{"type", "SpriteRenderer"}}}}});
@@ -145,7 +145,7 @@ TEST_F(HudColorSplats, LandingParticlesStampSplatsInTheBurstsColourUpToTheirBoun
   stamper.colorSplatParent.reset(&parent);
 
   eng::ParticleCollision collision;
-  collision.system = &system;
+  collision.system = &particles;
   collision.hits.push_back({nullptr, {1.0f, 0.5f}, {0.0f, 1.0f}, {0.0f, -3.0f}});
   collision.hits.push_back({nullptr, {2.0f, 0.5f}, {0.0f, 1.0f}, {0.0f, -3.0f}});
   stamper.onParticleCollision(collision);
@@ -176,7 +176,9 @@ TEST_F(HudColorSplats, TheShippedBurstLeavesSplatsWhereItsParticlesLand) {
   ASSERT_TRUE(stamper);
   EXPECT_GT(stamper->splatCount(), 0);
   for (eng::SpriteRenderer* sprite : world.findAll<eng::SpriteRenderer>())
-    if (sprite->entity().name() == "ColorSplat") EXPECT_EQ(sprite->color.b, LIMB_COLOUR.b);
+    if (sprite->entity().name() == "ColorSplat") {
+      EXPECT_EQ(sprite->color.b, LIMB_COLOUR.b);
+    }
 }
 
 }  // namespace
