@@ -1,7 +1,8 @@
 #pragma once
 // Small worlds for the damage tests: code-built fighters with hit points, weapons that report a fixed
-// damage, type and owner, contact records of a weapon touching a limb, the match controller whose game
-// state this world keeps, and the computer fighter template a fallen computer fighter comes back from.
+// damage, type and owner, contact records of a weapon touching a limb, the match and the game state as
+// the death handling sees them, and the computer fighter template a fallen computer fighter comes back
+// from.
 
 #include <gtest/gtest.h>
 
@@ -14,11 +15,11 @@
 #include "../control/control_fixture.h"
 #include "combat/health.h"
 #include "combat/health_system.h"
+#include "control/match_controls.h"
 #include "engine/assets/template.h"
 #include "engine/audio/audio_source.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/contact_listener.h"
-#include "match/game_play.h"
 #include "platform/i_weapon.h"
 
 namespace fftest {
@@ -38,11 +39,18 @@ class TestWeapon : public eng::Component, public ff::IWeapon {
   void SetDamage(std::int32_t value) override { damage = value; }
 };
 
-/// The match controller, counting the weapon disables it is asked for.
-class CountingMatch : public ff::GamePlay {
+/// The match as the death handling sees it, counting the coins and weapon losses it is asked for.
+class CountingMatch : public ff::MatchControls {
  public:
+  std::int32_t coins = 0;
   int weaponDisables = 0;
+  void JumpClickedDown() override {}
+  void JumpClickedUp() override {}
+  void AddCoins(std::int32_t amount) override { coins += amount; }
   void WeaponDisable(eng::Entity* /*player*/) override { ++weaponDisables; }
+
+ protected:
+  void awake() override { publish(); }
 };
 
 /// The game state as the death handling sees it: whether the player's match has ended.

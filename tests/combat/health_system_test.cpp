@@ -120,7 +120,7 @@ TEST_F(CombatHealthSystem, TheKillGoesLimpIsThrownBackAndRaisesOneDeath) {
   eng::Vec2 v = victim.body().velocity();
   EXPECT_NEAR(v.x, ff::HealthSystem::DEATH_PUSH, 1e-3f);
   EXPECT_NEAR(v.y, 0.0f, 1e-3f);
-  EXPECT_EQ(match.earnedCoins, ff::GameConstant::KILL_MAN_COIN) << "the player's weapon killed a computer fighter";
+  EXPECT_EQ(match.coins, ff::GameConstant::KILL_MAN_COIN) << "the player's weapon killed a computer fighter";
   EXPECT_EQ(match.weaponDisables, 0) << "a computer fighter's death leaves the player armed";
   EXPECT_EQ(world.clock().timeScale(), 1.0f);
 
@@ -148,14 +148,14 @@ TEST_F(CombatHealthSystem, KillCoinsAreOnlyForThePlayersKillsOfComputerFighters)
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     CountingMatch& match = countingMatch();
-    std::int32_t before = match.earnedCoins;
+    std::int32_t before = match.coins;
     Fighter killer = hurtable("killer" + std::to_string(int(x)), c.killerAI, 100, x + 5.0f);
     Fighter victim = hurtable("victim" + std::to_string(int(x)), c.victimAI, 5, x);
     TestWeapon& blade = weapon("blade" + std::to_string(int(x)), 10, c.ownerless ? nullptr : killer.root);
     x += 20.0f;
     hit(blade, *victim.torso);
     EXPECT_TRUE(victim.creature->isDead);
-    EXPECT_EQ(match.earnedCoins - before, c.coins);
+    EXPECT_EQ(match.coins - before, c.coins);
   }
 }
 
