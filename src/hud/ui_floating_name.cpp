@@ -10,6 +10,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/text.h"
 #include "hud/floating_placement.h"
+#include "match/stored_keys.h"
 #include "platform/multiplayer.h"
 #include "platform/network_view.h"
 #include "platform/online_match.h"

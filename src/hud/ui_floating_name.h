@@ -20,9 +20,6 @@ class World;
 
 namespace ff {
 
-/// Stored setting holding the player's drawn name.
-inline constexpr const char* PLAYER_NAME_KEY = "PlayerName";
-
 class UIFloatingName : public eng::Component, public FloatingLabel {
  public:
   /// Marker over this device's own fighter in an online match.

@@ -14,6 +14,7 @@
 #include "hud/floating_placement.h"
 #include "hud/ui_floating_health_bar.h"
 #include "hud/ui_floating_name.h"
+#include "match/stored_keys.h"
 
 namespace fftest {
 namespace {
