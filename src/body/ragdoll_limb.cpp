@@ -1,6 +1,7 @@
 #include "body/ragdoll_limb.h"
 
 #include <limits>
+#include <unordered_set>
 
 #include "body/body_links.h"
 #include "body/ragdoll_creature.h"
@@ -41,6 +42,18 @@ const eng::ComponentRegistration<RagdollLimb> registration("RagdollLimb", [](eng
 namespace {
 
 constexpr float STAND_UP_TIME = 0.35f;
+
+/// The dead fighters (root entity serials) whose bone-break bonus this world has paid or sent: a dead
+/// body resting on a spear lands on it every frame, but its bonus counts once.
+class BoneBonusLedger : public eng::WorldSystem {
+ public:
+  explicit BoneBonusLedger(eng::World& world) : WorldSystem(world) {}
+  /// True the first time for `root`, false ever after.
+  bool claim(const eng::Entity& root) { return paid_.insert(root.serial()).second; }
+
+ private:
+  std::unordered_set<std::uint64_t> paid_;
+};
 /// Squared distance (world units squared) below which a centre of mass counts as already in place.
 constexpr float CENTRE_OF_MASS_TOLERANCE = 1e-10f;
 
@@ -106,8 +119,10 @@ void RagdollLimb::testBoneBreakBonus(eng::Collider& hit) {
   std::optional<std::int32_t> hitPoints = links.hitPoints ? links.hitPoints(root) : std::nullopt;
   if (!hitPoints || *hitPoints > 0) return;
 
+  // A dead body resting on a spear lands on it every frame; its bonus counts once.
+  BoneBonusLedger& ledger = world().ensureSystem<BoneBonusLedger>();
   if (isOnline(world())) {
-    // Every participant that sees the landing sends the call; its handler decides who is paid.
+    // Every participant that sees the landing sends the call once; its handler decides who is paid.
     auto* view = root.get<NetworkView>();
     auto* enemyView = enemy->get<NetworkView>();
     if (!view || !enemyView) {
@@ -115,7 +130,7 @@ void RagdollLimb::testBoneBreakBonus(eng::Collider& hit) {
                         root.path() + "\" and \"" + enemy->path() + "\"");
       return;
     }
-    view->RPC("RPC_GetBoneBonus", enemyView->viewID);
+    if (ledger.claim(root)) view->RPC("RPC_GetBoneBonus", enemyView->viewID);
     return;
   }
 
@@ -123,7 +138,7 @@ void RagdollLimb::testBoneBreakBonus(eng::Collider& hit) {
   auto* enemyCreature = enemy->get<RagdollCreature>();
   auto* ownCreature = root.get<RagdollCreature>();
   if (!enemyCreature || !ownCreature || enemyCreature->aiCont || !ownCreature->aiCont) return;
-  if (links.payLocalBoneBonus) links.payLocalBoneBonus();
+  if (ledger.claim(root) && links.payLocalBoneBonus) links.payLocalBoneBonus();
 }
 
 void RagdollLimb::enforceCentreOfMass() {

@@ -1,34 +1,76 @@
 #include "combat/health.h"
 
-#include "engine/audio/audio_system.h"
-
 #include <string>
 
+#include "body/ragdoll_creature.h"
+#include "combat/floating_label.h"
 #include "engine/assets/resources.h"
+#include "engine/assets/template.h"
 #include "engine/audio/audio_source.h"
+#include "engine/audio/audio_system.h"
 #include "engine/core/entity.h"
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
 #include "engine/core/world.h"
+#include "engine/input/player_actions.h"
+#include "platform/network_view.h"
+#include "platform/online_match.h"
 
 namespace ff {
 
 namespace {
 
 const eng::ComponentRegistration<Health> registration("Health", [](eng::TypeBuilder<Health>& type) {
-  type.field("maxHealth", &Health::maxHealth)
+  type.field("maxHealth", &Health::maxHealth, eng::Range::above(0.0))
       .field("health", &Health::health)
       .field("floatHealthBar", &Health::floatHealthBar)
       .field("floatName", &Health::floatName)
-      .rpc("RPC_SetHealth", &Health::RPC_SetHealth);
+      .rpc("RPC_SetHealth", &Health::RPC_SetHealth)
+      .rpc("RPC_DestroySelf", &Health::RPC_DestroySelf);
 });
 
+eng::Entity* firstChild(const eng::Entity& e) {
+  const auto& children = e.transform().children();
+  return children.empty() ? nullptr : &children.front()->entity();
+}
+
 }  // namespace
 
-namespace {
-constexpr const char* BODY_HIT_SOUNDS = "Music/BodyHits";
-constexpr const char* BONE_BREAK_SOUNDS = "Music/BoneBreak";
-}  // namespace
+void Health::start() {
+  RagdollCreature* creature = entity().get<RagdollCreature>();
+  if (isOnline(world())) {
+    NetworkView* view = entity().get<NetworkView>();
+    // A copy of another participant's player never reads this device's input.
+    if (view && !view->IsMine() && !(creature && creature->aiCont))
+      if (auto* input = entity().get<eng::PlayerActions>()) input->setEnabled(false);
+  }
+
+  // A scene without the match canvas (a sandbox) shows no labels.
+  eng::Entity* canvas = world().findByName(MATCH_CANVAS_NAME);
+  if (!canvas) return;
+  eng::Entity* anchor = labelAnchor();
+  floatName.reset(makeLabel(FLOATING_NAME_TEMPLATE, *canvas, anchor));
+  floatHealthBar.reset(makeLabel(FLOATING_HEALTH_BAR_TEMPLATE, *canvas, anchor));
+  // Hit points may have changed before the bar existed.
+  AI_SetHealth(health);
+}
+
+eng::Entity* Health::labelAnchor() const {
+  if (auto* creature = entity().get<RagdollCreature>())
+    if (eng::Entity* centre = creature->centerObj.get()) return centre;
+  eng::Entity* first = firstChild(entity());
+  return first ? firstChild(*first) : nullptr;
+}
+
+eng::Entity* Health::makeLabel(const char* templatePath, eng::Entity& canvas, eng::Entity* anchor) {
+  auto tpl = world().resources().loadTemplate(templatePath);
+  if (!tpl) return nullptr;
+  eng::Entity* label = world().spawnUnder(*tpl, canvas);
+  if (!label) return nullptr;
+  label->transform().setLocalScale({1.0f, 1.0f, 1.0f});
+  for (FloatingLabel* part : label->getAll<FloatingLabel>()) part->follow(anchor);
+  return label;
+}
 
 void Health::SetHealth(std::int32_t value) { changeHealth(value, BODY_HIT_SOUNDS); }
 
@@ -36,9 +78,14 @@ void Health::SetBoneHealth(std::int32_t value) { changeHealth(value, BONE_BREAK_
 
 void Health::RPC_SetHealth(std::int32_t value) { AI_SetHealth(value); }
 
+void Health::RPC_DestroySelf() { world().destroy(entity()); }
+
 void Health::AI_SetHealth(std::int32_t value) {
   health = value;
-  // The floating bar is updated here once the HUD provides it.
+  eng::Entity* bar = floatHealthBar.get();
+  if (!bar) return;
+  for (HealthDisplay* display : bar->getAll<HealthDisplay>())
+    display->UpdateHealth(static_cast<float>(health), static_cast<float>(maxHealth));
 }
 
 void Health::changeHealth(std::int32_t value, std::string_view soundFolder) {

@@ -1,15 +1,15 @@
 #pragma once
-// A fighter's hit points, on its root entity next to its creature and network view. Hit points change
-// through SetHealth: the owner of an online fighter sends the change to every participant, everybody
-// else (every offline fighter) applies it at once. A hit sound plays on each change.
-// The floating health bar and name tag arrive with the HUD; until then the label fields stay empty.
+// A fighter's hit points, on its root entity next to its creature, network view and audio source. Hit
+// points change through SetHealth (or SetBoneHealth): the owner of an online fighter sends the change to
+// every participant, everybody else (every offline fighter) applies it at once; a hit sound plays on
+// each change. The component makes the fighter's floating name tag and health bar under the match's
+// "UI" canvas, keeps the bar filled, and destroys both labels with itself.
 
 #include <cstdint>
 #include <string_view>
 
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
-#include "platform/network_view.h"
 
 namespace eng {
 class Entity;
@@ -17,13 +17,22 @@ class Entity;
 
 namespace ff {
 
+/// Templates of the two floating labels.
+inline constexpr const char* FLOATING_NAME_TEMPLATE = "HUD/FloatingName";
+inline constexpr const char* FLOATING_HEALTH_BAR_TEMPLATE = "HUD/FloatingHealthBar";
+/// Sound folders of a hit and of a bone-breaking hit.
+inline constexpr const char* BODY_HIT_SOUNDS = "Music/BodyHits";
+inline constexpr const char* BONE_BREAK_SOUNDS = "Music/BoneBreak";
+/// The match canvas that holds every floating label.
+inline constexpr const char* MATCH_CANVAS_NAME = "UI";
+
 class Health : public eng::Component {
  public:
-  /// Full hit points.
+  /// Full hit points; the bar shows health / maxHealth.
   std::int32_t maxHealth = 200;
   /// Current hit points; may become zero or negative, no bound is enforced. Set per fighter template.
   std::int32_t health = 200;
-  /// The fighter's floating labels (made by the HUD); destroyed with this component.
+  /// The fighter's floating labels, made at creation; destroyed with this component.
   eng::Ref<eng::Entity> floatHealthBar;
   eng::Ref<eng::Entity> floatName;
 
@@ -35,13 +44,23 @@ class Health : public eng::Component {
   void SetBoneHealth(std::int32_t value);
   /// Handler of "RPC_SetHealth": applies the value locally, without sound.
   void RPC_SetHealth(std::int32_t value);
+  /// Handler of "RPC_DestroySelf": destroys this fighter.
+  void RPC_DestroySelf();
+
+  /// The body the labels follow: the creature's centre object (the part the fighter moves by), else the
+  /// first child of the first child of this entity; nullptr when there is neither.
+  eng::Entity* labelAnchor() const;
 
  protected:
+  /// Once the whole fighter exists: makes the labels (when the scene has its "UI" canvas), and online
+  /// switches off the action-based input of a copy of another participant's human fighter.
+  void start() override;
   void onDestroy() override;
 
  private:
   void AI_SetHealth(std::int32_t value);
   void changeHealth(std::int32_t value, std::string_view soundFolder);
+  eng::Entity* makeLabel(const char* templatePath, eng::Entity& canvas, eng::Entity* anchor);
 };
 
 }  // namespace ff

@@ -73,8 +73,9 @@ TEST_F(AutoplayRun, TheBotWalksThePlayerTowardTheNearestFighterAndTheReportNames
   EXPECT_TRUE(match["matches"][0]["settledBalance"].is_null());
 }
 
-// A whole match: needs the weapons and the damage and death handling in place.
-TEST_F(AutoplayRun, DISABLED_AThreeMinuteMatchHasDeathsAndRespawnsAndCollectsItsAwards) {
+// A whole match: the computer fighters close in and fire, fighters die and come back, and the player's
+// death ends in a settlement of exactly the match's awards.
+TEST_F(AutoplayRun, AThreeMinuteMatchHasDeathsAndRespawnsAndCollectsItsAwards) {
   ff::Options o = options(180.0f);
   {
     std::filesystem::create_directories(dir.file("data"));

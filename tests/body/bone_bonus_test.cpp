@@ -1,5 +1,6 @@
 // The bone-break bonus a dead fighter's limb triggers when its ground check lands on a "spear": who is
-// paid offline, the remote call online, and that only the first ground hit counts.
+// paid offline, the remote call online, that only the first ground hit counts, and that a body resting
+// on the spear frame after frame counts once.
 
 #include <string>
 #include <vector>
@@ -36,7 +37,7 @@ class BodyBoneBonus : public BodyTest {
   ff::GamePlay* match = nullptr;
 };
 
-TEST_F(BodyBoneBonus, OfflineOnlyAHumansKillOfAComputerFighterPaysOnTheFirstGroundHit) {
+TEST_F(BodyBoneBonus, OfflineOnlyAHumansKillOfAComputerFighterPaysOnceOnTheFirstGroundHit) {
   struct Case {
     const char* name;
     bool deadIsAI;
@@ -72,13 +73,13 @@ TEST_F(BodyBoneBonus, OfflineOnlyAHumansKillOfAComputerFighterPaysOnTheFirstGrou
     int before = match->earnedCoins;
     step(3);
     ASSERT_TRUE(dead.foot->isGrounded);
-    // Nothing remembers a payment: every frame on the spear pays again.
-    EXPECT_EQ(match->earnedCoins - before, c.paid ? 3 * ff::BONE_BONUS_COINS : 0);
+    // Three frames on the spear, one payment.
+    EXPECT_EQ(match->earnedCoins - before, c.paid ? ff::BONE_BONUS_COINS : 0);
     dead.foot->isActiveGroundDetection = false;
   }
 }
 
-TEST_F(BodyBoneBonus, OnlineTheLandingSendsTheKillersViewToEveryone) {
+TEST_F(BodyBoneBonus, OnlineTheLandingSendsTheKillersViewToEveryoneOnce) {
   make("room").add<ff::RoomManager>();
   std::vector<SentCall> calls;
   joinLoneRoom(world, 1, calls);
@@ -101,10 +102,10 @@ TEST_F(BodyBoneBonus, OnlineTheLandingSendsTheKillersViewToEveryone) {
   dead.player->targetEnemy.reset(killer.root);
   match->localPlayer.reset(killer.player);
 
-  step(2);
-  EXPECT_EQ(sent(), (std::vector<std::string>{"11:RPC_GetBoneBonus(22)", "11:RPC_GetBoneBonus(22)"}));
-  // The call also ran here, where the killer is the local player: paid once per call.
-  EXPECT_EQ(match->earnedCoins, 2 * ff::BONE_BONUS_COINS);
+  step(3);
+  EXPECT_EQ(sent(), (std::vector<std::string>{"11:RPC_GetBoneBonus(22)"}));
+  // The call also ran here, where the killer is the local player.
+  EXPECT_EQ(match->earnedCoins, ff::BONE_BONUS_COINS);
 
   // A killer without a network view cannot be named: no call, one line in the log.
   world.destroy(*killer.view);

@@ -1,0 +1,190 @@
+#include "combat/health_system.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "body/ragdoll_creature.h"
+#include "body/ragdoll_limb.h"
+#include "combat/health.h"
+#include "control/ai_controller.h"
+#include "control/match_controls.h"
+#include "engine/core/entity.h"
+#include "engine/core/registry.h"
+#include "engine/core/world.h"
+#include "engine/physics/contact_listener.h"
+#include "engine/physics/rigid_body.h"
+#include "platform/game_constant.h"
+#include "platform/i_weapon.h"
+#include "platform/network_view.h"
+#include "platform/online_match.h"
+
+namespace ff {
+
+namespace {
+
+const eng::ComponentRegistration<HealthSystem> registration("HealthSystem", [](eng::TypeBuilder<HealthSystem>&) {});
+
+/// Below this distance (world units) the push has no direction and is left out.
+constexpr float PUSH_MIN_DISTANCE = 1e-5f;
+
+std::int32_t clampToInt(double v) {
+  constexpr double lo = std::numeric_limits<std::int32_t>::min();
+  constexpr double hi = std::numeric_limits<std::int32_t>::max();
+  return static_cast<std::int32_t>(std::clamp(v, lo, hi));
+}
+
+/// `health` - `amount` without wrapping past the int range.
+std::int32_t subtract(std::int32_t health, std::int32_t amount) {
+  return clampToInt(static_cast<double>(health) - static_cast<double>(amount));
+}
+
+NetworkView* ownedView(eng::Entity& e) {
+  NetworkView* view = e.get<NetworkView>();
+  return view && view->IsMine() ? view : nullptr;
+}
+
+}  // namespace
+
+std::int32_t HealthSystem::offlineWound(std::int32_t damage, bool computerFighter) {
+  const float product = static_cast<float>(damage) * (computerFighter ? AI_DAMAGE_FACTOR : HUMAN_DAMAGE_FACTOR);
+  // The program never leaves the default rounding mode: to nearest, ties to even.
+  return clampToInt(std::nearbyint(product));
+}
+
+void HealthSystem::update() {
+  for (RagdollCreature* creature : world().findAll<RagdollCreature>()) {
+    const bool known = std::any_of(listened.begin(), listened.end(),
+                                   [creature](const eng::Ref<RagdollCreature>& r) { return r.get() == creature; });
+    if (known) continue;
+    creature->OnRagdollLimbCollisionEnter2D.addListener(
+        [this](RagdollLimb& limb, const eng::Contact& contact) { doHitDamage(limb, contact); }, lifeToken());
+    listened.emplace_back(creature);
+  }
+  // Gone fighters read as empty and can never match again; dropping them keeps the scan short.
+  std::erase_if(listened, [](const eng::Ref<RagdollCreature>& r) { return !r; });
+}
+
+void HealthSystem::doHitDamage(RagdollLimb& limb, const eng::Contact& contact) {
+  RagdollCreature* creature = limb.GetRootParent();
+  ragdollCreature.reset(creature);
+  if (!creature || creature->isDead) return;
+  Health* health = creature->entity().get<Health>();
+  if (!health || !contact.otherEntity) return;
+  const IWeapon* weapon = contact.otherEntity->get<IWeapon>();
+  if (!weapon || weapon->GetWeaponType() == WeaponType::Harmless) return;
+  // A weapon never hurts the fighter that owns it; an ownerless one hurts everybody.
+  if (const eng::Entity* owner = weapon->_GetParent(); owner && owner == &limb.entity().rootEntity()) return;
+
+  std::int32_t next = subtract(health->health, weapon->GetDamage());
+  if (next <= 0) {
+    die(*creature, *health, *weapon, limb, contact);
+    return;
+  }
+  // Death is judged on the plain damage; offline the wound differs, so a computer fighter can live on at
+  // zero or below until its next damaging touch.
+  if (!isOnline(world())) next = subtract(health->health, offlineWound(weapon->GetDamage(), creature->aiCont));
+  if (contact.otherEntity->hasTag("spear"))
+    health->SetBoneHealth(next);
+  else
+    health->SetHealth(next);
+}
+
+void HealthSystem::die(RagdollCreature& creature, Health& health, const IWeapon& weapon, RagdollLimb& limb,
+                       const eng::Contact& contact) {
+  eng::Entity& fighter = creature.entity();
+  health.SetHealth(0);
+  MatchControls* match = MatchControls::Instance(world());
+  const bool online = isOnline(world());
+
+  if (!online && creature.aiCont) {
+    const eng::Entity* owner = weapon._GetParent();
+    const RagdollCreature* killer = owner ? owner->get<RagdollCreature>() : nullptr;
+    if (killer && !killer->aiCont && match) match->AddCoins(GameConstant::KILL_MAN_COIN);
+    eng::Entity* centre = creature.centerObj.get();
+    const AIController* brain = centre ? centre->get<AIController>() : nullptr;
+    startRoutine(Respawn(brain ? brain->AIName : std::string()));
+    startRoutine(DestroyObjCoroutine(eng::Ref<RagdollCreature>(&creature)));
+  }
+
+  // Only this device's own fighter ends this device's match; another participant's copy is left to its owner.
+  const bool local = online ? ownedView(fighter) != nullptr : !creature.aiCont;
+  if (local) {
+    if (match) match->WeaponDisable(&fighter);
+    world().clock().setTimeScale(DEATH_TIME_SCALE);
+    startRoutine(ShowGameOver(eng::Ref<RagdollCreature>(&creature)));
+  }
+
+  creature.DeactivateAllMuscles();
+  creature.isDead = true;
+  OnDeath.invoke(fighter);
+  pushBack(creature, limb, contact);
+}
+
+void HealthSystem::pushBack(RagdollCreature& creature, RagdollLimb& limb, const eng::Contact& contact) {
+  // The limb list is copied: the push may wake listeners that change the fighter.
+  const std::vector<eng::Ref<RagdollLimb>> limbs = creature.ragdollLimbs;
+  for (const eng::Ref<RagdollLimb>& each : limbs) {
+    RagdollLimb* part = each.get();
+    if (!part) continue;
+    part->isActiveGroundDetection = false;
+    if (!part->isCenterOfRagdoll) continue;
+    // The touched limb is thrown, once per centre limb, away from what touched it.
+    eng::RigidBody* body = limb.body();
+    if (!body || !contact.otherEntity) continue;
+    eng::Vec2 away = body->position() - contact.otherEntity->transform().position().xy();
+    const float distance = away.length();
+    eng::Vec2 direction = distance > PUSH_MIN_DISTANCE ? away * (1.0f / distance) : eng::Vec2{};
+    body->addForce(direction * DEATH_PUSH, eng::ForceMode::Impulse);
+  }
+}
+
+eng::Routine HealthSystem::Respawn(std::string name) {
+  co_await eng::seconds(RESPAWN_DELAY);
+  const GameState* state = GameState::Instance(world());
+  if (state && state->ended) co_return;
+  MatchControls* match = MatchControls::Instance(world());
+  if (!match || !match->aiPrefab) co_return;
+  const int points = std::min(RESPAWN_POINTS, static_cast<int>(match->spPoints.size()));
+  eng::Vec3 at{};
+  if (points > 0) {
+    // Occupied points are not avoided.
+    const eng::Entity* point = match->spPoints[static_cast<std::size_t>(world().random().range(0, points))].get();
+    if (point) at = point->transform().position();
+  }
+  eng::Entity* root = world().spawn(*match->aiPrefab, at);
+  RagdollCreature* creature = root ? root->get<RagdollCreature>() : nullptr;
+  eng::Entity* centre = creature ? creature->centerObj.get() : nullptr;
+  if (AIController* brain = centre ? centre->get<AIController>() : nullptr) brain->AIName = name;
+}
+
+eng::Routine HealthSystem::DestroyObjCoroutine(eng::Ref<RagdollCreature> creature) {
+  co_await eng::seconds(REMOVAL_DELAY);
+  if (RagdollCreature* c = creature.get()) world().destroy(c->entity());
+}
+
+eng::Routine HealthSystem::ShowGameOver(eng::Ref<RagdollCreature> creature) {
+  co_await eng::seconds(GAME_OVER_DELAY);
+  RagdollCreature* c = creature.get();
+  if (!c) co_return;
+  if (isOnline(world())) {
+    NetworkView* view = ownedView(c->entity());
+    if (!view) co_return;
+    endMatch();
+    // Removes this fighter on every participant, this one included.
+    view->RPC("RPC_DestroySelf");
+  } else {
+    if (c->aiCont) co_return;
+    endMatch();
+  }
+  for (eng::Entity* e : world().findAllByTag("ragdoll")) world().destroy(*e);
+}
+
+void HealthSystem::endMatch() {
+  world().clock().setTimeScale(1.0f);
+  if (GameState* state = GameState::Instance(world())) state->ended = true;
+  MatchControls* match = MatchControls::Instance(world());
+  if (eng::Entity* panel = match ? match->GameOverPanel.get() : nullptr) panel->setActive(true);
+}
+
+}  // namespace ff

@@ -1,0 +1,85 @@
+#pragma once
+// The one place where a contact becomes damage. One per match scene: it listens to the limb contacts of
+// every fighter, takes a harmful weapon's damage off the touched fighter's hit points (never from its own
+// weapon's owner), and kills the fighter when the plain damage would bring its hit points to zero or
+// below: the body goes limp and is thrown back, a computer fighter is removed and later replaced under
+// the same name, and the local player's death slows time and, 1.5 s of game time later, ends the match.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/event.h"
+#include "engine/core/ref.h"
+#include "engine/core/routine.h"
+
+namespace eng {
+class Entity;
+struct Contact;
+}  // namespace eng
+
+namespace ff {
+
+class Health;
+class IWeapon;
+class RagdollCreature;
+class RagdollLimb;
+
+/// Raised with the dead fighter's root entity.
+class HealthSystemDeathEvent : public eng::Event<eng::Entity&> {};
+
+class HealthSystem : public eng::Component {
+ public:
+  /// Game seconds until a fallen computer fighter comes back.
+  static constexpr float RESPAWN_DELAY = 20.0f;
+  /// Game seconds until a fallen computer fighter's body is removed.
+  static constexpr float REMOVAL_DELAY = 5.0f;
+  /// Game seconds from the local player's death to the game-over panel.
+  static constexpr float GAME_OVER_DELAY = 1.5f;
+  /// Time scale while the local player dies.
+  static constexpr float DEATH_TIME_SCALE = 0.25f;
+  /// Impulse (mass times world units per second) that throws a dead body away from what killed it.
+  static constexpr float DEATH_PUSH = 30.0f;
+  /// Offline wound factors: a computer fighter takes five times the damage, the player half of it.
+  static constexpr float AI_DAMAGE_FACTOR = 5.0f;
+  static constexpr float HUMAN_DAMAGE_FACTOR = 0.5f;
+  /// A returning computer fighter takes one of the first this many spawn points.
+  static constexpr int RESPAWN_POINTS = 8;
+
+  /// Raised once per death with the dead fighter's root entity.
+  HealthSystemDeathEvent OnDeath;
+  /// The fighters listened to so far; entries are never removed.
+  std::vector<eng::Ref<RagdollCreature>> listened;
+  /// The fighter of the contact being handled.
+  eng::Ref<RagdollCreature> ragdollCreature;
+
+  /// Listener of every fighter's limb contact-enter event: `limb` was touched by `contact.other`.
+  void doHitDamage(RagdollLimb& limb, const eng::Contact& contact);
+
+  /// After RESPAWN_DELAY, unless the game state says the match has ended: a new computer fighter named
+  /// `name` at one of the first RESPAWN_POINTS spawn points.
+  eng::Routine Respawn(std::string name);
+  /// After REMOVAL_DELAY: destroys the fighter if it still exists.
+  eng::Routine DestroyObjCoroutine(eng::Ref<RagdollCreature> creature);
+  /// After GAME_OVER_DELAY, for the local player's fighter: time scale back to 1, the match ended, the
+  /// game-over panel shown, the fighter destroyed everywhere and every "ragdoll" entity removed.
+  eng::Routine ShowGameOver(eng::Ref<RagdollCreature> creature);
+
+  /// The wound of `damage` for an offline fighter: damage times its factor, rounded to the nearest
+  /// integer with halves to the even neighbour (the product taken in single precision).
+  static std::int32_t offlineWound(std::int32_t damage, bool computerFighter);
+
+ protected:
+  /// Starts listening to every fighter not yet listened to.
+  void update() override;
+
+ private:
+  void die(RagdollCreature& creature, Health& health, const IWeapon& weapon, RagdollLimb& limb,
+           const eng::Contact& contact);
+  void pushBack(RagdollCreature& creature, RagdollLimb& limb, const eng::Contact& contact);
+  /// The local player's match is over (the game-over step of ShowGameOver).
+  void endMatch();
+};
+
+}  // namespace ff

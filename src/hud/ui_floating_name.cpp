@@ -1,0 +1,83 @@
+#include "hud/ui_floating_name.h"
+
+#include "body/ragdoll_creature.h"
+#include "combat/health.h"
+#include "control/ai_controller.h"
+#include "engine/core/entity.h"
+#include "engine/core/registry.h"
+#include "engine/core/world.h"
+#include "engine/store/settings.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/text.h"
+#include "hud/floating_placement.h"
+#include "match/stored_keys.h"
+#include "platform/multiplayer.h"
+#include "platform/network_view.h"
+#include "platform/online_match.h"
+
+namespace ff {
+
+namespace {
+
+const eng::ComponentRegistration<UIFloatingName> registration("UIFloatingName",
+                                                              [](eng::TypeBuilder<UIFloatingName>& type) {
+                                                                type.field("arrowObj", &UIFloatingName::arrowObj)
+                                                                    .field("myPlayer", &UIFloatingName::myPlayer)
+                                                                    .field("playerName", &UIFloatingName::playerName)
+                                                                    .field("uiCanvas", &UIFloatingName::uiCanvas)
+                                                                    .field("height", &UIFloatingName::height)
+                                                                    .field("zoomScale", &UIFloatingName::zoomScale)
+                                                                    .op("SetName", &UIFloatingName::SetName);
+                                                              });
+
+}  // namespace
+
+void UIFloatingName::follow(eng::Entity* body) { myPlayer.reset(body); }
+
+std::string participantNickname(eng::World& world, std::int32_t actor) {
+  const Participant* participant = Multiplayer::of(world).participant(actor);
+  return participant ? participant->nickname : std::string();
+}
+
+void UIFloatingName::SetName(const std::string& name) {
+  if (eng::Text* label = playerName.get()) label->setText(name);
+}
+
+void UIFloatingName::start() {
+  if (eng::Entity* ui = world().findByName(MATCH_CANVAS_NAME)) uiCanvas.reset(ui->get<eng::Canvas>());
+  eng::Entity* body = myPlayer.get();
+  RagdollCreature* creature = body ? body->rootEntity().get<RagdollCreature>() : nullptr;
+
+  if (isOnline(world())) {
+    // A computer fighter in an online match has no name.
+    if (creature && creature->aiCont) return;
+    NetworkView* view = body ? body->rootEntity().get<NetworkView>() : nullptr;
+    if (!view) return;
+    SetName(participantNickname(world(), view->owner));
+    if (eng::Entity* arrow = arrowObj.get()) arrow->setActive(view->IsMine());
+    updatePosition();
+    return;
+  }
+
+  eng::Entity* centre = creature ? creature->centerObj.get() : nullptr;
+  if (creature && centre && creature->aiCont) {
+    const AIController* brain = centre->get<AIController>();
+    SetName(brain ? brain->AIName : std::string());
+  } else {
+    SetName(world().settings().getString(PLAYER_NAME_KEY));
+  }
+}
+
+void UIFloatingName::update() {
+  if (!myPlayer) {
+    world().destroy(entity());
+    return;
+  }
+  updatePosition();
+}
+
+void UIFloatingName::updatePosition() {
+  if (eng::Entity* body = myPlayer.get()) placeAbove(entity(), uiCanvas.get(), *body, height, zoomScale);
+}
+
+}  // namespace ff

@@ -1,0 +1,52 @@
+#pragma once
+// A fighter's floating name tag on the match canvas. At creation it shows the name: online the owning
+// participant's nickname for a human fighter (with the arrow only over this device's own fighter),
+// offline a computer fighter's AI name or the player's stored "PlayerName". Every frame it floats above
+// the followed body and removes itself once the body is gone.
+
+#include <cstdint>
+#include <string>
+
+#include "combat/floating_label.h"
+#include "engine/core/component.h"
+#include "engine/core/ref.h"
+
+namespace eng {
+class Canvas;
+class Entity;
+class Text;
+class World;
+}  // namespace eng
+
+namespace ff {
+
+class UIFloatingName : public eng::Component, public FloatingLabel {
+ public:
+  /// Marker over this device's own fighter in an online match.
+  eng::Ref<eng::Entity> arrowObj;
+  /// The body to follow; set by the fighter's hit points right after the tag is made.
+  eng::Ref<eng::Entity> myPlayer;
+  /// The shown name.
+  eng::Ref<eng::Text> playerName;
+  /// The canvas of the entity named "UI"; looked up at creation.
+  eng::Ref<eng::Canvas> uiCanvas;
+  /// Height above the followed body before scaling, world units; and its factor.
+  float height = 1.5f;
+  float zoomScale = 1.0f;
+
+  void follow(eng::Entity* body) override;
+  /// Writes `name` into playerName.
+  void SetName(const std::string& name);
+
+ protected:
+  void start() override;
+  void update() override;
+
+ private:
+  void updatePosition();
+};
+
+/// The nickname of the room's participant `actor`; empty when there is none.
+std::string participantNickname(eng::World& world, std::int32_t actor);
+
+}  // namespace ff

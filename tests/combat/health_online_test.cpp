@@ -1,0 +1,108 @@
+// Hit points, deaths and name tags between two participants of one room: the owner's next change
+// overwrites a copy's own estimate, forged changes are dropped, name tags show the owners' nicknames,
+// both sides judge a deadly touch on their own copies, and the owner's game over removes its fighter
+// everywhere.
+
+#include <string>
+#include <vector>
+
+#include "damage_fixture.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/text.h"
+#include "hud/ui_floating_name.h"
+#include "support/room.h"
+
+namespace fftest {
+namespace {
+
+constexpr int FIRST_VIEW = 1001;   // owned by actor 1
+constexpr int SECOND_VIEW = 2001;  // owned by actor 2
+
+/// A human fighter with hit points built alike on every participant, owned by `owner`.
+Fighter participantFighter(eng::World& world, const std::string& name, int viewID, int owner, float x) {
+  Fighter f = buildFighter(
+      world, name, {.x = x, .hand = false, .locomotion = false, .health = true, .viewID = viewID, .owner = owner});
+  f.root->add<eng::AudioSource>();
+  return f;
+}
+
+class CombatHealthOnline : public ::testing::Test {
+ protected:
+  CombatHealthOnline() : room(2) {
+    room.mp(0).setNickname("Bolt");
+    room.mp(1).setNickname("Rivet");
+    room.joinAll();
+    room.everywhere([&](eng::World& w, int) {
+      w.create("Room").add<ff::RoomManager>();
+      w.create("UI").add<eng::Canvas>();
+      systems.push_back(&w.create("HealthSystem").add<ff::HealthSystem>());
+      first.push_back(participantFighter(w, "first", FIRST_VIEW, 1, 0.0f));
+      second.push_back(participantFighter(w, "second", SECOND_VIEW, 2, 20.0f));
+    });
+    room.step(0.04f);
+  }
+  static std::string tagText(const Fighter& f) {
+    auto* tag = f.health->floatName ? f.health->floatName->get<ff::UIFloatingName>() : nullptr;
+    return tag && tag->playerName ? tag->playerName->text : "?";
+  }
+  static bool arrowShown(const Fighter& f) {
+    auto* tag = f.health->floatName ? f.health->floatName->get<ff::UIFloatingName>() : nullptr;
+    return tag && tag->arrowObj && tag->arrowObj->activeSelf();
+  }
+
+  Room room;
+  std::vector<ff::HealthSystem*> systems;
+  std::vector<Fighter> first, second;  // per participant
+};
+
+TEST_F(CombatHealthOnline, TheOwnersNextChangeOverwritesACopysOwnEstimate) {
+  first[1].health->SetHealth(90);  // the second participant's estimate of a fighter it does not own
+  first[0].health->SetHealth(140);
+  room.step(0.1f);
+  EXPECT_EQ(first[1].health->health, 140);
+}
+
+TEST_F(CombatHealthOnline, ACallNotFromTheOwnerIsDroppedByTheReceivers) {
+  // A forged change of the first fighter, sent by the second participant through the first's view.
+  first[1].view->RPC("RPC_SetHealth", std::int32_t{1});
+  room.step(0.1f);
+  EXPECT_EQ(first[0].health->health, 200);
+}
+
+TEST_F(CombatHealthOnline, NameTagsShowTheOwnersNicknamesAndTheArrowOnlyOverOnesOwnFighter) {
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE("participant " + std::to_string(i));
+    EXPECT_EQ(tagText(first[static_cast<std::size_t>(i)]), "Bolt");
+    EXPECT_EQ(tagText(second[static_cast<std::size_t>(i)]), "Rivet");
+    EXPECT_EQ(arrowShown(first[static_cast<std::size_t>(i)]), i == 0);
+    EXPECT_EQ(arrowShown(second[static_cast<std::size_t>(i)]), i == 1);
+  }
+}
+
+TEST_F(CombatHealthOnline, ADeadlyTouchKillsBothCopiesAndTheOwnersGameOverRemovesTheFighterEverywhere) {
+  eng::Ref<eng::Entity> copies[2] = {eng::Ref<eng::Entity>(second[0].root), eng::Ref<eng::Entity>(second[1].root)};
+  for (int i = 0; i < 2; ++i) {
+    eng::World& w = room.world(i);
+    second[static_cast<std::size_t>(i)].health->health = 5;
+    eng::Entity& blade = w.create("blade");
+    blade.add<eng::BoxCollider>();
+    auto& weapon = blade.add<TestWeapon>();
+    weapon.damage = 10;
+    systems[static_cast<std::size_t>(i)]->doHitDamage(
+        *second[static_cast<std::size_t>(i)].torso,
+        DamageScene::touch(blade, *second[static_cast<std::size_t>(i)].torso));
+  }
+  EXPECT_TRUE(second[0].creature->isDead);
+  EXPECT_TRUE(second[1].creature->isDead);
+  EXPECT_EQ(room.world(0).clock().timeScale(), 1.0f) << "not this participant's fighter";
+  EXPECT_EQ(room.world(1).clock().timeScale(), ff::HealthSystem::DEATH_TIME_SCALE);
+
+  // 1.5 s of game time at a quarter speed, then the owner's "RPC_DestroySelf" reaches everyone.
+  room.step(6.5f);
+  EXPECT_EQ(room.world(1).clock().timeScale(), 1.0f);
+  EXPECT_FALSE(copies[0]);
+  EXPECT_FALSE(copies[1]);
+}
+
+}  // namespace
+}  // namespace fftest
