@@ -29,7 +29,9 @@ if ((${#missing[@]})); then
   $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
 fi
 
-if [ ! -f "$build/build.ninja" ]; then
+# Options given are applied to an existing build too, so a build folder made earlier with other options
+# does not silently keep them.
+if [ ! -f "$build/build.ninja" ] || [ "$#" -gt 0 ]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${FLOPFIGHT_BUILD_TYPE:-RelWithDebInfo}" "$@" >/dev/null
 fi
 jobs="${FLOPFIGHT_JOBS:-$(nproc)}"
