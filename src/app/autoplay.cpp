@@ -4,12 +4,14 @@
 
 #include <cmath>
 #include <limits>
+#include <typeindex>
 
 #include "body/ragdoll_creature.h"
 #include "control/held_item.h"
 #include "control/player_controller.h"
 #include "control/simple_touch_controller.h"
 #include "engine/core/entity.h"
+#include "engine/core/registry.h"
 #include "engine/core/world.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/ui/scroll_view.h"
@@ -32,6 +34,10 @@ eng::Vec2 centreOf(const RagdollCreature& c) {
 }
 
 }  // namespace
+
+Autoplay::Autoplay(eng::World& world)
+    : WorldSystem(world),
+      fighterType_(eng::ComponentRegistry::program().find(std::type_index(typeid(RagdollCreature)))) {}
 
 void Autoplay::drag(SimpleTouchController* stick, Drag& state, eng::Vec2 v, bool attack, bool fire) {
   if (!stick) return;
@@ -88,7 +94,9 @@ void Autoplay::preUpdate() {
   const eng::Vec2 at = centreOf(*self);
   const RagdollCreature* target = nullptr;
   float best = std::numeric_limits<float>::max();
-  for (RagdollCreature* other : world().findAll<RagdollCreature>()) {
+  for (eng::Component* c : world().findAll<eng::Component>()) {
+    if (c->type() != fighterType_) continue;
+    const auto* other = static_cast<const RagdollCreature*>(c);
     if (other == self || other->isDead) continue;
     const float d = (centreOf(*other) - at).length();
     if (d < best) {
