@@ -257,6 +257,10 @@ int main(int argc, char** argv) {
               best.screenshot * 1e3);
   for (const std::string& line : best.scoreboard) std::printf("%s\n", line.c_str());
   std::printf("pose checksum %016" PRIx64 "\n", best.checksum);
+  // What the target asks of the physics alone, were every other part of a frame free.
+  const double physicsOnly = best.gameSeconds / s.physics;
+  std::printf("the physics alone would allow %.0fx real time (%.2f of the target)\n", physicsOnly,
+              physicsOnly / TARGET_REAL_TIME);
   std::printf("target: the headless %s at least %.0fx real time: %.0fx (%.2f of the target), %s\n", SCENE,
               TARGET_REAL_TIME, realTime, realTime / TARGET_REAL_TIME,
               realTime >= TARGET_REAL_TIME ? "met" : "NOT met");
