@@ -40,6 +40,7 @@
 #include "engine/core/system_registration.h"
 #include "engine/core/world.h"
 #include "engine/input/input.h"
+#include "engine/physics/physics_world.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/render/render_state.h"
 #include "engine/ui/ui.h"
@@ -72,6 +73,7 @@ struct Split {
   double updates = 0.0;     // from the systems' preUpdate to their postLateUpdate
   double endOfFrame = 0.0;  // from the systems' postLateUpdate to the frame's end
   double frames = 0.0;      // whole frames (the frame loop's step)
+  double contacts = 0.0;    // Box2D contacts after each fixed step, summed
 
   double mark() {
     double now = wallSeconds();
@@ -109,7 +111,9 @@ class PhysicsEnd : public eng::WorldSystem {
  public:
   using WorldSystem::WorldSystem;
   void fixedStep(float) override {
-    if (gSplit.on) gSplit.physics += gSplit.mark();
+    if (!gSplit.on) return;
+    gSplit.physics += gSplit.mark();
+    gSplit.contacts += world().physics().contactCount();
   }
 };
 
@@ -245,7 +249,8 @@ int main(int argc, char** argv) {
   std::printf("wall %.3f s (%.0fx real time), CPU %.3f s (%.0fx real time)\n", best.wall, realTime, best.cpu,
               best.gameSeconds / best.cpu);
   std::printf("one frame: %8.1f us\n", us(s.frames));
-  std::printf("  physics     %8.1f us %5.1f%%  (Box2D steps and contact delivery)\n", us(s.physics), pct(s.physics));
+  std::printf("  physics     %8.1f us %5.1f%%  (Box2D steps and contact delivery; %.0f contacts a step)\n",
+              us(s.physics), pct(s.physics), s.contacts / static_cast<double>(best.fixedSteps));
   std::printf("  components  %8.1f us %5.1f%%\n", us(components), pct(components));
   std::printf("    fixed steps        %8.1f us %5.1f%%  (starts, fixed updates, other systems' fixed step)\n",
               us(s.fixedSteps), pct(s.fixedSteps));
