@@ -94,8 +94,9 @@ void Autoplay::preUpdate() {
   const eng::Vec2 at = centreOf(*self);
   const RagdollCreature* target = nullptr;
   float best = std::numeric_limits<float>::max();
-  for (eng::Component* c : world().findAll<eng::Component>()) {
-    if (c->type() != fighterType_) continue;
+  // Only the fighters among all components are asked whether they are active: a walk up the tree each.
+  for (eng::Component* c : world().findAll<eng::Component>(eng::Inactive::Include)) {
+    if (c->type() != fighterType_ || !c->isActiveAndEnabled()) continue;
     const auto* other = static_cast<const RagdollCreature*>(c);
     if (other == self || other->isDead) continue;
     const float d = (centreOf(*other) - at).length();
