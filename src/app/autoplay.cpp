@@ -4,14 +4,13 @@
 
 #include <cmath>
 #include <limits>
-#include <typeindex>
 
+#include "body/active_fighters.h"
 #include "body/ragdoll_creature.h"
 #include "control/held_item.h"
 #include "control/player_controller.h"
 #include "control/simple_touch_controller.h"
 #include "engine/core/entity.h"
-#include "engine/core/registry.h"
 #include "engine/core/world.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/ui/scroll_view.h"
@@ -34,10 +33,6 @@ eng::Vec2 centreOf(const RagdollCreature& c) {
 }
 
 }  // namespace
-
-Autoplay::Autoplay(eng::World& world)
-    : WorldSystem(world),
-      fighterType_(eng::ComponentRegistry::program().find(std::type_index(typeid(RagdollCreature)))) {}
 
 void Autoplay::drag(SimpleTouchController* stick, Drag& state, eng::Vec2 v, bool attack, bool fire) {
   if (!stick) return;
@@ -94,10 +89,7 @@ void Autoplay::preUpdate() {
   const eng::Vec2 at = centreOf(*self);
   const RagdollCreature* target = nullptr;
   float best = std::numeric_limits<float>::max();
-  // Only the fighters among all components are asked whether they are active: a walk up the tree each.
-  for (eng::Component* c : world().findAll<eng::Component>(eng::Inactive::Include)) {
-    if (c->type() != fighterType_ || !c->isActiveAndEnabled()) continue;
-    const auto* other = static_cast<const RagdollCreature*>(c);
+  for (const RagdollCreature* other : activeFighters(world())) {
     if (other == self || other->isDead) continue;
     const float d = (centreOf(*other) - at).length();
     if (d < best) {

@@ -8,10 +8,6 @@
 #include "engine/core/ref.h"
 #include "engine/core/world_system.h"
 
-namespace eng {
-struct ComponentType;
-}  // namespace eng
-
 namespace ff {
 
 class SimpleTouchController;
@@ -27,7 +23,7 @@ inline constexpr float AUTOPLAY_COLLECT_DELAY = 1.0f;
 
 class Autoplay : public eng::WorldSystem {
  public:
-  explicit Autoplay(eng::World& world);
+  explicit Autoplay(eng::World& world) : WorldSystem(world) {}
 
   /// Runs before the components' update, where a finger's drag lands.
   void preUpdate() override;
@@ -43,9 +39,6 @@ class Autoplay : public eng::WorldSystem {
   float stuck_ = 0.0f;
   float jumpHeld_ = 0.0f;
   float panelShown_ = 0.0f;
-  // The fighters are told from the other components by their registered type, a compare of pointers,
-  // not by a cast per component every frame.
-  const eng::ComponentType* fighterType_ = nullptr;
 };
 
 }  // namespace ff
