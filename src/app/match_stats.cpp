@@ -3,6 +3,7 @@
 #include "app/match_stats.h"
 
 #include <string>
+#include <typeindex>
 
 #include "body/ragdoll_creature.h"
 #include "combat/health.h"
@@ -11,6 +12,7 @@
 #include "control/interact.h"
 #include "control/player_controller.h"
 #include "engine/core/entity.h"
+#include "engine/core/registry.h"
 #include "engine/core/world.h"
 #include "engine/store/settings.h"
 #include "match/game_over_panel.h"
@@ -51,6 +53,12 @@ nlohmann::json fighterEntry(eng::World& world, const RagdollCreature& creature) 
 
 }  // namespace
 
+MatchStats::MatchStats(eng::World& world)
+    : WorldSystem(world),
+      fighterType_(eng::ComponentRegistry::program().find(std::type_index(typeid(RagdollCreature)))),
+      gunType_(eng::ComponentRegistry::program().find(std::type_index(typeid(Sniper)))),
+      blastType_(eng::ComponentRegistry::program().find(EXPLOSION_TYPE)) {}
+
 void MatchStats::beginMatch(GamePlay& match) {
   match_.reset(&match);
   MatchRecord record;
@@ -79,46 +87,48 @@ void MatchStats::postLateUpdate() {
       if (panel && panel->settled()) record.settledBalance = match->GetOriginCoins();
     }
   }
-  watchFighters();
-  watchWeapons();
+  watch();
 }
 
-void MatchStats::watchFighters() {
-  for (RagdollCreature* creature : world().findAll<RagdollCreature>()) {
-    auto [it, added] = fighters_.try_emplace(creature->entity().serial());
-    Watched& w = it->second;
-    const Health* health = creature->entity().get<Health>();
-    const std::int32_t hp = health ? health->health : 0;
-    if (added) {
-      w.entity.reset(&creature->entity());
-      w.last = hp;
-      w.flag = creature->isDead;
-      if (creature->aiCont && framesInMatch_ > MATCH_SPAWN_FRAMES) ++counts_.respawns;
-      continue;
+void MatchStats::watch() {
+  for (eng::Component* c : world().findAll<eng::Component>(eng::Inactive::Include)) {
+    const eng::ComponentType* type = c->type();
+    if (!type) continue;
+    if (type == fighterType_) {
+      if (c->isActiveAndEnabled()) watchFighter(static_cast<RagdollCreature&>(*c));
+    } else if (type == gunType_) {
+      auto& gun = static_cast<Sniper&>(*c);
+      auto [it, added] = guns_.try_emplace(gun.entity().serial());
+      Watched& w = it->second;
+      if (added) w.entity.reset(&gun.entity());
+      if (!added && gun.ammo_num < w.last) counts_.shots += w.last - gun.ammo_num;
+      w.last = gun.ammo_num;
+    } else if (type == blastType_) {
+      if (blasts_.try_emplace(c->entity().serial(), Watched{eng::Ref<eng::Entity>(&c->entity()), 0, false}).second)
+        ++counts_.explosions;
     }
-    if (hp < w.last) ++counts_.hits;
-    w.last = hp;
-    if (creature->isDead && !w.flag) ++counts_.deaths;
-    w.flag = creature->isDead;
   }
   std::erase_if(fighters_, [](const auto& entry) { return !entry.second.entity; });
+  std::erase_if(guns_, [](const auto& entry) { return !entry.second.entity; });
+  std::erase_if(blasts_, [](const auto& entry) { return !entry.second.entity; });
 }
 
-void MatchStats::watchWeapons() {
-  for (Sniper* gun : world().findAll<Sniper>(eng::Inactive::Include)) {
-    auto [it, added] = guns_.try_emplace(gun->entity().serial());
-    Watched& w = it->second;
-    if (added) w.entity.reset(&gun->entity());
-    if (!added && gun->ammo_num < w.last) counts_.shots += w.last - gun->ammo_num;
-    w.last = gun->ammo_num;
+void MatchStats::watchFighter(RagdollCreature& creature) {
+  auto [it, added] = fighters_.try_emplace(creature.entity().serial());
+  Watched& w = it->second;
+  const Health* health = creature.entity().get<Health>();
+  const std::int32_t hp = health ? health->health : 0;
+  if (added) {
+    w.entity.reset(&creature.entity());
+    w.last = hp;
+    w.flag = creature.isDead;
+    if (creature.aiCont && framesInMatch_ > MATCH_SPAWN_FRAMES) ++counts_.respawns;
+    return;
   }
-  std::erase_if(guns_, [](const auto& entry) { return !entry.second.entity; });
-  for (eng::Component* c : world().findAll<eng::Component>(eng::Inactive::Include)) {
-    if (c->typeName() != EXPLOSION_TYPE) continue;
-    if (blasts_.try_emplace(c->entity().serial(), Watched{eng::Ref<eng::Entity>(&c->entity()), 0, false}).second)
-      ++counts_.explosions;
-  }
-  std::erase_if(blasts_, [](const auto& entry) { return !entry.second.entity; });
+  if (hp < w.last) ++counts_.hits;
+  w.last = hp;
+  if (creature.isDead && !w.flag) ++counts_.deaths;
+  w.flag = creature.isDead;
 }
 
 nlohmann::json MatchStats::report() const {

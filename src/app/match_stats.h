@@ -17,11 +17,13 @@
 namespace eng {
 class Component;
 class Entity;
+struct ComponentType;
 }  // namespace eng
 
 namespace ff {
 
 class GamePlay;
+class RagdollCreature;
 
 struct MatchRecord {
   /// The stored balance when the match began.
@@ -42,7 +44,7 @@ struct MatchCounts {
 
 class MatchStats : public eng::WorldSystem {
  public:
-  explicit MatchStats(eng::World& world) : WorldSystem(world) {}
+  explicit MatchStats(eng::World& world);
 
   const std::vector<MatchRecord>& matches() const { return matches_; }
   const MatchCounts& counts() const { return counts_; }
@@ -62,9 +64,10 @@ class MatchStats : public eng::WorldSystem {
     bool flag = false;
   };
   void beginMatch(GamePlay& match);
-  /// Fighters' hit points and deaths, and who came back.
-  void watchFighters();
-  void watchWeapons();
+  /// One walk over the world's components: fighters' hit points, deaths and who came back, rounds
+  /// fired, explosions made.
+  void watch();
+  void watchFighter(RagdollCreature& creature);
 
   std::vector<MatchRecord> matches_;
   MatchCounts counts_;
@@ -75,6 +78,11 @@ class MatchStats : public eng::WorldSystem {
   // Keyed by the watched entity's serial: hit points and death of fighters, rounds of firearms,
   // explosions already counted.
   std::map<std::uint64_t, Watched> fighters_, guns_, blasts_;
+  // The watched components' registered types: telling them apart by these costs a compare of pointers
+  // per component, a cast per component and type costs a walk of the type's bases.
+  const eng::ComponentType* fighterType_ = nullptr;
+  const eng::ComponentType* gunType_ = nullptr;
+  const eng::ComponentType* blastType_ = nullptr;
 };
 
 /// Seconds of a match after which a computer fighter that appears counts as one brought back.
