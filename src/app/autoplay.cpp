@@ -102,11 +102,15 @@ void Autoplay::preUpdate() {
   bool fire = false;
   if (target) {
     const eng::Vec2 to = centreOf(*target) - at;
-    if (std::fabs(to.x) > STOP_DISTANCE) walk = {to.x > 0.0f ? 1.0f : -1.0f, 0.0f};
     const eng::Entity* item = localPlayerHeldItem(world());
     const MeleeItems* melee = world().findSystem<MeleeItems>();
     const bool close = item && melee && melee->isMelee && melee->isMelee(*item);
-    if (best <= (close ? AUTOPLAY_MELEE_RANGE : AUTOPLAY_FIRE_RANGE) && best > 0.0f) {
+    const float reach = close ? AUTOPLAY_MELEE_RANGE : AUTOPLAY_FIRE_RANGE;
+    if (std::fabs(to.x) > STOP_DISTANCE) heading_ = to.x > 0.0f ? 1.0f : -1.0f;
+    // A target straight below or above but out of reach (a ledge between them) is walked past, the way
+    // the bot was going: standing still there would wait for it forever.
+    if (std::fabs(to.x) > STOP_DISTANCE || best > reach) walk = {heading_, 0.0f};
+    if (best <= reach && best > 0.0f) {
       aim = to * (1.0f / best);
       fire = true;
     }

@@ -37,6 +37,8 @@ class Autoplay : public eng::WorldSystem {
 
   Drag move_, attack_;
   float stuck_ = 0.0f;
+  /// The way the bot last walked toward its target: -1 left, 1 right.
+  float heading_ = 1.0f;
   float jumpHeld_ = 0.0f;
   float panelShown_ = 0.0f;
 };

@@ -18,6 +18,7 @@
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigid_body.h"
 #include "platform/action_hook.h"
+#include "platform/equipable.h"
 #include "platform/online_match.h"
 
 namespace ff {
@@ -78,6 +79,8 @@ void Interact::RPC_OnInteract() {
   item->transform().setParent(&grip->transform(), false);
   item->transform().setPosition(grip->transform().position());
   if (auto* body = item->get<eng::RigidBody>()) body->setKinematic(true);
+  if (auto* equipable = item->get<Equipable>())
+    item->transform().setAngle(grip->transform().angle() + equipable->rotationOffset);
   if (auto* flipper = item->get<RotationFlipper>()) flipper->activeRotationFlip = true;
   currentInteractable.reset(item);
 }

@@ -105,7 +105,10 @@ void PlayerController::RPC_GetBoneBonus(std::int32_t viewID) {
   MatchControls* match = MatchControls::Instance(world());
   PlayerController* own = match ? match->localPlayer.get() : nullptr;
   NetworkView* view = own ? own->entity().get<NetworkView>() : nullptr;
-  if (view && view->viewID == viewID) GetBoneBonus();
+  if (!view || view->viewID != viewID || boneBonusPaid_) return;
+  // Every participant that sees this body land on a spear sends the call once; the killer is paid once.
+  boneBonusPaid_ = true;
+  GetBoneBonus();
 }
 
 }  // namespace ff

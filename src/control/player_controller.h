@@ -49,7 +49,8 @@ class PlayerController : public eng::Component {
   void RPC_DisableWeapon(std::int32_t viewID);
   /// Shows the match's bone-bonus popup and adds the bonus coins.
   void GetBoneBonus();
-  /// Pays the bonus only on the participant whose own fighter (the match's local player) has `viewID`.
+  /// Handler on the dead fighter: pays the bonus only on the participant whose own fighter (the match's
+  /// local player) has `viewID`, and once per dead fighter, however many participants send the call.
   void RPC_GetBoneBonus(std::int32_t viewID);
 
  protected:
@@ -58,6 +59,9 @@ class PlayerController : public eng::Component {
 
  private:
   void attackWith(eng::Vec2 dir);
+
+  /// This fighter's bone-break bonus has been paid here.
+  bool boneBonusPaid_ = false;
 };
 
 }  // namespace ff

@@ -164,9 +164,14 @@ void GamePlay::start() {
   Coins = GetOriginCoins();
   earnedCoins = 0;
   num = 0;
+  // The match screen shows the balance this match started with, as settlement shows it.
+  if (CoinTxt) CoinTxt->setText(std::to_string(Coins));
   if (Game_Manager* state = Game_Manager::Instance(world())) {
+    // What the last match left in the game state belongs to it alone, whether or not the menu came
+    // between: a match that starts with `ended` still set would never bring a computer fighter back.
     state->num = 0;
     state->gameOver = false;
+    state->ended = false;
   }
   if (!isOnline(world())) SpawnAIEnemies();
 }

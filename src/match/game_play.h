@@ -73,7 +73,7 @@ class GamePlay : public MatchControls {
       shotgun_toggle, rocketlauncher_toggle;
   /// Ammunition labels of slots 2 to 7.
   eng::Ref<eng::Text> handgun_txt, rifle_txt, uzi_txt, grenade_txt, shotgun_txt, rocketlauncher_txt;
-  /// The match screen's coin label; shows the stored balance at settlement.
+  /// The match screen's coin label; shows the stored balance from the match start and at settlement.
   eng::Ref<eng::Text> CoinTxt;
   /// Not read.
   eng::Ref<eng::Entity> boneBonus;

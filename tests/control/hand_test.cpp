@@ -8,6 +8,7 @@
 #include "control_fixture.h"
 #include "engine/input/control_names.h"
 #include "engine/input/input.h"
+#include "platform/equipable.h"
 
 namespace fftest {
 namespace {
@@ -62,6 +63,36 @@ TEST_F(ControlHand, PickUpAttachesTheNearestLooseItemToTheGrip) {
   f.hand->RPC_OnInteract();
   EXPECT_EQ(f.hand->currentInteractable.get(), &gun.entity());
   EXPECT_EQ(gun.entity().transform().parent(), &f.grip->transform());
+}
+
+TEST_F(ControlHand, APickedUpItemSitsAtTheGripsAngleTurnedByItsOffset) {
+  struct Case {
+    const char* name;
+    float handAngle;  // degrees
+    float itemAngle;  // before the pick-up
+    bool equipable;
+    float offset;
+    float expected;  // the item's world angle after it
+  };
+  const Case cases[] = {
+      {"no offset", 30.0f, 75.0f, true, 0.0f, 30.0f},
+      {"a quarter turn", 30.0f, 75.0f, true, 90.0f, 120.0f},
+      {"past a whole turn", 300.0f, 10.0f, true, 90.0f, 30.0f},
+      {"a negative offset", 30.0f, 75.0f, true, -45.0f, 345.0f},
+      {"no Equipable keeps its local angle", 30.0f, 75.0f, false, 0.0f, 105.0f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    HandScene scene;
+    UseCounter& gun = scene.loose("Gun", {8.0f, 2.0f});
+    gun.entity().transform().setAngle(c.itemAngle);
+    if (c.equipable) gun.entity().add<ff::Equipable>().rotationOffset = c.offset;
+    scene.f.handLimb->entity().transform().setAngle(c.handAngle);
+    scene.f.hand->nearestInteractable.reset(&gun.entity());
+    scene.f.hand->RPC_OnInteract();
+    ASSERT_EQ(scene.f.hand->currentInteractable.get(), &gun.entity());
+    EXPECT_NEAR(gun.entity().transform().angle(), c.expected, 1e-3f);
+  }
 }
 
 TEST_F(ControlHand, InteractDropsWhatItHoldsWhenNothingFreeIsNear) {
@@ -227,13 +258,20 @@ TEST_F(ControlHand, RemoteCallsActOnlyForTheMatchingViewId) {
   own.receive("RPC_DisableWeapon", {std::int32_t{11}});
   EXPECT_FALSE(f.player->Weapons[0]->activeSelf());
 
-  // The bonus goes to the participant whose own fighter has the id, again on every call.
+  // The bonus goes to the participant whose own fighter has the id, once per dead fighter: every
+  // participant that sees the body land on a spear sends the call.
   own.receive("RPC_GetBoneBonus", {std::int32_t{12}});
   EXPECT_EQ(gamePlay->earnedCoins, 0);
   own.receive("RPC_GetBoneBonus", {std::int32_t{11}});
   own.receive("RPC_GetBoneBonus", {std::int32_t{11}});
-  EXPECT_EQ(gamePlay->earnedCoins, 10);
+  EXPECT_EQ(gamePlay->earnedCoins, 5);
   EXPECT_TRUE(popup.activeSelf());
+  // Another victim pays again.
+  Fighter second = fighter("Second", {.x = 20.0f});
+  ff::NetworkView& secondView = view(*second.root, 13, 2);
+  secondView.receive("RPC_GetBoneBonus", {std::int32_t{11}});
+  secondView.receive("RPC_GetBoneBonus", {std::int32_t{11}});
+  EXPECT_EQ(gamePlay->earnedCoins, 10);
 
   own.receive("RPC_SelectWeapon", {true, std::int32_t{0}});
   EXPECT_TRUE(f.player->Weapons[0]->activeSelf());

@@ -1,24 +1,34 @@
-// The shipped offline arena as the match controller finds it: its spawn points, beams, weapon bar and
-// labels, the loadout at the start, and the game-over panel's buttons with the desktop's stand-in
-// video.
+// The shipped offline arena as the match controller finds it: its spawn points, beams, hazards, weapon
+// bar, labels and popups, the computer fighters' weapons, the loadout at the start, the game-over
+// panel's buttons with the desktop's stand-in video, and the next match after collecting.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "body/ragdoll_creature.h"
 #include "combat/beam_action.h"
+#include "combat/map_item_damage.h"
+#include "combat/tnt_action.h"
+#include "control/ai_controller.h"
 #include "control/player_controller.h"
 #include "engine/assets/scenes.h"
 #include "engine/core/entity.h"
 #include "engine/core/log.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
+#include "engine/physics/physics_world.h"
 #include "engine/store/settings.h"
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
 #include "engine/ui/toggle.h"
 #include "engine/ui/toggle_group.h"
+#include "hud/bone_bonus.h"
 #include "match/game_manager.h"
+#include "match/game_over_panel.h"
 #include "match/game_play.h"
+#include "platform/layers.h"
+#include "platform/number_effect.h"
 #include "platform/rewarded_ads.h"
 #include "services/desktop_rewarded_ads.h"
 
@@ -82,6 +92,55 @@ TEST_F(OfflineArena, TheControllerHasItsPointsBeamsBarAndLabels) {
   EXPECT_TRUE(world.findByTag("platform"));
 }
 
+TEST_F(OfflineArena, TheHazardsAreTheRealOnesAndTheBlastRingPushesOnlyBarrels) {
+  for (eng::Entity* spear : world.findAllByTag("spear")) EXPECT_NE(spear->get<ff::MapItemDamage>(), nullptr);
+  for (eng::Entity* pad : world.findAllByTag("platform")) EXPECT_NE(pad->get<ff::TnTAction>(), nullptr);
+  int barrels = 0;
+  for (ff::TnTAction* tnt : world.findAll<ff::TnTAction>())
+    if (!tnt->entity().hasTag("platform")) {
+      ++barrels;
+      EXPECT_TRUE(tnt->bulletExplosion) << tnt->entity().path();
+    }
+  EXPECT_GE(barrels, 2);
+  std::size_t listed = 0;
+  for (ff::BeamAction* beam : world.findAll<ff::BeamAction>()) {
+    SCOPED_TRACE(beam->entity().path());
+    listed += std::count(match->beams.begin(), match->beams.end(), &beam->entity()) == 1 ? 1 : 0;
+  }
+  EXPECT_EQ(listed, match->beams.size()) << "every beam of the arena is one of the match's beams";
+
+  const eng::PhysicsWorld& physics = world.physics();
+  EXPECT_TRUE(physics.layersCollide(ff::BLAST_LAYER, ff::GROUND_LAYER));
+  for (int layer : {0, ff::FIGHTER_LAYER, ff::BLAST_LAYER}) {
+    SCOPED_TRACE(layer);
+    EXPECT_FALSE(physics.layersCollide(ff::BLAST_LAYER, layer));
+  }
+}
+
+TEST_F(OfflineArena, ThePopupsCountAndTheComputerFightersHoldTheirOwnWeapons) {
+  EXPECT_NE(match->boneScoreObj->get<ff::BoneBonus>(), nullptr);
+  EXPECT_NE(match->boneBonusObj->get<ff::BoneBonus>(), nullptr);
+  auto* panel = world.findFirst<ff::GameOverPanel>(eng::Inactive::Include);
+  ASSERT_NE(panel, nullptr);
+  ASSERT_NE(panel->coinTxt.get(), nullptr);
+  EXPECT_NE(panel->coinTxt->entity().get<ff::NumberEffect>(), nullptr) << "the balance is a counting label";
+
+  int computers = 0;
+  for (ff::RagdollCreature* creature : world.findAll<ff::RagdollCreature>()) {
+    if (!creature->aiCont) continue;
+    SCOPED_TRACE(creature->entity().path());
+    ++computers;
+    auto* brain = creature->centerObj->get<ff::AIController>();
+    auto* set = creature->entity().get<ff::PlayerController>();
+    ASSERT_NE(brain, nullptr);
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(brain->interact.get(), set->interact.get());
+    ASSERT_EQ(brain->weapons.size(), 6u);
+    for (std::size_t i = 0; i < brain->weapons.size(); ++i) EXPECT_EQ(brain->weapons[i], set->Weapons[i]) << i;
+  }
+  EXPECT_EQ(computers, ff::AI_FIGHTER_COUNT);
+}
+
 TEST_F(OfflineArena, TheMatchStartsWithTheStandardCratesTyreIronInHand) {
   std::string shown;
   for (eng::Transform* t : match->toggleGroup->entity().transform().children())
@@ -99,6 +158,31 @@ TEST_F(OfflineArena, CollectTakesTheCoinsHomeAndTheMatchStartsAgain) {
   frames(0.1f);
   EXPECT_EQ(stored(), 130);
   EXPECT_NE(ff::GamePlay::Instance(world), match) << "a new scene";
+}
+
+TEST_F(OfflineArena, TheMatchAfterCollectingStartsWithTheLastOnesFlagsCleared) {
+  // Until the menu exists, collecting loads this arena again; the game state survives the load.
+  ff::Game_Manager* state = ff::Game_Manager::Instance(world);
+  ASSERT_NE(state, nullptr);
+  state->ended = true;  // as the player's death leaves it
+  endMatch(30);
+  ASSERT_TRUE(state->gameOver);
+  ASSERT_EQ(state->num, 1);
+  click("UI/GameOver/Panel/Collect");
+  frames(0.1f);
+  ASSERT_NE(ff::GamePlay::Instance(world), match);
+  ASSERT_EQ(ff::Game_Manager::Instance(world), state);
+  EXPECT_FALSE(state->ended) << "fallen computer fighters would never come back";
+  EXPECT_FALSE(state->gameOver);
+  EXPECT_EQ(state->num, 0);
+}
+
+TEST_F(OfflineArena, TheCoinLabelShowsTheBalanceTheMatchStartedWith) {
+  ASSERT_NE(match->CoinTxt.get(), nullptr);
+  EXPECT_EQ(match->CoinTxt->text, "100");
+  match->AddCoins(20);
+  frames(0.1f);
+  EXPECT_EQ(match->CoinTxt->text, "100") << "coins reach the balance only when collected";
 }
 
 TEST_F(OfflineArena, TheVideoButtonPlaysTheStandInVideoAndDoublesTheCoins) {
