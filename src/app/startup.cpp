@@ -72,7 +72,13 @@ bool reportWrite(const char* option, const eng::Result& result) {
 int runGame(const Options& options) {
   if (!checkOutputFile("--screenshot", options.screenshotFile) || !checkOutputFile("--report", options.reportFile))
     return 2;
-  std::string dataDir = prepareDataDir(options);
+  // The bot's coins are not the player's: an autoplay run keeps its settings in memory unless it is
+  // given a data folder of its own.
+  std::string dataDir;
+  if (options.autoplay && options.dataDir.empty())
+    eng::log::info("autoplay without --data-dir: settings stay in memory, the stored balance is not touched");
+  else
+    dataDir = prepareDataDir(options);
   if (!dataDir.empty() && !eng::log::openFile(dataDir + "/flopfight.log"))
     eng::log::warning("log file " + dataDir + "/flopfight.log cannot be opened; logging to the console only");
 

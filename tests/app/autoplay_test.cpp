@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -39,6 +40,24 @@ float playerX(const nlohmann::json& report) {
   for (const auto& o : report["objects"])
     if (o.contains("fighter") && !o["fighter"]["aiCont"].get<bool>()) return o["fighter"]["position"][0].get<float>();
   return 0.0f;
+}
+
+TEST_F(AutoplayRun, WithoutADataFolderTheBotLeavesThePlayersStoredSettingsAlone) {
+  // The default data folder is the player's own; point it into the test's folder to watch it.
+  const char* before = std::getenv("XDG_DATA_HOME");
+  const std::string saved = before ? before : "";
+  ASSERT_EQ(setenv("XDG_DATA_HOME", dir.file("home").c_str(), 1), 0);
+  ff::Options o = options(1.0f);
+  o.dataDir.clear();
+  eng::log::Capture capture;
+  const int rc = ff::runGame(o);
+  if (before)
+    setenv("XDG_DATA_HOME", saved.c_str(), 1);
+  else
+    unsetenv("XDG_DATA_HOME");
+  ASSERT_EQ(rc, 0);
+  EXPECT_FALSE(std::filesystem::exists(dir.file("home") + "/flopfight/settings.db"));
+  EXPECT_TRUE(capture.contains("settings stay in memory"));
 }
 
 TEST_F(AutoplayRun, TheBotWalksThePlayerTowardTheNearestFighterAndTheReportNamesEveryone) {
