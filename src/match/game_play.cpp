@@ -272,13 +272,15 @@ void GamePlay::WeaponDisable(eng::Entity* player) {
 
 void GamePlay::SetPlayerCoins() {
   const std::int32_t stored = GetOriginCoins();
+  if (CoinTxt) CoinTxt->setText(std::to_string(stored));
+  const eng::Result written = world().settings().setInt(PLAYER_COIN_KEY, Coins);
+  if (!written)
+    eng::log::error("GamePlay: the coin balance " + std::to_string(Coins) + " was not stored: " + written.error);
   if (Game_Manager* state = Game_Manager::Instance(world())) {
     state->originCoins = stored;
-    state->updatedCoins = Coins;
+    // The menu counts up to what the store now holds: a balance that was not written is not shown as won.
+    state->updatedCoins = written ? Coins : stored;
   }
-  if (CoinTxt) CoinTxt->setText(std::to_string(stored));
-  if (eng::Result written = world().settings().setInt(PLAYER_COIN_KEY, Coins); !written)
-    eng::log::error("GamePlay: the coin balance " + std::to_string(Coins) + " was not stored: " + written.error);
   BackToMenu();
 }
 

@@ -116,7 +116,7 @@ TEST_F(MatchSettlement, AnAwardAfterTheDeathAndBeforeCollectingIsIncluded) {
   EXPECT_EQ(stored(), 15);
 }
 
-TEST_F(MatchSettlement, AStoreThatCannotWriteIsReportedAndTheMatchStillEnds) {
+TEST_F(MatchSettlement, AStoreThatCannotWriteIsReportedAndTheMenuCountsToTheBalanceItKept) {
   world.replaceSettings(std::make_unique<FailingSettings>(100));
   ff::GameOverPanel& p = panel();
   step();
@@ -127,7 +127,8 @@ TEST_F(MatchSettlement, AStoreThatCannotWriteIsReportedAndTheMatchStillEnds) {
   EXPECT_TRUE(capture.contains("the coin balance 120 was not stored: the disk is full writing PlayerCoin"))
       << capture.text();
   EXPECT_EQ(capture.lineCount(), 1u);
-  EXPECT_EQ(state().updatedCoins, 120);
+  EXPECT_EQ(state().originCoins, 100);
+  EXPECT_EQ(state().updatedCoins, 100);
   EXPECT_TRUE(match().backToMenu);
 }
 
