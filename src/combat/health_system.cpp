@@ -113,6 +113,7 @@ void HealthSystem::die(RagdollCreature& creature, Health& health, const IWeapon&
   if (local) {
     if (match) match->WeaponDisable(&fighter);
     world().clock().setTimeScale(DEATH_TIME_SCALE);
+    slowed_ = true;
     startRoutine(ShowGameOver(eng::Ref<RagdollCreature>(&creature)));
   }
 
@@ -167,10 +168,17 @@ eng::Routine HealthSystem::DestroyObjCoroutine(eng::Ref<RagdollCreature> creatur
 eng::Routine HealthSystem::ShowGameOver(eng::Ref<RagdollCreature> creature) {
   co_await eng::seconds(GAME_OVER_DELAY);
   RagdollCreature* c = creature.get();
-  if (!c) co_return;
+  if (!c) {
+    // The fighter went early; the slowed time must not outlive it.
+    restoreTime();
+    co_return;
+  }
   if (isOnline(world())) {
     NetworkView* view = ownedView(c->entity());
-    if (!view) co_return;
+    if (!view) {
+      restoreTime();
+      co_return;
+    }
     endMatch();
     // Removes this fighter on every participant, this one included.
     view->RPC("RPC_DestroySelf");
@@ -181,7 +189,16 @@ eng::Routine HealthSystem::ShowGameOver(eng::Ref<RagdollCreature> creature) {
   for (eng::Entity* e : world().findAllByTag("ragdoll")) world().destroy(*e);
 }
 
+void HealthSystem::restoreTime() {
+  if (!slowed_) return;
+  slowed_ = false;
+  world().clock().setTimeScale(1.0f);
+}
+
+void HealthSystem::onDestroy() { restoreTime(); }
+
 void HealthSystem::endMatch() {
+  slowed_ = false;
   world().clock().setTimeScale(1.0f);
   if (GameState* state = GameState::Instance(world())) state->ended = true;
   MatchControls* match = MatchControls::Instance(world());

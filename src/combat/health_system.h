@@ -73,6 +73,8 @@ class HealthSystem : public eng::Component {
  protected:
   /// Starts listening to every fighter not yet listened to.
   void update() override;
+  /// A match left while its player is dying (the back button, a scene load) gives the time scale back.
+  void onDestroy() override;
 
  private:
   void die(RagdollCreature& creature, Health& health, const IWeapon& weapon, RagdollLimb& limb,
@@ -80,6 +82,11 @@ class HealthSystem : public eng::Component {
   void pushBack(RagdollCreature& creature, RagdollLimb& limb, const eng::Contact& contact);
   /// The local player's match is over (the game-over step of ShowGameOver).
   void endMatch();
+  /// Time scale back to 1 if this component slowed it.
+  void restoreTime();
+
+  /// The local player's death slowed the game and the game-over step has not yet sped it up.
+  bool slowed_ = false;
 };
 
 }  // namespace ff

@@ -230,6 +230,20 @@ TEST_F(CombatHealthSystem, ThePlayersDeathSlowsTimeAndEndsTheMatchOneAndAHalfGam
   EXPECT_FALSE(computerRef) << "every \"ragdoll\" goes";
 }
 
+TEST_F(CombatHealthSystem, LeavingTheMatchWhileThePlayerIsDyingGivesTheTimeScaleBack) {
+  countingMatch();
+  Fighter player = hurtable("player", false, 4);
+  Fighter computer = hurtable("computer", true, 100, 20.0f);
+  TestWeapon& blade = weapon("blade", 10, computer.root);
+  hit(blade, *player.torso);
+  ASSERT_EQ(world.clock().timeScale(), ff::HealthSystem::DEATH_TIME_SCALE);
+  // The back button (or any scene load) takes the damage handling with the match before the panel opens.
+  runFor(1.0f);
+  world.destroy(healthSystem().entity());
+  step();
+  EXPECT_EQ(world.clock().timeScale(), 1.0f) << "the menu and the next match must not run at a quarter speed";
+}
+
 TEST_F(CombatHealthSystem, HitPointsBelowZeroFromAnExplosionLeaveTheFighterAliveUntilItsNextTouch) {
   Fighter player = hurtable("player", false, 30);
   player.health->SetHealth(-10);  // explosions set hit points directly, without a death
