@@ -55,7 +55,7 @@ void GameOverPanel::CollectCoinsAfterAD() {
   GamePlay* match = GamePlay::Instance(world());
   if (!match || settled_) return;
   settled_ = true;
-  match->Coins += match->earnedCoins;
+  match->Coins = coinSum(match->Coins, match->earnedCoins);
   match->SetPlayerCoins();
 }
 

@@ -3,6 +3,7 @@
 #include "match/game_play.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "body/ragdoll_creature.h"
 #include "combat/beam_action.h"
@@ -142,6 +143,12 @@ std::optional<PlayerProperties> loadoutProperties(CrateType type, const ItemList
   return properties;
 }
 
+std::int32_t coinSum(std::int32_t balance, std::int32_t coins) {
+  const std::int64_t sum = static_cast<std::int64_t>(balance) + coins;
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(sum, std::numeric_limits<std::int32_t>::min(),
+                                                            std::numeric_limits<std::int32_t>::max()));
+}
+
 GamePlay* GamePlay::Instance(eng::World& world) { return world.instance<GamePlay>(); }
 
 void GamePlay::awake() {
@@ -211,8 +218,8 @@ void GamePlay::JumpClickedDown() {
 void GamePlay::JumpClickedUp() { jumpClicked = false; }
 
 void GamePlay::AddCoins(std::int32_t coins) {
-  Coins += coins;
-  earnedCoins += coins;
+  Coins = coinSum(Coins, coins);
+  earnedCoins = coinSum(earnedCoins, coins);
   if (boneScoreObj) boneScoreObj->setActive(true);
   num += 1;
   if (Game_Manager* state = Game_Manager::Instance(world())) state->num = num;

@@ -52,6 +52,10 @@ std::optional<ItemList> matchLoadout(CrateType type, const ItemList& chestItems)
 /// position the list does not hold is left out.
 std::optional<PlayerProperties> loadoutProperties(CrateType type, const ItemList& chestItems);
 
+/// `balance` + `coins` held to the coin range: a balance near the top stays at the top instead of
+/// wrapping to a negative one that settlement would store.
+std::int32_t coinSum(std::int32_t balance, std::int32_t coins);
+
 class GamePlay : public MatchControls {
  public:
   /// The live match controller of `world`, or nullptr. Published when the controller is created; a

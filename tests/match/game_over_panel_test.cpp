@@ -56,6 +56,8 @@ TEST_F(MatchSettlement, CollectingStoresTheBalanceAndHandsBothValuesToTheMenu) {
       {"no awards", 100, {}, false, 100},
       {"no awards after a video", 100, {}, true, 100},
       {"nothing stored yet", -1, {20}, false, 20},
+      {"a balance at the top stays there", 2147483637, {20}, false, 2147483647},
+      {"the doubling of a balance near the top stays there", 2147483627, {15}, true, 2147483647},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
