@@ -199,7 +199,8 @@ void RoomServer::relay(ClientId id, Client& client, const RoomRequest& request) 
                      return refuse(false);
                    std::size_t owned = std::count_if(room->spawns.begin(), room->spawns.end(),
                                                      [&](const Spawned& s) { return s.owner == sender; });
-                   if (owned >= MAX_SPAWNS_PER_PARTICIPANT) return refuse(false);
+                   if (owned >= MAX_SPAWNS_PER_PARTICIPANT || room->spawns.size() >= MAX_SPAWNS_PER_ROOM)
+                     return refuse(false);
                    for (std::int32_t v = m.firstViewId; v < m.firstViewId + m.viewCount; ++v)
                      if (room->viewOwners.count(v)) return refuse(false);
                    for (std::int32_t v = m.firstViewId; v < m.firstViewId + m.viewCount; ++v)

@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "net/room_codec.h"
 #include "platform/multiplayer.h"
 #include "platform/room_transport.h"
 
@@ -24,6 +25,8 @@ namespace ff {
 inline constexpr std::size_t MAX_ROOMS = 10'000;
 /// Networked objects one participant keeps in a room at once: a fighter, its spawner and some to spare.
 inline constexpr std::size_t MAX_SPAWNS_PER_PARTICIPANT = 64;
+/// Networked objects one room keeps at once, leavers' kept objects included: a full room's shares.
+inline constexpr std::size_t MAX_SPAWNS_PER_ROOM = MAX_ROOM_PLAYERS * MAX_SPAWNS_PER_PARTICIPANT;
 
 class RoomServer {
  public:

@@ -43,6 +43,13 @@ std::vector<NetworkView*> viewsInOrder(const eng::Entity& root) {
   return root.findAllInDescendants<NetworkView>(eng::Inactive::Include);
 }
 
+/// The entity or one above it is to be destroyed at the end of this frame: to what arrives it is gone.
+bool goingAway(const eng::Entity& entity) {
+  for (const eng::Entity* e = &entity; e; e = e->parentEntity())
+    if (e->isDestroying()) return true;
+  return false;
+}
+
 }  // namespace
 
 const char* disconnectCauseName(DisconnectCause cause) {
@@ -342,7 +349,7 @@ void Multiplayer::addView(NetworkView& view) {
 NetworkView* Multiplayer::findView(std::int32_t viewId) {
   State& s = *state_;
   if (auto it = s.byId.find(viewId); it != s.byId.end()) {
-    if (NetworkView* v = it->second.get(); v && v->viewID == viewId) return v;
+    if (NetworkView* v = it->second.get(); v && v->viewID == viewId) return goingAway(v->entity()) ? nullptr : v;
   }
   if (s.indexRebuiltThisFrame) return nullptr;
   // Ids may have been set after a view woke (views built in code); look again, once a frame.
@@ -352,7 +359,8 @@ NetworkView* Multiplayer::findView(std::int32_t viewId) {
   for (const auto& ref : s.views)
     if (NetworkView* v = ref.get(); v->viewID != 0) s.byId[v->viewID] = v;
   auto it = s.byId.find(viewId);
-  return it == s.byId.end() ? nullptr : it->second.get();
+  NetworkView* v = it == s.byId.end() ? nullptr : it->second.get();
+  return v && !goingAway(v->entity()) ? v : nullptr;
 }
 
 void Multiplayer::sendRpc(NetworkView& view, const std::string& method, const RpcArgs& args) {

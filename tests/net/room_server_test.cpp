@@ -81,6 +81,26 @@ TEST_F(NetRoomServer, AParticipantKeepsAtMostItsShareOfObjects) {
   EXPECT_EQ(count<ff::delivery::Spawn>(a), static_cast<int>(ff::MAX_SPAWNS_PER_PARTICIPANT) + 1);
 }
 
+TEST_F(NetRoomServer, ARoomThatKeepsLeaversObjectsStillHoldsABoundedNumber) {
+  // Without cleanup a leaver's objects stay, and every return is a new participant with a fresh share:
+  // one client coming and going must not grow the room without end.
+  auto anchor = server.addClient();
+  server.handle(anchor, ff::request::Connect{"1"});
+  server.handle(anchor, ff::request::CreateRoom{{8, true, true, false}, "", {}});
+  auto visitor = server.addClient();
+  server.handle(visitor, ff::request::Connect{"1"});
+  const int most = ff::MAX_ROOM_PLAYERS * static_cast<int>(ff::MAX_SPAWNS_PER_PARTICIPANT);
+  for (int visit = 0; visit < most / static_cast<int>(ff::MAX_SPAWNS_PER_PARTICIPANT) + 2; ++visit) {
+    server.handle(visitor, ff::request::JoinRandom{"", {}});
+    std::int32_t base = server.actorOf(visitor) * ff::VIEW_IDS_PER_ACTOR;
+    for (std::size_t k = 0; k < ff::MAX_SPAWNS_PER_PARTICIPANT; ++k)
+      server.handle(visitor, spawn(base + 1 + static_cast<std::int32_t>(k)));
+    server.handle(visitor, ff::request::LeaveRoom{});
+  }
+  EXPECT_EQ(count<ff::delivery::Spawn>(anchor), most);
+  EXPECT_EQ(server.dropped().malformed, 2 * static_cast<std::int64_t>(ff::MAX_SPAWNS_PER_PARTICIPANT));
+}
+
 TEST_F(NetRoomServer, OnlyTheOwnerDestroysAndOnlyTheHostLoadsLevels) {
   auto a = participant(), b = participant();
   server.handle(a, spawn(1001));

@@ -174,6 +174,26 @@ class NetSpawns : public ::testing::Test {
   NetAssets assets;
 };
 
+TEST_F(NetSpawns, ACallThatArrivesAfterItsObjectsDestroyIsDroppedNotRun) {
+  Room room(3, {}, assets.config());
+  room.joinAll();
+  eng::Entity* mine = room.mp(1).instantiate("Net/Probe", {});
+  ASSERT_NE(mine, nullptr);
+  room.step(0.04f);
+  eng::Entity* seen = room.world(0).findByName("Probe");
+  ASSERT_NE(seen, nullptr);
+  // The owner destroys it as another participant touches it: the third gets both in one frame, destroy first.
+  room.mp(1).destroy(*mine);
+  seen->get<ff::NetworkView>()->sendRpc("RPC_Touch", {});
+  auto& third = *room.world(2).findByName("Probe")->get<NetProbe>();
+  room.service.advance(room.frameTime);
+  room.mp(2).poll();
+  EXPECT_TRUE(third.runs.empty());
+  EXPECT_EQ(room.mp(2).dropped().malformed, 1);
+  room.step(0.04f);
+  EXPECT_EQ(room.world(2).findByName("Probe"), nullptr);
+}
+
 TEST_F(NetSpawns, ASpawnReachesEveryoneWithTheOwnersIdsAndDataAndALaterJoinerGetsItToo) {
   Room room(3, {}, assets.config());
   // Participants 0 and 1 are in the room; 2 comes later.
