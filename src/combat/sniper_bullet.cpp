@@ -10,6 +10,7 @@
 #include "engine/core/entity.h"
 #include "engine/core/registry.h"
 #include "engine/core/world.h"
+#include "platform/game_constant.h"
 #include "platform/network_view.h"
 #include "platform/online_match.h"
 
@@ -60,7 +61,7 @@ void SniperBullet::creditKill(eng::Entity& victim) {
   if (owner && isOnline(world())) {
     const NetworkView* view = owner->get<NetworkView>();
     MatchControls* match = MatchControls::Instance(world());
-    if (view && view->IsMine() && match) match->AddCoins(PROJECTILE_KILL_COINS);
+    if (view && view->IsMine() && match) match->AddCoins(GameConstant::KILL_MAN_COIN);
   }
   if (auto* player = victim.get<PlayerController>()) player->targetEnemy.reset(owner);
 }

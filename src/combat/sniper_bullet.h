@@ -19,8 +19,6 @@ class Entity;
 
 namespace ff {
 
-/// Coins the owner of a projectile earns online for hitting a fighter already at zero hit points.
-inline constexpr std::int32_t PROJECTILE_KILL_COINS = 20;
 /// Seconds a projectile lives on after its first contact, before it goes.
 inline constexpr float PROJECTILE_AFTER_CONTACT = 0.01f;
 

@@ -6,6 +6,7 @@
 
 #include "combat/bullet_explosion.h"
 #include "combat_fixture.h"
+#include "platform/game_constant.h"
 
 namespace fftest {
 namespace {
@@ -87,7 +88,7 @@ TEST_F(CombatProjectile, AHitOnAFighterAtZeroRecordsTheKillerAndPaysOnlyTheOnlin
   };
   const Case cases[] = {
       {"offline", false, 0, false, 0},
-      {"online, our projectile", true, 1, false, ff::PROJECTILE_KILL_COINS},
+      {"online, our projectile", true, 1, false, ff::GameConstant::KILL_MAN_COIN},
       {"online, another participant's projectile", true, 2, false, 0},
       {"online, an ownerless pellet", true, 1, true, 0},
   };
