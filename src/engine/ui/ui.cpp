@@ -35,7 +35,10 @@ Ui::Ui(World& world) : WorldSystem(world), router_(std::make_unique<PointerRoute
 Ui::~Ui() = default;
 
 void Ui::setScreenSize(Vec2 pixels) {
-  if (pixels.x >= 1.0f && pixels.y >= 1.0f) screenSize_ = pixels;
+  if (!(pixels.x >= 1.0f && pixels.y >= 1.0f)) return;
+  if (pixels.x == screenSize_.x && pixels.y == screenSize_.y) return;
+  screenSize_ = pixels;
+  screenResized.invoke(pixels);
 }
 
 void Ui::attachDrawHook() {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/event.h"
 #include "engine/core/math.h"
 #include "engine/core/ref.h"
 #include "engine/core/world_system.h"
@@ -34,6 +35,9 @@ class Ui : public WorldSystem {
   Vec2 screenSize() const { return screenSize_; }
   void setScreenSize(Vec2 pixels);
   void setScreenSize(float width, float height) { setScreenSize(Vec2{width, height}); }
+  /// Raised with the new size whenever the screen size changes (a resized window), so that layouts
+  /// made for the old size can be made again.
+  Event<Vec2> screenResized;
 
   /// Pixels a pointer must move from where it went down before a drag begins (default 8).
   float dragThreshold() const { return dragThreshold_; }

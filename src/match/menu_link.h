@@ -1,0 +1,37 @@
+#pragma once
+// The part of the menu (StartUI) that the game state and the launcher read and call: the online mode, the
+// crate panel's loading bar, the mode toggles and the coin label. The menu derives from it, so these stay
+// StartUI's fields and operations; the match reaches them through MenuLink::Instance without depending
+// on the menu.
+
+#include "engine/core/component.h"
+
+namespace eng {
+class World;
+}
+
+namespace ff {
+
+class MenuLink : public eng::Component {
+ public:
+  /// The live menu of `world`, or nullptr (no menu scene is shown).
+  static MenuLink* Instance(eng::World& world);
+
+  /// True while the multi-player toggle is on.
+  bool onlineMode = false;
+  /// Fill of the crate panel's loading bar, 0 to 1.
+  float loadingTime = 0.0f;
+
+  /// Refreshes the coin label from the game state (counts from originCoins up to updatedCoins).
+  virtual void SetCoins() = 0;
+  /// Reads the multi-player toggle into onlineMode and stores it as the player mode.
+  virtual void SetOnlineMode() = 0;
+  /// Turns on the toggle that matches the game state's PlayerMode, then SetOnlineMode.
+  virtual void SetPlayerMode() = 0;
+
+ protected:
+  /// Publishes this menu as the world's MenuLink.
+  void publishMenu();
+};
+
+}  // namespace ff
