@@ -12,10 +12,12 @@ namespace {
 
 const ComponentRegistration<AudioSource> registration("AudioSource", [](TypeBuilder<AudioSource>& type) {
   type.field("clip", &AudioSource::clip)
-      .field("volume", &AudioSource::volume)
+      .field("volume", &AudioSource::volume, Range::between(0.0, 1.0))
+      .field("group", &AudioSource::group)
       .field("loop", &AudioSource::loop)
       .field("playOnAwake", &AudioSource::playOnAwake)
       .op("Play", &AudioSource::play)
+      .op("PlayOnce", &AudioSource::playOnce)
       .op("Stop", &AudioSource::stop);
 });
 
@@ -25,13 +27,13 @@ void AudioSource::play() {
   AudioSystem* audio = world().findSystem<AudioSystem>();
   if (!audio || !clip) return;
   if (current_) audio->stop(current_);
-  current_ = audio->play(clip, {volume, loop, false, entity().path()});
+  current_ = audio->play(clip, {volume, loop, false, entity().path(), group});
 }
 
 void AudioSource::playOneShot(const std::shared_ptr<AudioClip>& other, float volumeScale) {
   AudioSystem* audio = world().findSystem<AudioSystem>();
   if (!audio || !other) return;
-  audio->play(other, {volume * volumeScale, false, true, entity().path()});
+  audio->play(other, {volume * volumeScale, false, true, entity().path(), group});
 }
 
 void AudioSource::stop() {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "engine/audio/sound_group.h"
 #include "engine/core/component.h"
 
 namespace eng {
@@ -20,11 +21,15 @@ class AudioSource : public Component {
   bool loop = false;
   /// Play the clip whenever the component is enabled.
   bool playOnAwake = false;
+  /// Whose volume control its sounds follow (music or effects).
+  SoundGroup group = SoundGroup::Effects;
 
   /// Plays `clip` from its start, ending this source's previous play() sound. Nothing without a clip.
   void play();
   /// Plays `other` once on top of whatever this source plays; stop() does not end it.
   void playOneShot(const std::shared_ptr<AudioClip>& other, float volumeScale = 1.0f);
+  /// Plays `clip` once as a one-shot: a button's click that outlives the panel it closes.
+  void playOnce() { playOneShot(clip); }
   /// Ends the play() sound.
   void stop();
   /// The play() sound is still sounding.

@@ -17,6 +17,10 @@ namespace eng {
 namespace {
 
 constexpr int FIRST_CHANNELS = 32;
+
+float unitVolume(float volume) { return std::clamp(std::isnan(volume) ? 0.0f : volume, 0.0f, 1.0f); }
+
+int mixerVolume(float volume) { return static_cast<int>(unitVolume(volume) * MIX_MAX_VOLUME + 0.5f); }
 constexpr int MAX_CHANNELS = 256;
 
 // SDL_mixer drives one device per process; this is the system that holds it.
@@ -95,8 +99,7 @@ int AudioSystem::startOnDevice(const AudioClip& clip, std::uint64_t id, float vo
     channel = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
     if (channel < 0) return -1;
   }
-  Mix_Volume(channel,
-             static_cast<int>(std::clamp(std::isnan(volume) ? 0.0f : volume, 0.0f, 1.0f) * MIX_MAX_VOLUME + 0.5f));
+  Mix_Volume(channel, mixerVolume(volume));
   if (static_cast<std::size_t>(channel) >= channelOwner_.size())
     channelOwner_.resize(static_cast<std::size_t>(channel) + 1, 0);
   channelOwner_[static_cast<std::size_t>(channel)] = id;
@@ -106,19 +109,21 @@ int AudioSystem::startOnDevice(const AudioClip& clip, std::uint64_t id, float vo
 std::uint64_t AudioSystem::play(const std::shared_ptr<AudioClip>& clip, const PlayOptions& options) {
   if (!clip) return 0;
   std::uint64_t id = nextId_++;
-  float volume = std::clamp(options.volume, 0.0f, 1.0f) * masterVolume_;
+  float volume = effectiveVolume(options.group, options.volume);
   float now = world().clock().unscaledTime();
 
   Voice voice;
   voice.clip = clip;
   voice.start = world().clock().preciseUnscaledTime();
   voice.loop = options.loop;
+  voice.volume = unitVolume(options.volume);
+  voice.group = options.group;
   if (deviceOpen_) voice.channel = startOnDevice(*clip, id, volume, options.loop);
   voices_.emplace(id, std::move(voice));
 
   ++playCount_;
   if (history_.size() >= HISTORY_LIMIT) history_.erase(history_.begin(), history_.begin() + HISTORY_LIMIT / 4);
-  history_.push_back({id, clip->name(), volume, options.loop, options.oneShot, now, options.source});
+  history_.push_back({id, clip->name(), volume, options.loop, options.oneShot, now, options.source, options.group});
   return id;
 }
 
@@ -126,10 +131,7 @@ bool AudioSystem::isPlaying(std::uint64_t id) const {
   auto it = voices_.find(id);
   if (it == voices_.end() || it->second.stopped) return false;
   const Voice& v = it->second;
-  if (v.channel >= 0) {
-    auto ch = static_cast<std::size_t>(v.channel);
-    return ch < channelOwner_.size() && channelOwner_[ch] == id && Mix_Playing(v.channel) != 0;
-  }
+  if (v.channel >= 0) return ownsChannel(v, id) && Mix_Playing(v.channel) != 0;
   // Silent: by the clip's length. A clip of unknown length counts as playing for the frame it started.
   if (v.loop) return true;
   auto elapsed = static_cast<float>(world().clock().preciseUnscaledTime() - v.start);
@@ -140,10 +142,7 @@ void AudioSystem::stop(std::uint64_t id) {
   auto it = voices_.find(id);
   if (it == voices_.end()) return;
   Voice& v = it->second;
-  if (v.channel >= 0 && deviceOpen_) {
-    auto ch = static_cast<std::size_t>(v.channel);
-    if (ch < channelOwner_.size() && channelOwner_[ch] == id) Mix_HaltChannel(v.channel);
-  }
+  if (v.channel >= 0 && deviceOpen_ && ownsChannel(v, id)) Mix_HaltChannel(v.channel);
   v.stopped = true;
 }
 
@@ -152,8 +151,41 @@ void AudioSystem::stopAll() {
   for (auto& [id, v] : voices_) v.stopped = true;
 }
 
+bool AudioSystem::ownsChannel(const Voice& v, std::uint64_t id) const {
+  auto ch = static_cast<std::size_t>(v.channel);
+  return v.channel >= 0 && ch < channelOwner_.size() && channelOwner_[ch] == id;
+}
+
 void AudioSystem::setMasterVolume(float volume) {
-  masterVolume_ = std::clamp(std::isnan(volume) ? 0.0f : volume, 0.0f, 1.0f);
+  masterVolume_ = unitVolume(volume);
+  applyVolumes();
+}
+
+void AudioSystem::setGroupVolume(SoundGroup group, float volume) {
+  groupVolume_[static_cast<std::size_t>(group)] = unitVolume(volume);
+  applyVolumes();
+}
+
+void AudioSystem::setMuted(bool muted) {
+  muted_ = muted;
+  applyVolumes();
+}
+
+float AudioSystem::effectiveVolume(SoundGroup group, float volume) const {
+  if (muted_) return 0.0f;
+  return unitVolume(volume) * masterVolume_ * groupVolume(group);
+}
+
+float AudioSystem::currentVolume(std::uint64_t id) const {
+  auto it = voices_.find(id);
+  if (it == voices_.end() || !isPlaying(id)) return 0.0f;
+  return effectiveVolume(it->second.group, it->second.volume);
+}
+
+void AudioSystem::applyVolumes() {
+  if (!deviceOpen_) return;
+  for (const auto& [id, v] : voices_)
+    if (!v.stopped && ownsChannel(v, id)) Mix_Volume(v.channel, mixerVolume(effectiveVolume(v.group, v.volume)));
 }
 
 int AudioSystem::countPlayed(std::string_view clipName) const {

@@ -5,6 +5,10 @@
 // The device is one per process: the first audio system of a non-headless world opens it and owns it
 // until it is destroyed; other worlds play silently. When the device cannot be opened the system logs
 // one line and plays on silently.
+//
+// A sound's loudness is the volume it was started with times the master volume times the volume of its
+// group (music or effects), and nothing while muted. Changing any of the three reaches the sounds that
+// are already playing, so a looping theme follows a volume control at once.
 
 #include <cstdint>
 #include <memory>
@@ -13,6 +17,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/audio/sound_group.h"
 #include "engine/core/world_system.h"
 
 namespace eng {
@@ -28,17 +33,20 @@ struct PlayOptions {
   bool oneShot = false;
   /// Who asked, for the record (an entity path).
   std::string source;
+  /// Whose volume control it follows.
+  SoundGroup group = SoundGroup::Effects;
 };
 
 /// One sound the world asked for.
 struct PlayRecord {
   std::uint64_t id = 0;
-  std::string clip;  ///< the clip's name
-  float volume = 1.0f;
+  std::string clip;     ///< the clip's name
+  float volume = 1.0f;  ///< the loudness it started at (master, group and mute applied)
   bool loop = false;
   bool oneShot = false;
   float time = 0.0f;  ///< the world's unscaled time when it started
   std::string source;
+  SoundGroup group = SoundGroup::Effects;
 };
 
 class AudioSystem : public WorldSystem {
@@ -61,9 +69,19 @@ class AudioSystem : public WorldSystem {
   bool isPlaying(std::uint64_t id) const;
   void stop(std::uint64_t id);
   void stopAll();
-  /// 0 to 1; applies to sounds started afterwards.
+  /// 0 to 1 (NaN counts as 0); applies to playing sounds too.
   void setMasterVolume(float volume);
   float masterVolume() const { return masterVolume_; }
+  /// 0 to 1 (NaN counts as 0) for the sounds of `group`; applies to playing sounds too.
+  void setGroupVolume(SoundGroup group, float volume);
+  float groupVolume(SoundGroup group) const { return groupVolume_[static_cast<std::size_t>(group)]; }
+  /// Silences every sound, playing ones included, without forgetting the volumes.
+  void setMuted(bool muted);
+  bool muted() const { return muted_; }
+  /// The loudness a sound of `group` started at `volume` has now, 0 to 1.
+  float effectiveVolume(SoundGroup group, float volume) const;
+  /// The loudness of a playing sound now; 0 once it has ended or for an unknown id.
+  float currentVolume(std::uint64_t id) const;
 
   /// The sounds played so far, oldest first (the last HISTORY_LIMIT of them).
   const std::vector<PlayRecord>& played() const { return history_; }
@@ -84,14 +102,21 @@ class AudioSystem : public WorldSystem {
     double start = 0.0;
     bool loop = false;
     bool stopped = false;
+    float volume = 1.0f;  // as asked, 0 to 1
+    SoundGroup group = SoundGroup::Effects;
   };
 
   void openDevice();
   void closeDevice();
   int startOnDevice(const AudioClip& clip, std::uint64_t id, float volume, bool loop);
+  /// Sets the device channel of every playing sound to its loudness now.
+  void applyVolumes();
+  bool ownsChannel(const Voice& v, std::uint64_t id) const;
 
   bool deviceOpen_ = false;
   float masterVolume_ = 1.0f;
+  float groupVolume_[SOUND_GROUP_COUNT] = {1.0f, 1.0f};
+  bool muted_ = false;
   std::uint64_t nextId_ = 1;
   std::uint64_t playCount_ = 0;
   std::unordered_map<std::uint64_t, Voice> voices_;

@@ -1,8 +1,11 @@
 // Sound: what silent (headless) worlds record, the one line a missing device costs, clips from files
-// and data, and the sound device through SDL's dummy driver.
+// and data, group volumes and mute over playing sounds, and the sound device through SDL's dummy driver.
 
 #include <gtest/gtest.h>
 
+#include <SDL_mixer.h>
+
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -236,6 +239,82 @@ TEST(AudioClips, DataNamesClipsByResourcePath) {
   eng::log::Capture capture;
   EXPECT_FALSE(world.scenes().loadSceneNow("Bad"));
   EXPECT_TRUE(capture.contains("/entities/0/components/0/clip")) << capture.text();
+}
+
+}  // namespace
+}  // namespace fftest
+
+namespace fftest {
+namespace {
+
+TEST_F(SilentAudio, GroupVolumesAndMuteReachSoundsAlreadyPlaying) {
+  AudioSource& music = source("music");
+  music.clip = hit;
+  music.loop = true;
+  music.volume = 0.5f;
+  music.group = eng::SoundGroup::Music;
+  AudioSource& effect = source("effect");
+  effect.clip = hit;
+  effect.loop = true;
+  music.play();
+  effect.play();
+  const std::uint64_t musicId = audio->played()[0].id, effectId = audio->played()[1].id;
+  EXPECT_EQ(audio->played()[0].group, eng::SoundGroup::Music);
+  EXPECT_EQ(audio->played()[1].group, eng::SoundGroup::Effects);
+
+  struct Step {
+    const char* name;
+    void (*change)(AudioSystem&);
+    float music, effect;  // loudness of each sound afterwards
+  };
+  const Step steps[] = {
+      {"music at a quarter", [](AudioSystem& a) { a.setGroupVolume(eng::SoundGroup::Music, 0.25f); }, 0.125f, 1.0f},
+      {"effects at a half", [](AudioSystem& a) { a.setGroupVolume(eng::SoundGroup::Effects, 0.5f); }, 0.125f, 0.5f},
+      {"master at a half", [](AudioSystem& a) { a.setMasterVolume(0.5f); }, 0.0625f, 0.25f},
+      {"muted", [](AudioSystem& a) { a.setMuted(true); }, 0.0f, 0.0f},
+      {"unmuted", [](AudioSystem& a) { a.setMuted(false); }, 0.0625f, 0.25f},
+      {"out of range and NaN are held",
+       [](AudioSystem& a) {
+         a.setGroupVolume(eng::SoundGroup::Music, 7.0f);
+         a.setGroupVolume(eng::SoundGroup::Effects, std::nanf(""));
+       },
+       0.25f, 0.0f},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.name);
+    s.change(*audio);
+    EXPECT_FLOAT_EQ(audio->currentVolume(musicId), s.music);
+    EXPECT_FLOAT_EQ(audio->currentVolume(effectId), s.effect);
+  }
+  audio->setGroupVolume(eng::SoundGroup::Effects, 1.0f);
+  effect.playOneShot(hit);
+  EXPECT_FLOAT_EQ(audio->played().back().volume, 0.5f) << "a new sound starts at its group's loudness";
+  effect.stop();
+  EXPECT_FLOAT_EQ(audio->currentVolume(effectId), 0.0f) << "an ended sound has none";
+}
+
+TEST_F(SilentAudio, APlayOnceClickOutlivesThePanelItCloses) {
+  AudioSource& s = source("panel");
+  s.clip = hit;
+  ASSERT_TRUE(s.callOperation("PlayOnce"));
+  const std::uint64_t id = audio->played().back().id;
+  EXPECT_TRUE(audio->played().back().oneShot);
+  s.entity().setActive(false);
+  EXPECT_TRUE(audio->isPlaying(id));
+}
+
+TEST(AudioDevice, GroupVolumesReachTheMixer) {
+  TempDir dir;
+  auto clip = AudioClip::load(writeWav(dir, "Long.wav", 2.0f));
+  ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+  eng::World world(eng::WorldConfig{"", "", 1, false});
+  AudioSystem& audio = audioOf(world);
+  ASSERT_TRUE(audio.deviceOpen());
+  std::uint64_t id = audio.play(clip, {1.0f, true, false, "test", eng::SoundGroup::Music});
+  audio.setGroupVolume(eng::SoundGroup::Music, 0.5f);
+  EXPECT_FLOAT_EQ(audio.currentVolume(id), 0.5f);
+  EXPECT_EQ(Mix_Volume(0, -1), MIX_MAX_VOLUME / 2) << "the sound's channel (the first) follows the group";
+  audio.stopAll();
 }
 
 }  // namespace
