@@ -132,7 +132,7 @@ void DesktopStoreReview::buildDialog() {
   label(body,
         "On a phone, the store's rating sheet opens here, over the game:\n"
         "stars and an optional review. The game is never told what you chose.",
-        34, QUIET_INK);
+        30, QUIET_INK);
 
   eng::Entity& row = uiChild(world_, "Stars", sheet, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -45}, {700, 130});
   starGlyphs_.clear();
