@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "engine/backend/backend.h"
 #include "engine/backend/url_opener.h"
 #include "engine/core/log.h"
 #include "engine/core/system_registration.h"
@@ -49,8 +50,10 @@ eng::Result DesktopLinkOpener::open(const std::string& url) {
   if (std::string problem = linkProblem(url); !problem.empty())
     return eng::Result::failure("link " + quoted(url) + " refused: " + problem);
   handled_.push_back(url);
-  if (headless_) {
-    eng::log::info("link (headless, not opened): " + url);
+  // A world with a window but no display behind it (a dummy video driver, as tests run) has no browser
+  // to show either.
+  if (headless_ || !eng::displayAvailable()) {
+    eng::log::info("link (no display, not opened): " + url);
     return eng::Result::success();
   }
   eng::Result opened = eng::openUrl(url);

@@ -1,6 +1,6 @@
 #pragma once
-// The desktop's link opener: web links go to the system's browser when the game runs in a window, and
-// only to the log when it runs headless (nobody would see the browser). Anything but a plain http or
+// The desktop's link opener: web links go to the system's browser when the game runs in a window on a
+// display, and only to the log otherwise (nobody would see the browser). Anything but a plain http or
 // https address is refused, since the links come from stored settings and data.
 
 #include <string>

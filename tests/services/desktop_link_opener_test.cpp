@@ -1,10 +1,11 @@
-// The desktop's link opener: every world has it, headless it only logs, and anything but a plain web
-// address is refused naming the link and why.
+// The desktop's link opener: every world has it, without a display it only logs, and anything but a
+// plain web address is refused naming the link and why.
 
 #include "services/desktop_link_opener.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "engine/core/log.h"
@@ -20,8 +21,22 @@ TEST(DesktopLinks, HeadlessALinkIsLoggedNotOpened) {
   ASSERT_NE(opener, nullptr);
   eng::log::Capture capture;
   world.ensureSystem<ff::ExternalLinks>().open("https://example.com/flopfight");
-  EXPECT_TRUE(capture.contains("link (headless, not opened): https://example.com/flopfight")) << capture.text();
+  EXPECT_TRUE(capture.contains("link (no display, not opened): https://example.com/flopfight")) << capture.text();
   EXPECT_EQ(opener->handled(), (std::vector<std::string>{"https://example.com/flopfight"}));
+}
+
+TEST(DesktopLinks, AWindowWithoutADisplayBehindItOnlyLogsToo) {
+  const char* old = std::getenv("SDL_VIDEODRIVER");
+  const std::string kept = old ? old : "";
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  ff::DesktopLinkOpener opener(false);
+  eng::log::Capture capture;
+  EXPECT_TRUE(opener.open("https://example.com").ok);
+  EXPECT_TRUE(capture.contains("not opened")) << capture.text();
+  if (old)
+    setenv("SDL_VIDEODRIVER", kept.c_str(), 1);
+  else
+    unsetenv("SDL_VIDEODRIVER");
 }
 
 struct LinkCase {
