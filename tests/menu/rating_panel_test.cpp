@@ -131,6 +131,18 @@ TEST_F(RatingPrompt, ASecondYesWhileTheFlowRunsIsIgnored) {
   EXPECT_TRUE(stored());
 }
 
+TEST_F(RatingPrompt, HidingThePanelAbandonsTheFlowAndTheNextYesStartsAnew) {
+  press("YesButton");
+  root->setActive(false);
+  EXPECT_FALSE(panel->reviewRunning());
+  review->grant();
+  frame();
+  EXPECT_EQ(review->requests, (std::vector<std::string>{"request"})) << "an abandoned flow launches nothing";
+  root->setActive(true);
+  press("YesButton");
+  EXPECT_EQ(review->requests, (std::vector<std::string>{"request", "request"}));
+}
+
 TEST_F(RatingPrompt, WithoutAReviewServiceTheRequestFailsAndNothingIsStored) {
   world.ensureSystem<ff::ReviewService>().install(nullptr);
   eng::log::Capture capture;
