@@ -168,6 +168,9 @@ def crate_open(rng):
             t = i / RATE
             bell = math.sin(TAU * f * t) + 0.3 * math.sin(TAU * f * 2.76 * t) * math.exp(-t * 10)
             out[start + i] += 0.35 * bell * math.exp(-t * 6) * min(1.0, t / 0.003)
+    fade = int(RATE * 0.15)  # the last bell still rings: fade it out rather than cut it off
+    for i in range(fade):
+        out[n - fade + i] *= 1.0 - i / fade
     return out
 
 
