@@ -33,12 +33,15 @@ class SettingsPanel : public eng::Component {
   /// Percent one press of a volume button moves.
   int volumeStep = 10;
 
+  /// Shows and hides the panel.
   void Open();
   void Close();
+  /// Move a volume by volumeStep percent, held to 0..100.
   void MusicUp();
   void MusicDown();
   void EffectsUp();
   void EffectsDown();
+  /// Silences every sound (true) or gives them back.
   void SetMute(bool mute);
   /// Flips the mute switch (a key or button bound straight to it).
   void ToggleMute();
