@@ -5,13 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "../control/control_fixture.h"
 #include "combat/health.h"
 #include "combat/health_system.h"
+#include "engine/assets/resources.h"
 #include "engine/assets/scenes.h"
+#include "engine/input/control_names.h"
 #include "engine/input/input.h"
 #include "engine/input/player_actions.h"
 #include "engine/input/player_joins.h"
@@ -181,6 +184,9 @@ class LocalSandbox : public ::testing::Test {
  protected:
   void SetUp() override {
     eng::log::setConsoleLevel(eng::log::Level::Error);
+    // As the program starts: the shared action map relays the jump button.
+    std::optional<std::string> actions = world.resources().filePath("input", "actions", ".json");
+    ASSERT_TRUE(actions && world.input().loadActions(*actions));
     ASSERT_TRUE(world.scenes().loadSceneNow("LocalSandbox"));
     world.frame(FRAME);
     joins = world.findFirst<eng::PlayerJoins>();
@@ -195,6 +201,12 @@ class LocalSandbox : public ::testing::Test {
     e.kind = kind;
     e.device = device;
     e.gamepadButton = button;
+    world.input().feed(e);
+  }
+  void key(eng::KeyCode k, bool down) {
+    eng::InputEvent e;
+    e.kind = down ? eng::InputEvent::Kind::KeyDown : eng::InputEvent::Kind::KeyUp;
+    e.key = k;
     world.input().feed(e);
   }
   void axis(int device, eng::GamepadAxis a, float value) {
@@ -260,6 +272,36 @@ TEST_F(LocalSandbox, GamepadsJoinAtASpawnPositionWithALimbColourAndWalkTheirOwnF
   axis(3, eng::GamepadAxis::LeftX, 0.0f);
   EXPECT_LT(centre(*players[0]).x, start3.x - 1.0f) << "the first pad's fighter walked";
   EXPECT_NEAR(centre(*players[1]).x, start4.x, 0.5f) << "the second one's stood";
+
+  // The second jumps: its stick up and A.
+  run(1.0f);
+  const float standing = centre(*players[1]).y;
+  axis(4, eng::GamepadAxis::LeftY, -1.0f);
+  feed(eng::InputEvent::Kind::GamepadButtonDown, 4);
+  float peak = standing;
+  for (int frame = 0; frame < 30; ++frame) {
+    world.frame(FRAME);
+    peak = std::max(peak, centre(*players[1]).y);
+  }
+  EXPECT_GT(peak, standing + 0.5f) << "the second pad's fighter jumped";
+}
+
+TEST_F(LocalSandbox, TheKeyboardJoinsWithEnterAndWalksItsOwnFighter) {
+  eng::PlayerActions* pad = joinPad(3);
+  ASSERT_NE(pad, nullptr);
+  key(eng::keys::RETURN, true);
+  world.frame(FRAME);
+  key(eng::keys::RETURN, false);
+  eng::PlayerActions* keyboard = joins->playerFor(eng::KEYBOARD_MOUSE);
+  ASSERT_NE(keyboard, nullptr);
+  EXPECT_EQ(joins->playerCount(), 2);
+  run(1.5f);
+  const eng::Vec2 keys = centre(*keyboard), stick = centre(*pad);
+  key(eng::keys::letter('d'), true);
+  run(1.0f);
+  key(eng::keys::letter('d'), false);
+  EXPECT_GT(centre(*keyboard).x, keys.x + 1.0f);
+  EXPECT_NEAR(centre(*pad).x, stick.x, 0.5f);
 }
 
 TEST_F(LocalSandbox, ADeadPlayerIsRemovedTwoSecondsAfterItsDeathAndItsPadMayJoinAgain) {
