@@ -159,11 +159,15 @@ void GamePlay::awake() {
 
 void GamePlay::onEnable() {
   startRoutine(setItemsLater());
+  listenToLauncher();
+}
+
+void GamePlay::listenToLauncher() {
   // Without a launcher the room hook alone handles leaving the room.
-  if (Launcher_Rag* launcher = Launcher_Rag::Instance(world())) {
-    leftRoomSource_.reset(launcher);
-    leftRoomListener_ = launcher->PlayerLeftRoomEvent.addListener([this] { PlayerLeftRoomEvent(); }, lifeToken());
-  }
+  Launcher_Rag* launcher = Launcher_Rag::Instance(world());
+  if (!launcher || leftRoomSource_) return;
+  leftRoomSource_.reset(launcher);
+  leftRoomListener_ = launcher->PlayerLeftRoomEvent.addListener([this] { PlayerLeftRoomEvent(); }, lifeToken());
 }
 
 void GamePlay::onDisable() {
@@ -177,6 +181,8 @@ eng::Routine GamePlay::setItemsLater() {
 }
 
 void GamePlay::start() {
+  // A launcher placed after the controller in its scene has published itself by now.
+  listenToLauncher();
   Coins = GetOriginCoins();
   earnedCoins = 0;
   num = 0;

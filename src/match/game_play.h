@@ -145,6 +145,8 @@ class GamePlay : public MatchControls {
 
  private:
   eng::Routine setItemsLater();
+  /// Listens to the live launcher's left-room event, once.
+  void listenToLauncher();
   eng::Entity* spawnAt(const eng::TemplateRef& prefab, eng::Entity& point);
   const std::vector<std::string>* nameLines();
 

@@ -303,6 +303,20 @@ TEST_F(LauncherOffline, WithoutAMenuAStartIsOffline) {
   EXPECT_EQ(bare.scenes().activeScene().name, ff::OFFLINE_MATCH_SCENE);
 }
 
+TEST_F(LauncherOffline, LeavingTheRoomLoadsTheMenuWhereverTheLauncherStandsInTheMatchScene) {
+  for (bool launcherFirst : {true, false}) {
+    SCOPED_TRACE(launcherFirst ? "launcher before the match controller" : "match controller before the launcher");
+    eng::World w(assets.config());
+    if (launcherFirst) w.create("Launcher").add<ff::Launcher_Rag>();
+    w.create("Match").add<ff::GamePlay>();
+    if (!launcherFirst) w.create("Launcher").add<ff::Launcher_Rag>();
+    w.frame(FRAME);
+    ff::Multiplayer::of(w).leftRoom.invoke();
+    w.frame(FRAME);
+    EXPECT_EQ(w.scenes().activeScene().name, "Menu");
+  }
+}
+
 TEST_F(LauncherOffline, ASecondLauncherRemovesItselfAndTheFirstStaysPublished) {
   ff::Launcher_Rag* first = &launcher();
   EXPECT_TRUE(ff::Multiplayer::of(world).automaticallySyncScene);
