@@ -6,6 +6,7 @@
 #include "engine/core/registry.h"
 #include "engine/core/world.h"
 #include "engine/store/settings.h"
+#include "match/menu_link.h"
 #include "match/stored_keys.h"
 
 namespace ff {
@@ -50,9 +51,12 @@ void Game_Manager::start() {
   ended = false;
   originCoins = world().settings().getInt(PLAYER_COIN_KEY, 0);
   PlayerMode = world().settings().getInt(PLAYER_MODE_KEY, 0);
-  // The menu's mode toggles and coin label join here once the menu exists.
+  // The menu published itself at its creation, before this start-up: its mode toggles follow the stored
+  // mode, and storing the toggles' state again copies it back into PlayerMode.
+  if (MenuLink* menu = MenuLink::Instance(world())) menu->SetPlayerMode();
   updatedCoins = originCoins;
   world().keepAcrossScenes(entity().rootEntity());
+  if (MenuLink* menu = MenuLink::Instance(world())) menu->SetCoins();
 }
 
 }  // namespace ff

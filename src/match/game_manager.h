@@ -43,7 +43,8 @@ class Game_Manager : public GameState {
  protected:
   /// A second game state destroys its whole entity tree; the first publishes itself.
   void awake() override;
-  /// Reads the stored balance and mode and keeps the entity across scene loads.
+  /// Reads the stored balance and mode, sets the menu's mode toggles and coin label when a menu is shown,
+  /// and keeps the entity across scene loads.
   void start() override;
 
  private:

@@ -24,6 +24,7 @@
 #include "engine/ui/toggle.h"
 #include "engine/ui/toggle_group.h"
 #include "match/game_manager.h"
+#include "match/launcher_rag.h"
 #include "match/multiplayer_constant.h"
 #include "match/stored_keys.h"
 #include "platform/network_view.h"
@@ -158,8 +159,20 @@ void GamePlay::awake() {
 
 void GamePlay::onEnable() {
   startRoutine(setItemsLater());
-  // The launcher's left-room event is subscribed here once the launcher exists; without one the room
-  // hook alone handles leaving.
+  listenToLauncher();
+}
+
+void GamePlay::listenToLauncher() {
+  // Without a launcher the room hook alone handles leaving the room.
+  Launcher_Rag* launcher = Launcher_Rag::Instance(world());
+  if (!launcher || leftRoomSource_) return;
+  leftRoomSource_.reset(launcher);
+  leftRoomListener_ = launcher->PlayerLeftRoomEvent.addListener([this] { PlayerLeftRoomEvent(); }, lifeToken());
+}
+
+void GamePlay::onDisable() {
+  if (Launcher_Rag* launcher = leftRoomSource_.get()) launcher->PlayerLeftRoomEvent.removeListener(leftRoomListener_);
+  leftRoomSource_.reset();
 }
 
 eng::Routine GamePlay::setItemsLater() {
@@ -168,6 +181,8 @@ eng::Routine GamePlay::setItemsLater() {
 }
 
 void GamePlay::start() {
+  // A launcher placed after the controller in its scene has published itself by now.
+  listenToLauncher();
   Coins = GetOriginCoins();
   earnedCoins = 0;
   num = 0;

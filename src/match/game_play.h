@@ -27,6 +27,7 @@ class World;
 
 namespace ff {
 
+class Launcher_Rag;
 class PlayerController;
 class SimpleTouchController;
 
@@ -134,19 +135,26 @@ class GamePlay : public MatchControls {
 
  protected:
   void awake() override;
-  /// Hands out the crate's weapons SET_ITEMS_DELAY later.
+  /// Hands out the crate's weapons SET_ITEMS_DELAY later and listens to the launcher's left-room event.
   void onEnable() override;
+  /// Stops listening to the launcher's left-room event.
+  void onDisable() override;
   void start() override;
   /// The ammunition labels follow the local fighter's weapons.
   void update() override;
 
  private:
   eng::Routine setItemsLater();
+  /// Listens to the live launcher's left-room event, once.
+  void listenToLauncher();
   eng::Entity* spawnAt(const eng::TemplateRef& prefab, eng::Entity& point);
   const std::vector<std::string>* nameLines();
 
   std::vector<std::string> nameLines_;
   bool namesRead_ = false;
+  /// The launcher whose left-room event this controller listens to, and the listener's id.
+  eng::Ref<Launcher_Rag> leftRoomSource_;
+  int leftRoomListener_ = 0;
 };
 
 }  // namespace ff

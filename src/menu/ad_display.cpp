@@ -13,6 +13,7 @@
 #include "engine/ui/text.h"
 #include "match/game_over_panel.h"
 #include "match/game_play.h"
+#include "match/launcher_rag.h"
 
 namespace ff {
 
@@ -186,7 +187,7 @@ void AdDisplay::DoActionAfterADS() {
       panel->setActive(true);
       if (eng::AudioSource* sound = panel->get<eng::AudioSource>()) sound->play();
     }
-    // The match is started through the launcher once the menu brings one.
+    if (Launcher_Rag* launcher = Launcher_Rag::Instance(world())) launcher->Connect();
     return;
   }
   eng::Entity* panelObject = match->GameOverPanel.get();

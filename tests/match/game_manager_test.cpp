@@ -3,11 +3,13 @@
 #include "match/game_manager.h"
 
 #include <map>
+#include <optional>
 #include <set>
 
 #include "engine/assets/scenes.h"
 #include "match/multiplayer_constant.h"
 #include "match_fixture.h"
+#include "menu_double.h"
 
 namespace fftest {
 namespace {
@@ -37,6 +39,36 @@ TEST_F(MatchGameState, StartUpReadsTheStoredBalanceAndMode) {
     EXPECT_EQ(gm.updatedCoins, c.coins);
     EXPECT_EQ(gm.PlayerMode, c.mode);
     EXPECT_FALSE(gm.ended);
+  }
+}
+
+TEST_F(MatchGameState, StartUpSetsTheMenusModeToggleAndCoinLabel) {
+  struct Case {
+    const char* name;
+    std::optional<std::int32_t> storedMode;
+    bool multiPlayer;
+  };
+  const Case cases[] = {{"nothing stored: single player", std::nullopt, false},
+                        {"single player stored", 0, false},
+                        {"multi player stored", 1, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MatchScene scene;
+    ASSERT_TRUE(scene.world.settings().setInt("PlayerCoin", 420));
+    if (c.storedMode) {
+      ASSERT_TRUE(scene.world.settings().setInt("PlayerMode", *c.storedMode));
+    }
+    // The menu publishes itself at its creation, before the game state's start-up.
+    auto& menu = scene.make("Menu").add<MenuDouble>();
+    ff::Game_Manager& gm = scene.state();
+    scene.step();
+    EXPECT_EQ(menu.setPlayerModeCalls, 1);
+    EXPECT_EQ(menu.multiPlayer, c.multiPlayer);
+    EXPECT_EQ(menu.onlineMode, c.multiPlayer);
+    EXPECT_EQ(gm.PlayerMode, c.multiPlayer ? 1 : 0);
+    EXPECT_EQ(scene.world.settings().getInt("PlayerMode", -1), c.multiPlayer ? 1 : 0) << "stored again";
+    EXPECT_EQ(menu.setCoinsCalls, 1);
+    EXPECT_EQ(menu.coinsShown, 420) << "the label is set once the coins to count to are known";
   }
 }
 

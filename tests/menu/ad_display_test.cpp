@@ -7,6 +7,7 @@
 #include "../match/match_fixture.h"
 #include "engine/assets/scenes.h"
 #include "match/game_over_panel.h"
+#include "match/launcher_rag.h"
 #include "support/scripted_ads.h"
 
 namespace fftest {
@@ -110,6 +111,22 @@ TEST_F(MenuAds, InTheMenuEachRequestShowsItsOwnVideoBeforeTheCratePanelOpens) {
     ads->end(request == 1 ? ff::AdCompletion::Completed : ff::AdCompletion::Skipped);
     EXPECT_TRUE(crate.activeSelf());
   }
+}
+
+TEST_F(MenuAds, AfterTheMenusVideoTheLauncherStartsTheMatch) {
+  ads->initialized = true;
+  ff::AdDisplay& d = display(make("Menu"));
+  eng::Entity& crate = make("CratePanel");
+  crate.setActive(false);
+  d.cratePanel.reset(&crate);
+  auto& launcher = make("Launcher").add<ff::Launcher_Rag>();
+  step();
+  d.ShowAds();
+  ads->playThrough(ff::AdCompletion::Completed);
+  EXPECT_TRUE(crate.activeSelf());
+  EXPECT_TRUE(launcher.isConnecting);
+  step(6);
+  EXPECT_EQ(world.scenes().activeScene().name, "MainGame_off") << "no menu in multi-player mode: offline";
 }
 
 TEST_F(MenuAds, OnlyTheGameOverPanelsOwnComponentGrantsInAMatch) {

@@ -1,0 +1,156 @@
+// The launcher: the offline and online starts of a match and the room service's callbacks.
+
+#include "match/launcher_rag.h"
+
+#include <algorithm>
+
+#include "engine/assets/scenes.h"
+#include "engine/core/entity.h"
+#include "engine/core/log.h"
+#include "engine/core/registry.h"
+#include "engine/core/world.h"
+#include "match/game_play.h"
+#include "match/menu_link.h"
+#include "platform/multiplayer.h"
+
+namespace ff {
+
+namespace {
+
+/// A room holds at least its creator; the room protocol counts players in one byte.
+const eng::Range ROOM_PLAYERS = eng::Range::between(1.0, 255.0);
+
+const eng::ComponentRegistration<Launcher_Rag> registration("Launcher_Rag", [](eng::TypeBuilder<Launcher_Rag>& type) {
+  // isConnecting is state, not data: a scene's launcher always starts idle.
+  type.field("maxPlayersPerRoom", &Launcher_Rag::maxPlayersPerRoom, ROOM_PLAYERS)
+      .field("gameVersion", &Launcher_Rag::gameVersion)
+      .field("time", &Launcher_Rag::time, eng::Range::atLeast(0.0))
+      .op("Connect", &Launcher_Rag::Connect)
+      .op("LogFeedback", &Launcher_Rag::LogFeedback);
+});
+
+enum Listener { CONNECTED, JOIN_FAILED, DISCONNECTED, JOINED, LEFT, PLAYER_LEFT };
+
+}  // namespace
+
+Launcher_Rag* Launcher_Rag::Instance(eng::World& world) { return world.instance<Launcher_Rag>(); }
+
+void Launcher_Rag::awake() {
+  if (Launcher_Rag* live = Instance(world()); live && live != this) {
+    duplicate_ = true;
+    world().destroy(entity().rootEntity());
+    return;
+  }
+  world().setInstance<Launcher_Rag>(this);
+  Multiplayer::of(world()).automaticallySyncScene = true;
+}
+
+void Launcher_Rag::onEnable() {
+  if (duplicate_ || listening_) return;
+  Multiplayer& mp = Multiplayer::of(world());
+  const auto& life = lifeToken();
+  listener_[CONNECTED] = mp.connectedToMaster.addListener([this] { OnConnectedToMaster(); }, life);
+  listener_[JOIN_FAILED] = mp.joinRandomFailed.addListener(
+      [this](std::int16_t code, const std::string& message) { OnJoinRandomFailed(code, message); }, life);
+  listener_[DISCONNECTED] = mp.disconnected.addListener([this](DisconnectCause cause) { OnDisconnected(cause); }, life);
+  listener_[JOINED] = mp.joinedRoom.addListener([this] { OnJoinedRoom(); }, life);
+  listener_[LEFT] = mp.leftRoom.addListener([this] { OnLeftRoom(); }, life);
+  listener_[PLAYER_LEFT] =
+      mp.playerLeft.addListener([this](const Participant& other) { OnPlayerLeftRoom(other); }, life);
+  listening_ = true;
+}
+
+void Launcher_Rag::onDisable() {
+  if (!listening_) return;
+  Multiplayer& mp = Multiplayer::of(world());
+  mp.connectedToMaster.removeListener(listener_[CONNECTED]);
+  mp.joinRandomFailed.removeListener(listener_[JOIN_FAILED]);
+  mp.disconnected.removeListener(listener_[DISCONNECTED]);
+  mp.joinedRoom.removeListener(listener_[JOINED]);
+  mp.leftRoom.removeListener(listener_[LEFT]);
+  mp.playerLeft.removeListener(listener_[PLAYER_LEFT]);
+  listening_ = false;
+}
+
+void Launcher_Rag::Connect() {
+  isConnecting = true;
+  MenuLink* menu = MenuLink::Instance(world());
+  if (menu && menu->onlineMode) {
+    Multiplayer& mp = Multiplayer::of(world());
+    if (mp.isConnected()) {
+      mp.joinRandomRoom();
+      return;
+    }
+    // The service's settings are those of the transport the application installed; the join follows
+    // once the service reports the connection.
+    mp.connect(gameVersion);
+    return;
+  }
+  loadingOperation = world().scenes().loadSceneAsync(OFFLINE_MATCH_SCENE);
+}
+
+void Launcher_Rag::LogFeedback(const std::string& /*message*/) {}
+
+void Launcher_Rag::update() {
+  if (!loadingOperation.state()) return;
+  MenuLink* menu = MenuLink::Instance(world());
+  if (!menu) return;
+  menu->loadingTime = std::clamp(loadingOperation.progress() / LOAD_READY_PROGRESS, 0.0f, 1.0f);
+}
+
+void Launcher_Rag::OnConnectedToMaster() {
+  if (!isConnecting) return;
+  eng::log::info("Launcher: connected to the room service; joining a random room");
+  Multiplayer::of(world()).joinRandomRoom();
+}
+
+void Launcher_Rag::OnJoinRandomFailed(std::int16_t returnCode, const std::string& message) {
+  eng::log::info("Launcher: no random room to join (" + std::to_string(returnCode) + ": " + message +
+                 "); creating one for " + std::to_string(maxPlayersPerRoom));
+  RoomOptions options;
+  options.maxPlayers = maxPlayersPerRoom;
+  options.isVisible = true;
+  options.isOpen = true;
+  options.cleanupOnLeave = true;
+  Multiplayer::of(world()).createRoom(options);
+}
+
+void Launcher_Rag::OnJoinedRoom() {
+  Multiplayer& mp = Multiplayer::of(world());
+  const RoomInfo* room = mp.room();
+  eng::log::info("Launcher: joined the room " + (room ? room->name : std::string("?")) + " as participant " +
+                 std::to_string(mp.localActor()));
+  eng::log::info("Launcher: " + std::to_string(mp.playerCount()) + " in the room; loading " + ONLINE_MATCH_SCENE);
+  startRoutine(loadRoomLevelLater());
+}
+
+eng::Routine Launcher_Rag::loadRoomLevelLater() {
+  co_await eng::seconds(ROOM_LEVEL_DELAY);
+  Multiplayer::of(world()).loadLevel(ONLINE_MATCH_SCENE);
+}
+
+void Launcher_Rag::OnDisconnected(DisconnectCause cause) {
+  eng::log::error(std::string("Launcher: disconnected from the room service (") + disconnectCauseName(cause) + ")");
+  isConnecting = false;
+  GamePlay* match = GamePlay::Instance(world());
+  if (!match) return;
+  if (match->backToMenu) {
+    world().scenes().loadScene(MENU_BUILD_INDEX);
+    return;
+  }
+  if (eng::Entity* panel = match->GameOverPanel.get()) panel->setActive(true);
+}
+
+void Launcher_Rag::OnLeftRoom() {
+  eng::log::info("Launcher: left the room");
+  if (PlayerLeftRoomEvent.listenerCount() > 0) PlayerLeftRoomEvent.invoke();
+}
+
+void Launcher_Rag::OnPlayerLeftRoom(const Participant& other) {
+  eng::log::info(
+      "Launcher: " + (other.nickname.empty() ? "participant " + std::to_string(other.actor) : other.nickname) +
+      " left the room");
+  if (Multiplayer::of(world()).isMasterClient()) eng::log::info("Launcher: this participant hosts the room");
+}
+
+}  // namespace ff

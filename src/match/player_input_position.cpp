@@ -1,0 +1,42 @@
+// A joined local player's start position and limb colour.
+
+#include "match/player_input_position.h"
+
+#include "body/ragdoll_creature.h"
+#include "body/ragdoll_limb.h"
+#include "engine/core/entity.h"
+#include "engine/core/registry.h"
+#include "engine/core/transform.h"
+#include "engine/core/world.h"
+#include "engine/input/player_actions.h"
+#include "engine/render/sprite_renderer.h"
+
+namespace ff {
+
+namespace {
+
+const eng::ComponentRegistration<PlayerInputPosition> registration(
+    "PlayerInputPosition", [](eng::TypeBuilder<PlayerInputPosition>& type) {
+      // Colours are held to 0..1 per channel by their own reader.
+      type.field("spawnPositions", &PlayerInputPosition::spawnPositions).field("colors", &PlayerInputPosition::colors);
+    });
+
+}  // namespace
+
+void PlayerInputPosition::OnPlayerJoined(eng::PlayerActions& playerInput) {
+  eng::Entity& obj = playerInput.entity();
+  eng::Random& random = world().random();
+  if (!spawnPositions.empty()) {
+    const eng::Entity* spawn =
+        spawnPositions[static_cast<std::size_t>(random.range(0, static_cast<int>(spawnPositions.size())))].get();
+    // The transform is where a body is: before the next step the physics world moves every body on the
+    // entity and below it to the entity's new place.
+    if (spawn) obj.transform().setPosition(spawn->transform().position());
+  }
+  if (!obj.get<RagdollCreature>() || colors.empty()) return;
+  const eng::Color colour = colors[static_cast<std::size_t>(random.range(0, static_cast<int>(colors.size())))];
+  for (eng::SpriteRenderer* sprite : obj.findAllInDescendants<eng::SpriteRenderer>())
+    if (sprite->entity().get<RagdollLimb>()) sprite->color = colour;
+}
+
+}  // namespace ff
