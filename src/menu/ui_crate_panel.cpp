@@ -95,10 +95,12 @@ ItemList crateDraw(CrateType type, const Game_Manager& state, eng::Random& rando
 void moveToFirstSibling(eng::Transform& t) {
   eng::Transform* parent = t.parent();
   if (!parent || !parent->entity().activeInHierarchy()) return;
-  // The transform keeps children in the order they joined: the siblings before `t` join again behind it.
-  const auto& children = parent->children();
-  std::vector<eng::Transform*> before(children.begin(), children.begin() + t.siblingIndex());
-  for (eng::Transform* sibling : before) {
+  // The transform keeps children in the order they joined and offers no other order: every other
+  // sibling joins again, in its order, so that `t` leads.
+  std::vector<eng::Transform*> others;
+  for (eng::Transform* sibling : parent->children())
+    if (sibling != &t) others.push_back(sibling);
+  for (eng::Transform* sibling : others) {
     sibling->setParent(nullptr, false);
     sibling->setParent(parent, false);
   }
