@@ -33,6 +33,26 @@ bool parseSeed(const std::string& text, std::uint64_t& out) {
   return true;
 }
 
+/// "WxH" with two whole numbers inside the screen bounds.
+bool parseSize(const std::string& text, int& width, int& height) {
+  const std::size_t x = text.find('x');
+  if (x == std::string::npos || x == 0 || x + 1 == text.size()) return false;
+  auto side = [](const std::string& part, int lo, int hi, int& out) {
+    if (part.empty() || part.size() > 5 || part.find_first_not_of("0123456789") != std::string::npos) return false;
+    const int v = std::stoi(part);
+    if (v < lo || v > hi) return false;
+    out = v;
+    return true;
+  };
+  int w = 0, h = 0;
+  if (!side(text.substr(0, x), MIN_SCREEN_SIDE, MAX_SCREEN_WIDTH, w) ||
+      !side(text.substr(x + 1), MIN_SCREEN_SIDE, MAX_SCREEN_HEIGHT, h))
+    return false;
+  width = w;
+  height = h;
+  return true;
+}
+
 }  // namespace
 
 ParseResult parseOptions(const std::vector<std::string>& args) {
@@ -68,6 +88,14 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
        [&](const std::string& v) {
          if (!parseSeed(v, o.seed)) return std::string("needs a non-negative whole number");
          o.seedGiven = true;
+         return std::string();
+       }},
+      {"--size",
+       [&](const std::string& v) {
+         if (!parseSize(v, o.width, o.height))
+           return "needs WIDTHxHEIGHT in pixels, " + std::to_string(MIN_SCREEN_SIDE) + "x" +
+                  std::to_string(MIN_SCREEN_SIDE) + " to " + std::to_string(MAX_SCREEN_WIDTH) + "x" +
+                  std::to_string(MAX_SCREEN_HEIGHT);
          return std::string();
        }},
       {"--scene", text(o.scene)},
@@ -129,6 +157,7 @@ std::string usage(const std::string& program) {
          "  --frame-dt T        fixed frame time of a headless run in seconds, 1e-4 to 1 (default 1/60)\n"
          "  --seed N            seed of every random draw of the run (default 1)\n"
          "  --scene NAME        start in that scene instead of the first of the build list\n"
+         "  --size WxH          window or headless surface in pixels, 320x320 to 7680x4320 (default 1280x720)\n"
          "  --data-dir DIR      where stored settings and the log live\n"
          "                      (default $XDG_DATA_HOME/flopfight or ~/.local/share/flopfight)\n"
          "  --input FILE        scripted input: a JSON list of timed pointer, key and action events\n"

@@ -16,6 +16,14 @@ inline constexpr float MAX_RUN_SECONDS = 1e6f;
 /// frame anyway.
 inline constexpr float MIN_FRAME_DT = 1e-4f;
 inline constexpr float MAX_FRAME_DT = 1.0f;
+/// Smallest and largest window or headless surface, pixels a side: below the minimum no screen of the
+/// game fits; above the maximum (8K) a headless surface alone would take over 100 MB.
+inline constexpr int MIN_SCREEN_SIDE = 320;
+inline constexpr int MAX_SCREEN_WIDTH = 7680;
+inline constexpr int MAX_SCREEN_HEIGHT = 4320;
+/// The window and headless surface without --size, pixels.
+inline constexpr int DEFAULT_SCREEN_WIDTH = 1280;
+inline constexpr int DEFAULT_SCREEN_HEIGHT = 720;
 
 struct Options {
   bool headless = false;
@@ -26,6 +34,9 @@ struct Options {
   float frameDt = 1.0f / 60.0f;
   std::uint64_t seed = 1;
   bool seedGiven = false;
+  /// Window (or headless surface) size, pixels.
+  int width = DEFAULT_SCREEN_WIDTH;
+  int height = DEFAULT_SCREEN_HEIGHT;
   std::string scene;
   std::string dataDir;
   std::string inputFile;

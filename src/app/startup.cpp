@@ -97,13 +97,16 @@ int runGame(const Options& options) {
 
   std::unique_ptr<eng::Backend> backend;
   if (!headless) {
-    backend = eng::SdlBackend::create();
+    eng::WindowOptions window;
+    window.width = options.width;
+    window.height = options.height;
+    backend = eng::SdlBackend::create(window);
     if (!backend) {
       eng::log::warning("the window cannot be opened: running headless");
       headless = true;
     }
   }
-  if (!backend) backend = eng::HeadlessBackend::create();
+  if (!backend) backend = eng::HeadlessBackend::create(options.width, options.height);
   if (!backend) {
     eng::log::error("no drawing surface can be created; giving up");
     return 1;

@@ -8,9 +8,10 @@ namespace fftest {
 namespace {
 
 TEST(CommandLine, ReadsEveryOption) {
-  auto r = ff::parseOptions({"--headless", "--seconds", "5", "--frame-dt=0.02", "--seed", "42", "--scene", "Sandbox",
-                             "--data-dir", "/tmp/d", "--input", "in.json", "--screenshot", "s.png", "--report",
-                             "r.json", "--summary", "--autoplay"});
+  auto r = ff::parseOptions({"--headless",   "--seconds", "5",          "--frame-dt=0.02", "--seed",    "42",
+                             "--scene",      "Sandbox",   "--data-dir", "/tmp/d",          "--input",   "in.json",
+                             "--screenshot", "s.png",     "--report",   "r.json",          "--summary", "--autoplay",
+                             "--size",       "2400x1080"});
   ASSERT_EQ(r.error, "");
   const ff::Options& o = r.options;
   EXPECT_TRUE(o.headless);
@@ -25,6 +26,8 @@ TEST(CommandLine, ReadsEveryOption) {
   EXPECT_EQ(o.inputFile, "in.json");
   EXPECT_EQ(o.screenshotFile, "s.png");
   EXPECT_EQ(o.reportFile, "r.json");
+  EXPECT_EQ(o.width, 2400);
+  EXPECT_EQ(o.height, 1080);
 }
 
 TEST(CommandLine, DefaultsWithoutOptions) {
@@ -35,6 +38,8 @@ TEST(CommandLine, DefaultsWithoutOptions) {
   EXPECT_FALSE(r.options.seconds);
   EXPECT_FLOAT_EQ(r.options.frameDt, 1.0f / 60.0f);
   EXPECT_EQ(r.options.seed, 1u);
+  EXPECT_EQ(r.options.width, 1280);
+  EXPECT_EQ(r.options.height, 720);
 }
 
 TEST(CommandLine, RefusesBadOptionsWithAMessage) {
@@ -60,6 +65,14 @@ TEST(CommandLine, RefusesBadOptionsWithAMessage) {
       {{"--scene="}, "--scene needs a non-empty value"},
       {{"--headless=yes"}, "--headless takes no value"},
       {{"--autoplay=on"}, "--autoplay takes no value"},
+      {{"--size", "1920"}, "--size needs WIDTHxHEIGHT in pixels, 320x320 to 7680x4320, got \"1920\""},
+      {{"--size", "7681x1080"}, "320x320 to 7680x4320"},
+      {{"--size", "1920x4321"}, "320x320 to 7680x4320"},
+      {{"--size", "319x720"}, "320x320 to 7680x4320"},
+      {{"--size", "-1920x1080"}, "320x320 to 7680x4320"},
+      {{"--size", "1920x1080x2"}, "320x320 to 7680x4320"},
+      {{"--size", "99999999999x1080"}, "320x320 to 7680x4320"},
+      {{"--size", "x1080"}, "320x320 to 7680x4320"},
   };
   for (const Case& c : cases) {
     auto r = ff::parseOptions(c.args);
@@ -70,7 +83,7 @@ TEST(CommandLine, RefusesBadOptionsWithAMessage) {
 TEST(CommandLine, HelpListsTheOptions) {
   std::string text = ff::usage("flopfight");
   for (const char* opt : {"--headless", "--seconds", "--frame-dt", "--seed", "--scene", "--data-dir", "--input",
-                          "--screenshot", "--report", "--autoplay", "--help"})
+                          "--screenshot", "--report", "--autoplay", "--size", "--help"})
     EXPECT_NE(text.find(opt), std::string::npos) << opt;
   EXPECT_TRUE(ff::parseOptions({"--help"}).options.help);
 }

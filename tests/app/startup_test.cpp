@@ -43,6 +43,19 @@ TEST_F(HeadlessRun, WritesTheScreenshotAndTheReportOfTheLastFrame) {
   EXPECT_NEAR(report["gameSeconds"].get<double>(), 0.25, 1e-3);
 }
 
+TEST_F(HeadlessRun, TheMenuIsDrawnAtTheSizeAskedFor) {
+  ff::Options o = options();
+  o.scene = "StartScene";
+  o.width = 2400;
+  o.height = 1080;
+  o.screenshotFile = dir.file("menu.png");
+  ASSERT_EQ(ff::runGame(o), 0);
+  auto image = eng::readImage(o.screenshotFile);
+  ASSERT_TRUE(image.has_value());
+  EXPECT_EQ(image->width, 2400);
+  EXPECT_EQ(image->height, 1080);
+}
+
 TEST_F(HeadlessRun, RefusesOutputFilesItCannotWriteBeforeRunning) {
   std::filesystem::create_directories(dir.file("folder"));
   struct Case {

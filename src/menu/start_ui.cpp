@@ -1,0 +1,249 @@
+// The main menu: layout, name, coin label, mode toggles, crate panels, social gifts, the hidden gesture
+// and the rating prompt.
+
+#include "menu/start_ui.h"
+
+#include "engine/assets/resources.h"
+#include "engine/assets/scenes.h"
+#include "engine/core/entity.h"
+#include "engine/core/log.h"
+#include "engine/core/registry.h"
+#include "engine/core/transform.h"
+#include "engine/core/world.h"
+#include "engine/store/settings.h"
+#include "engine/ui/image.h"
+#include "engine/ui/text.h"
+#include "engine/ui/toggle.h"
+#include "engine/ui/ui_rect.h"
+#include "match/game_manager.h"
+#include "match/game_play.h"
+#include "match/stored_keys.h"
+#include "menu/screen_fit.h"
+#include "platform/external_links.h"
+#include "platform/multiplayer.h"
+#include "platform/number_effect.h"
+
+namespace ff {
+
+namespace {
+
+const eng::ComponentRegistration<StartUI> registration("StartUI", [](eng::TypeBuilder<StartUI>& type) {
+  type.field("onlineMode", &StartUI::onlineMode)
+      .field("loadingTime", &StartUI::loadingTime, eng::Range::between(0.0, 1.0))
+      .field("FreeCratePanel", &StartUI::FreeCratePanel)
+      .field("EpicCratePanel", &StartUI::EpicCratePanel)
+      .field("DesCratePanel", &StartUI::DesCratePanel)
+      .field("DeathCratePanel", &StartUI::DeathCratePanel)
+      .field("RatingPanel", &StartUI::RatingPanel)
+      .field("playerCoin", &StartUI::playerCoin)
+      .field("playerName", &StartUI::playerName)
+      .field("UI1", &StartUI::UI1)
+      .field("UI2", &StartUI::UI2)
+      .field("UI3", &StartUI::UI3)
+      .field("UI4", &StartUI::UI4)
+      .field("UI5", &StartUI::UI5)
+      .field("freeCoinTaps", &StartUI::freeCoinTaps, eng::Range::between(1.0, MAX_FREE_COIN_TAPS))
+      .field("SingleToggle", &StartUI::SingleToggle)
+      .field("MultiToggle", &StartUI::MultiToggle)
+      .field("facebookBtn", &StartUI::facebookBtn)
+      .field("subscribeBtn", &StartUI::subscribeBtn)
+      .op("SetCoins", &StartUI::SetCoins)
+      .op("SetOnlineMode", &StartUI::SetOnlineMode)
+      .op("SetPlayerMode", &StartUI::SetPlayerMode)
+      .op("OnFaceBook", &StartUI::OnFaceBook)
+      .op("OnSubscribe", &StartUI::OnSubscribe)
+      .op("OnCoinClick", &StartUI::OnCoinClick)
+      .op("OnLogoClick", &StartUI::OnLogoClick)
+      .op("GuranteeFreeCoin", &StartUI::GuranteeFreeCoin)
+      .op("GenerateRandomName", &StartUI::GenerateRandomName)
+      .op("QuoteButtonClicked", &StartUI::QuoteButtonClickedPath)
+      .op("HideAllCrates", &StartUI::HideAllCrates)
+      .op("StartOffline", &StartUI::StartOffline);
+});
+
+/// The string the store keeps under a social key once its button was pressed.
+constexpr const char* SOCIAL_PRESSED = "connected";
+
+bool isWebLink(const std::string& url) {
+  if (url.size() > MAX_LINK_LENGTH) return false;
+  if (url.rfind("https://", 0) != 0 && url.rfind("http://", 0) != 0) return false;
+  const std::size_t scheme = url.find("://") + 3;
+  if (url.size() == scheme) return false;
+  for (unsigned char c : url)
+    if (c <= ' ' || c == 0x7f) return false;
+  return true;
+}
+
+}  // namespace
+
+std::string socialLink(const eng::Settings& settings, const SocialLink& link) {
+  if (!settings.has(link.key)) return link.fallback;
+  std::string stored = settings.getString(link.key);
+  if (isWebLink(stored)) return stored;
+  eng::log::warning(std::string("settings key \"") + link.key +
+                    "\": expected a web link (http:// or https://, no spaces, at most " +
+                    std::to_string(MAX_LINK_LENGTH) + " characters); opening " + link.fallback + " instead");
+  return link.fallback;
+}
+
+void StartUI::awake() {
+  for (eng::Ref<eng::UiRect>* block : {&UI1, &UI2, &UI3, &UI4, &UI5}) fitToScreen(*this, block->get(), {1.0f, 1.0f});
+  publishMenu();
+  GenerateRandomName();
+}
+
+void StartUI::onEnable() {
+  const eng::Settings& settings = world().settings();
+  showBadge(facebookBtn.get(), !settings.has(FACEBOOK_KEY));
+  showBadge(subscribeBtn.get(), !settings.has(SUBSCRIBE_KEY));
+  SetCoins();
+  Game_Manager* state = Game_Manager::Instance(world());
+  if (!state) return;
+  SetPlayerMode();
+  state->ended = false;
+  if (state->num >= 2 && state->gameOver && !settings.has(LEFT_REVIEW_KEY))
+    if (eng::Entity* rating = RatingPanel.get()) rating->setActive(true);
+}
+
+void StartUI::SetCoins() {
+  Game_Manager* state = Game_Manager::Instance(world());
+  eng::Text* label = playerCoin.get();
+  if (!state || !label) return;
+  NumberEffect* counter = label->entity().get<NumberEffect>();
+  if (!counter) {
+    label->setText(std::to_string(state->updatedCoins));
+    return;
+  }
+  counter->mark = state->originCoins;
+  counter->num = state->updatedCoins;
+  counter->time = 0.0f;
+  label->setText(std::to_string(counter->mark));
+}
+
+void StartUI::SetOnlineMode() {
+  onlineMode = MultiToggle && MultiToggle->isOn();
+  eng::Settings& settings = world().settings();
+  if (eng::Result written = settings.setInt(PLAYER_MODE_KEY, onlineMode ? 1 : 0); !written)
+    eng::log::error("StartUI: the player mode was not stored: " + written.error);
+  Game_Manager* state = Game_Manager::Instance(world());
+  if (!state) return;
+  const std::int32_t stored = settings.getInt(PLAYER_MODE_KEY, 0);
+  if (stored != 0 && stored != 1)
+    eng::log::warning("settings key \"PlayerMode\": expected 0 or 1, got " + std::to_string(stored) +
+                      "; single player is used");
+  state->PlayerMode = stored == 1 ? 1 : 0;
+}
+
+void StartUI::SetPlayerMode() {
+  Game_Manager* state = Game_Manager::Instance(world());
+  eng::Toggle* chosen = state && state->PlayerMode != 0 ? MultiToggle.get() : SingleToggle.get();
+  if (chosen) chosen->setOn(true);
+  SetOnlineMode();
+}
+
+void StartUI::showBadge(eng::Entity* button, bool on) {
+  if (!button) return;
+  if (eng::Image* image = button->get<eng::Image>()) image->setEnabled(on);
+  for (int i = 0; i < 2; ++i)
+    if (eng::Transform* child = button->transform().child(i)) child->entity().setActive(on);
+}
+
+bool StartUI::setBalance(std::int32_t coins) {
+  eng::Settings& settings = world().settings();
+  const eng::Result written = settings.setInt(PLAYER_COIN_KEY, coins);
+  if (!written)
+    eng::log::error("StartUI: the coin balance " + std::to_string(coins) + " was not stored: " + written.error);
+  // What the store holds is what the player has, also when the write failed.
+  const std::int32_t kept = settings.getInt(PLAYER_COIN_KEY, 0);
+  if (eng::Text* label = playerCoin.get()) label->setText(std::to_string(kept));
+  if (Game_Manager* state = Game_Manager::Instance(world())) {
+    state->originCoins = kept;
+    state->updatedCoins = kept;
+    SetCoins();
+  }
+  return written.ok;
+}
+
+void StartUI::onSocial(const SocialLink& link, const char* key, const eng::Ref<eng::Entity>& button) {
+  eng::Settings& settings = world().settings();
+  world().ensureSystem<ExternalLinks>().open(socialLink(settings, link));
+  if (!settings.has(key)) {
+    const std::int32_t coins = coinSum(settings.getInt(PLAYER_COIN_KEY, 0), SOCIAL_GIFT_COINS);
+    // A gift the store did not keep is not marked as paid, so the next press pays it.
+    if (!setBalance(coins)) return;
+    showBadge(button.get(), false);
+  }
+  if (eng::Result written = settings.setString(key, SOCIAL_PRESSED); !written)
+    eng::log::error(std::string("StartUI: \"") + key + "\" was not stored: " + written.error);
+}
+
+void StartUI::OnFaceBook() { onSocial(SOCIAL_PAGE_LINK, FACEBOOK_KEY, facebookBtn); }
+
+void StartUI::OnSubscribe() { onSocial(VIDEO_CHANNEL_LINK, SUBSCRIBE_KEY, subscribeBtn); }
+
+void StartUI::OnCoinClick() {
+  coinClickNum = coinSum(coinClickNum, 1);
+  GuranteeFreeCoin();
+}
+
+void StartUI::OnLogoClick() {
+  logoClickNum = coinSum(logoClickNum, 1);
+  GuranteeFreeCoin();
+}
+
+void StartUI::GuranteeFreeCoin() {
+  if (coinClickNum < freeCoinTaps || logoClickNum < freeCoinTaps) return;
+  setBalance(FREE_COIN_BALANCE);
+}
+
+void StartUI::GenerateRandomName() {
+  std::optional<std::string> text = world().resources().loadText("NameList");
+  if (!text) return;
+  names.clear();
+  std::size_t from = 0;
+  for (std::size_t at = text->find('\n'); at != std::string::npos; at = text->find('\n', from)) {
+    names.push_back(text->substr(from, at - from));
+    from = at + 1;
+  }
+  names.push_back(text->substr(from));
+  if (names.size() < static_cast<std::size_t>(NAME_LINES)) {
+    eng::log::error("the text NameList has " + std::to_string(names.size()) + " lines; a name needs " +
+                    std::to_string(NAME_LINES));
+    return;
+  }
+  eng::Random& random = world().random();
+  const std::string& first = names[static_cast<std::size_t>(random.range(0, NAME_FIRST_PARTS))];
+  const std::string& second = names[static_cast<std::size_t>(random.range(NAME_FIRST_PARTS, NAME_LINES))];
+  const int number = random.range(0, NAME_NUMBER_LIMIT);
+  std::string name = first + "-" + second + "-" + std::to_string(number);
+  if (eng::Text* label = playerName.get()) {
+    label->setText(name);
+    name = label->text;
+  }
+  Multiplayer::of(world()).setNickname(name);
+  if (eng::Result written = world().settings().setString(playerNamePrefKey, name); !written)
+    eng::log::error("StartUI: the player name was not stored: " + written.error);
+}
+
+void StartUI::HideAllCrates() {
+  for (eng::Ref<eng::Entity>* panel : {&FreeCratePanel, &EpicCratePanel, &DesCratePanel, &DeathCratePanel})
+    if (eng::Entity* e = panel->get()) e->setActive(false);
+}
+
+void StartUI::QuoteButtonClicked(eng::Entity* CratePanel) {
+  HideAllCrates();
+  if (CratePanel) CratePanel->setActive(true);
+}
+
+void StartUI::QuoteButtonClickedPath(const std::string& cratePanelPath) {
+  for (eng::Ref<eng::Entity>* panel : {&FreeCratePanel, &EpicCratePanel, &DesCratePanel, &DeathCratePanel})
+    if (eng::Entity* e = panel->get(); e && e->path() == cratePanelPath) {
+      QuoteButtonClicked(e);
+      return;
+    }
+  eng::log::warning("StartUI: \"" + cratePanelPath + "\" is not one of the four crate panels");
+}
+
+void StartUI::StartOffline() { world().scenes().loadScene(OFFLINE_MATCH_BUILD_INDEX); }
+
+}  // namespace ff

@@ -1,0 +1,222 @@
+// Opening a crate: the draw, the price, the opening panel's reveal and its loading bar.
+
+#include "menu/ui_crate_panel.h"
+
+#include <algorithm>
+
+#include "engine/audio/audio_source.h"
+#include "engine/core/entity.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/core/registry.h"
+#include "engine/core/transform.h"
+#include "engine/core/world.h"
+#include "engine/store/settings.h"
+#include "engine/ui/image.h"
+#include "engine/ui/ui_rect.h"
+#include "match/game_manager.h"
+#include "match/launcher_rag.h"
+#include "match/menu_link.h"
+#include "match/stored_keys.h"
+#include "menu/ad_display.h"
+#include "menu/screen_fit.h"
+#include "platform/multiplayer.h"
+
+namespace ff {
+
+namespace {
+
+std::string checkSlots(const UICratePanel& panel) {
+  if (panel.ChestItems.size() > CRATE_SLOT_COUNT)
+    return "ChestItems has " + std::to_string(panel.ChestItems.size()) + " slots; expected at most " +
+           std::to_string(CRATE_SLOT_COUNT) + " (one per item code)";
+  return {};
+}
+
+const eng::ComponentRegistration<UICratePanel> registration("UICratePanel", [](eng::TypeBuilder<UICratePanel>& type) {
+  type.field("CrateOpenPanel", &UICratePanel::CrateOpenPanel)
+      .field("loadBar", &UICratePanel::loadBar)
+      .field("time", &UICratePanel::time, eng::Range::between(0.0, 1.0))
+      .field("type", &UICratePanel::type)
+      .field("ChestItems", &UICratePanel::ChestItems)
+      .field("UI1", &UICratePanel::UI1)
+      .field("UI2", &UICratePanel::UI2)
+      .field("UI3", &UICratePanel::UI3)
+      .check(&checkSlots)
+      .op("OpenGame", &UICratePanel::OpenGame)
+      .op("ClosePanel", &UICratePanel::ClosePanel);
+});
+
+constexpr ScreenFit CRATE_PANEL_FIT{1.1f, 1.1f};
+
+}  // namespace
+
+std::optional<std::int32_t> crateCoinPrice(CrateType type) {
+  switch (type) {
+    case CrateType::Standard:
+    case CrateType::Epic:
+      return 0;
+    case CrateType::Destruction:
+      return DESTRUCTION_CRATE_PRICE;
+    case CrateType::Death:
+      return DEATH_CRATE_PRICE;
+  }
+  return std::nullopt;
+}
+
+ItemList drawDistinct(const ItemList& pool, std::size_t count, eng::Random& random) {
+  ItemList left = pool;
+  ItemList drawn;
+  while (drawn.size() < count && !left.empty()) {
+    const ItemByte code = left[static_cast<std::size_t>(random.range(0, static_cast<int>(left.size())))];
+    drawn.push_back(code);
+    std::erase(left, code);
+  }
+  return drawn;
+}
+
+ItemList crateDraw(CrateType type, const Game_Manager& state, eng::Random& random) {
+  const std::size_t count = crateItemCount(type).value_or(0);
+  switch (type) {
+    case CrateType::Standard: {
+      const std::size_t n = std::min(count, state.standardItems.size());
+      return ItemList(state.standardItems.begin(), state.standardItems.begin() + static_cast<std::ptrdiff_t>(n));
+    }
+    case CrateType::Epic:
+      return drawDistinct(state.epicItems, count, random);
+    case CrateType::Destruction:
+      return drawDistinct(state.destructionItems, count, random);
+    case CrateType::Death:
+      return drawDistinct(state.deathItems, count, random);
+  }
+  return {};
+}
+
+void moveToFirstSibling(eng::Transform& t) {
+  eng::Transform* parent = t.parent();
+  if (!parent || !parent->entity().activeInHierarchy()) return;
+  // The transform keeps children in the order they joined and offers no other order: every other
+  // sibling joins again, in its order, so that `t` leads.
+  std::vector<eng::Transform*> others;
+  for (eng::Transform* sibling : parent->children())
+    if (sibling != &t) others.push_back(sibling);
+  for (eng::Transform* sibling : others) {
+    sibling->setParent(nullptr, false);
+    sibling->setParent(parent, false);
+  }
+}
+
+void UICratePanel::awake() {
+  if (!UI1 || !UI2 || !UI3) return;
+  for (eng::Ref<eng::UiRect>* block : {&UI1, &UI2, &UI3}) fitToScreen(*this, block->get(), CRATE_PANEL_FIT);
+}
+
+void UICratePanel::ClosePanel() { entity().setActive(false); }
+
+bool UICratePanel::pay(Game_Manager& state) {
+  const std::int32_t price = crateCoinPrice(type).value_or(0);
+  if (price <= 0) return true;
+  eng::Settings& settings = world().settings();
+  const std::int32_t balance = settings.getInt(PLAYER_COIN_KEY, 0);
+  if (balance < price) return false;
+  const std::int32_t left = balance - price;
+  if (eng::Result written = settings.setInt(PLAYER_COIN_KEY, left); !written) {
+    eng::log::error("UICratePanel: the crate was not opened, the balance " + std::to_string(left) +
+                    " was not stored: " + written.error);
+    return false;
+  }
+  state.originCoins = left;
+  state.updatedCoins = left;
+  if (MenuLink* menu = MenuLink::Instance(world())) menu->SetCoins();
+  return true;
+}
+
+void UICratePanel::OpenGame() {
+  Game_Manager* state = Game_Manager::Instance(world());
+  if (!state) {
+    eng::log::warning("UICratePanel: no game state; the crate cannot be opened");
+    return;
+  }
+  if (loadBar) {
+    state->chestItems.clear();
+    state->selectedType = type;
+    return;
+  }
+  ItemList drawn = crateDraw(type, *state, world().random());
+  if (drawn.size() < crateItemCount(type).value_or(0))
+    eng::log::warning("UICratePanel: the crate's list holds only " + std::to_string(drawn.size()) +
+                      " distinct items for " + std::to_string(crateItemCount(type).value_or(0)) + " draws");
+  // A crate that is not paid leaves the last crate's items and type for the next match.
+  if (!pay(*state)) return;
+  state->chestItems = std::move(drawn);
+  state->selectedType = type;
+  eng::Entity* opening = CrateOpenPanel.get();
+  if (type == CrateType::Epic) {
+    AdDisplay* ads = AdDisplay::Instance(world());
+    if (!ads) {
+      eng::log::warning("UICratePanel: no AdDisplay in the scene; the Epic crate's video cannot be shown");
+      return;
+    }
+    ads->cratePanel.reset(opening);
+    ads->ShowAds();
+    return;
+  }
+  if (opening) {
+    opening->setActive(true);
+    if (eng::AudioSource* sound = opening->get<eng::AudioSource>()) sound->play();
+  }
+  if (Launcher_Rag* launcher = Launcher_Rag::Instance(world()))
+    launcher->Connect();
+  else
+    eng::log::warning("UICratePanel: no launcher in the scene; the match cannot start");
+}
+
+void UICratePanel::onEnable() {
+  if (!loadBar) return;
+  eng::AudioSource* sound = entity().get<eng::AudioSource>();
+  if (!sound) return;
+  sound->play();
+  reveal();
+}
+
+void UICratePanel::reveal() {
+  for (const eng::Ref<eng::Entity>& slot : ChestItems)
+    if (eng::Entity* e = slot.get())
+      for (eng::Transform* child : e->transform().children()) child->entity().setActive(false);
+  Game_Manager* state = Game_Manager::Instance(world());
+  if (!state) return;
+  for (ItemByte code : state->chestItems) {
+    if (code < 1 || code > ChestItems.size()) continue;
+    eng::Entity* slot = ChestItems[code - 1u].get();
+    if (!slot) continue;
+    slot->setActive(true);
+    for (eng::Transform* child : slot->transform().children()) child->entity().setActive(true);
+    moveToFirstSibling(slot->transform());
+  }
+}
+
+void UICratePanel::update() {
+  eng::Image* bar = loadBar.get();
+  if (!bar) return;
+  MenuLink* menu = MenuLink::Instance(world());
+  if (!menu) return;
+  if (menu->onlineMode) {
+    const Multiplayer& service = Multiplayer::of(world());
+    const float dt = world().clock().deltaTime();
+    if (service.inRoom()) {
+      time = service.levelLoadingProgress() / 3.0f + LOAD_CAP_JOINING;
+      menu->loadingTime = time;
+    } else {
+      const bool connected = service.isConnected();
+      const float cap = connected ? LOAD_CAP_JOINING : LOAD_CAP_CONNECTING;
+      time += dt / (connected ? LOAD_DIVISOR_JOINING : LOAD_DIVISOR_CONNECTING);
+      if (time <= cap)
+        menu->loadingTime = time;
+      else
+        time = cap;
+    }
+  }
+  bar->setFillAmount(menu->loadingTime);
+}
+
+}  // namespace ff

@@ -1,0 +1,127 @@
+// The shipped menu scene: the menu, its crate panels, the opening panel, the ads, the launcher and the
+// game state are wired to one another, and a player's road through it works with the real data.
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "engine/assets/scenes.h"
+#include "engine/ui/button.h"
+#include "menu/ad_display.h"
+#include "menu_fixture.h"
+
+namespace fftest {
+namespace {
+
+class ShippedMenu : public MenuTest {
+ protected:
+  void SetUp() override {
+    world.scenes().setBuildList({"StartScene", "StartScene", "FighterSandbox", "FighterSandbox"});
+  }
+
+  /// Loads the menu scene and runs its first frame.
+  ff::StartUI& load() {
+    EXPECT_TRUE(world.scenes().loadSceneNow("StartScene"));
+    step();
+    ff::StartUI* ui = dynamic_cast<ff::StartUI*>(ff::MenuLink::Instance(world));
+    EXPECT_NE(ui, nullptr);
+    return *ui;
+  }
+  eng::Entity& at(const std::string& path) {
+    eng::Entity* e = nullptr;
+    for (eng::Entity* root : world.roots())
+      if (path.rfind(root->name() + "/", 0) == 0) e = root->find(path.substr(root->name().size() + 1));
+    EXPECT_NE(e, nullptr) << path;
+    return *e;
+  }
+  void click(const std::string& path) { at(path).get<eng::Button>()->click(); }
+};
+
+TEST_F(ShippedMenu, EveryPartIsWired) {
+  ff::StartUI& ui = load();
+  for (auto* block : {&ui.UI1, &ui.UI2, &ui.UI3, &ui.UI4, &ui.UI5}) EXPECT_TRUE(*block);
+  ASSERT_TRUE(ui.playerCoin && ui.playerName && ui.SingleToggle && ui.MultiToggle && ui.RatingPanel);
+  EXPECT_NE(ui.playerCoin->entity().get<ff::NumberEffect>(), nullptr);
+  EXPECT_FALSE(ui.playerName->text.empty()) << "a name is drawn at once";
+  EXPECT_EQ(ui.SingleToggle->group.get(), ui.MultiToggle->group.get());
+  EXPECT_NE(ui.SingleToggle->group.get(), nullptr);
+  EXPECT_TRUE(ui.SingleToggle->isOn());
+  EXPECT_FALSE(ui.MultiToggle->isOn());
+  EXPECT_FALSE(ui.RatingPanel->activeSelf());
+  for (auto* button : {&ui.facebookBtn, &ui.subscribeBtn}) {
+    ASSERT_TRUE(*button);
+    EXPECT_NE((*button)->get<eng::Image>(), nullptr);
+    EXPECT_GE((*button)->transform().childCount(), 2);
+  }
+  const ff::CrateType types[] = {ff::CrateType::Standard, ff::CrateType::Epic, ff::CrateType::Destruction,
+                                 ff::CrateType::Death};
+  int i = 0;
+  eng::Entity* shared = nullptr;
+  for (auto* panel : {&ui.FreeCratePanel, &ui.EpicCratePanel, &ui.DesCratePanel, &ui.DeathCratePanel}) {
+    ASSERT_TRUE(*panel);
+    SCOPED_TRACE((*panel)->name());
+    auto* crate = (*panel)->get<ff::UICratePanel>();
+    ASSERT_NE(crate, nullptr);
+    EXPECT_EQ(crate->type, types[i++]);
+    EXPECT_FALSE(crate->loadBar);
+    ASSERT_TRUE(crate->CrateOpenPanel);
+    if (!shared) shared = crate->CrateOpenPanel.get();
+    EXPECT_EQ(crate->CrateOpenPanel.get(), shared) << "one opening panel serves all four";
+  }
+  auto* reveal = shared->get<ff::UICratePanel>();
+  ASSERT_NE(reveal, nullptr);
+  EXPECT_TRUE(reveal->loadBar);
+  EXPECT_NE(shared->get<eng::AudioSource>(), nullptr);
+  ASSERT_EQ(reveal->ChestItems.size(), ff::CRATE_SLOT_COUNT);
+  for (const auto& slot : reveal->ChestItems) EXPECT_TRUE(slot);
+  EXPECT_NE(ff::AdDisplay::Instance(world), nullptr);
+  EXPECT_NE(ff::Launcher_Rag::Instance(world), nullptr);
+  EXPECT_NE(ff::Game_Manager::Instance(world), nullptr);
+}
+
+TEST_F(ShippedMenu, ThePlayerOpensADestructionCrateWithTheCoinsOfTheStore) {
+  ASSERT_TRUE(world.settings().setInt("PlayerCoin", 300));
+  ff::StartUI& ui = load();
+  click("Canvas/Crates/Destruction");
+  EXPECT_TRUE(ui.DesCratePanel->activeSelf());
+  click("Canvas/DesCratePanel/Buttons/Open");
+  EXPECT_EQ(stored(), 0);
+  const ff::Game_Manager& gm = *ff::Game_Manager::Instance(world);
+  EXPECT_EQ(gm.selectedType, ff::CrateType::Destruction);
+  ASSERT_EQ(gm.chestItems.size(), 3u);
+  ff::UICratePanel& reveal = *ui.DesCratePanel->get<ff::UICratePanel>()->CrateOpenPanel->get<ff::UICratePanel>();
+  EXPECT_TRUE(reveal.entity().activeSelf());
+  EXPECT_TRUE(ff::Launcher_Rag::Instance(world)->isConnecting);
+  step();
+  std::set<ff::ItemByte> shown;
+  for (std::size_t code = 1; code <= reveal.ChestItems.size(); ++code)
+    if (reveal.ChestItems[code - 1]->activeSelf()) shown.insert(static_cast<ff::ItemByte>(code));
+  EXPECT_EQ(shown, std::set<ff::ItemByte>(gm.chestItems.begin(), gm.chestItems.end()));
+  EXPECT_EQ(reveal.ChestItems[gm.chestItems.back() - 1u]->transform().siblingIndex(), 0);
+}
+
+TEST_F(ShippedMenu, TheModeChosenInOneVisitIsTheModeOfTheNext) {
+  ff::StartUI& first = load();
+  first.MultiToggle->setOn(true);
+  EXPECT_EQ(world.settings().getInt("PlayerMode"), 1);
+  ff::StartUI& second = load();
+  ASSERT_NE(&second, &first);
+  EXPECT_TRUE(second.MultiToggle->isOn());
+  EXPECT_FALSE(second.SingleToggle->isOn());
+  EXPECT_TRUE(second.onlineMode);
+  EXPECT_EQ(world.findAll<ff::Game_Manager>().size(), 1u) << "the second visit's game state went";
+}
+
+TEST_F(ShippedMenu, TheBlocksFollowAWideScreen) {
+  world.ui().setScreenSize(2400.0f, 1080.0f);
+  ff::StartUI& ui = load();
+  MenuScene designed;
+  EXPECT_TRUE(designed.world.scenes().loadSceneNow("StartScene"));
+  const auto* atDesign = dynamic_cast<ff::StartUI*>(ff::MenuLink::Instance(designed.world));
+  ASSERT_NE(atDesign, nullptr);
+  EXPECT_FLOAT_EQ(ui.UI1->anchoredPosition.x, atDesign->UI1->anchoredPosition.x * 1.25f);
+  EXPECT_FLOAT_EQ(ui.UI1->transform().localScale().x, 1.0f);
+}
+
+}  // namespace
+}  // namespace fftest
