@@ -100,6 +100,25 @@ TEST_F(RunnerLoop, AScriptedQuitEndsTheRunAfterTheFrameItIsDueIn) {
   EXPECT_EQ(r.frames, 15u) << "the frame that reaches 0.25 s runs, none after it";
 }
 
+/// Asks the game to end in its update of frame `at`.
+class QuitAt : public eng::Component {
+ public:
+  std::uint64_t at = 0;
+  void update() override {
+    if (world().clock().frameCount() == at) world().input().requestQuit();
+  }
+};
+
+TEST_F(RunnerLoop, AQuitTheGameAsksForEndsTheRunAfterThatFrame) {
+  world.create("Quit").add<QuitAt>().at = 3;
+  RunOptions options;
+  options.gameSeconds = 5.0f;
+  eng::RunResult r = Runner(world, backend, options).run();
+  EXPECT_EQ(r.reason, StopReason::Quit);
+  EXPECT_EQ(r.frames, 3u);
+  EXPECT_EQ(backend.presents, 3) << "the last frame is still shown";
+}
+
 TEST_F(RunnerLoop, FramesNobodyLooksAtAreRunButNotDrawn) {
   RunOptions options;
   options.maxFrames = 5;
