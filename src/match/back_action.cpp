@@ -36,15 +36,16 @@ void BackAction::awake() {
 }
 
 void BackAction::Back() {
-  for (const eng::Ref<eng::Entity>& screen : busy)
-    if (const eng::Entity* e = screen.get(); e && e->activeInHierarchy()) return;
   for (const eng::Ref<eng::Button>& ref : closeButtons) {
     eng::Button* close = ref.get();
     if (!close || !close->isActiveAndEnabled() || !close->interactable) continue;
-    const eng::UiRect* rect = close->entity().get<eng::UiRect>();
-    eng::tapEntity(close->entity(), rect ? rect->screenRect().center() : eng::Vec2{});
+    // A close button under another screen (a panel behind a loading mask) is not the one to press.
+    if (!world().ui().clickReaches(close->entity())) continue;
+    eng::tapEntity(close->entity(), close->entity().get<eng::UiRect>()->screenRect().center());
     return;
   }
+  for (const eng::Ref<eng::Entity>& screen : busy)
+    if (const eng::Entity* e = screen.get(); e && e->activeInHierarchy()) return;
   if (target == BackTarget::Quit) {
     eng::log::info("back from the menu: the game ends");
     world().input().requestQuit();

@@ -1,8 +1,9 @@
 #pragma once
 // What "back" (Escape, a gamepad's east button, or a button bound to Back) means in the scene that
-// carries this component: the first shown close button of an open panel is clicked; with no panel
-// open, a match returns to the menu (GamePlay's BackToMenu) and the menu ends the game (a clean quit
-// request to the app). While a busy screen is shown (a match loading), back does nothing.
+// carries this component: the first close button of an open panel that a click could reach is clicked;
+// else, while a busy screen is shown (a match loading, a video being fetched), nothing happens; else a
+// match returns to the menu (GamePlay's BackToMenu) and the menu ends the game (a clean quit request to
+// the app).
 
 #include <cstdint>
 #include <vector>
@@ -28,9 +29,9 @@ class BackAction : public eng::Component {
   /// What back does when no panel is open.
   BackTarget target = BackTarget::Quit;
   /// The close buttons of the panels back closes, topmost panel first: back clicks the first one that
-  /// is active, enabled and interactable (the one of an open panel), as a pointer's click would.
+  /// is active, enabled, interactable and not covered (the one of an open panel), as a pointer would.
   std::vector<eng::Ref<eng::Button>> closeButtons;
-  /// While any of these is active, back does nothing.
+  /// While any of these is active and no close button answers, back does nothing.
   std::vector<eng::Ref<eng::Entity>> busy;
 
   /// Goes back one step.

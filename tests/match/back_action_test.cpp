@@ -1,6 +1,6 @@
 // What back means: an open panel closes first, a busy screen ignores it, the menu then ends the game;
-// in the shipped offline arena back returns to the menu (collecting on the game-over panel), and the
-// match's own controls stay out of the focus's way.
+// in the shipped offline arena back returns to the menu (collecting on the game-over panel, waiting
+// while a video is fetched), and the match's own controls stay out of the focus's way.
 
 #include <gtest/gtest.h>
 
@@ -17,6 +17,8 @@
 #include "engine/ui/ui_rect.h"
 #include "match/back_action.h"
 #include "match/game_play.h"
+#include "platform/rewarded_ads.h"
+#include "services/desktop_rewarded_ads.h"
 
 namespace fftest {
 namespace {
@@ -165,6 +167,34 @@ TEST_F(ArenaBack, OnTheGameOverPanelTheFocusIsOnItsButtonsAndBackCollects) {
   press(eng::keys::ESCAPE);
   EXPECT_EQ(world.settings().getInt("PlayerCoin", -1), 130) << "back on the panel is its collect";
   EXPECT_EQ(world.scenes().activeScene().name, "Sandbox");
+}
+
+TEST_F(ArenaBack, WhileAVideoIsFetchedBackWaitsThenClosesTheMask) {
+  auto* desktop = dynamic_cast<ff::DesktopRewardedAds*>(world.ensureSystem<ff::AdService>().service());
+  ASSERT_NE(desktop, nullptr);
+  desktop->config.failLoad = true;
+  match->AddCoins(30);
+  match->GameOverPanel->setActive(true);
+  frames(0.05f);
+  world.findByName("UI/GameOver/Panel/Double")->get<eng::Button>()->click();
+  eng::Entity* mask = world.findByName("UI/GameOver/LoadingMask");
+  ASSERT_NE(mask, nullptr);
+  eng::Entity* close = mask->find("Close");
+  ASSERT_NE(close, nullptr);
+  frames(0.05f);
+  ASSERT_TRUE(mask->activeSelf());
+  ASSERT_FALSE(close->activeSelf());
+
+  press(eng::keys::ESCAPE);
+  EXPECT_TRUE(mask->activeSelf()) << "the collect button under the mask is out of reach";
+  EXPECT_EQ(world.settings().getInt("PlayerCoin", -1), 100);
+  frames(1.5f);
+  ASSERT_TRUE(close->activeInHierarchy());
+  press(eng::keys::ESCAPE);
+  EXPECT_FALSE(mask->activeSelf()) << "the mask's own way out";
+  EXPECT_EQ(world.scenes().activeScene().name, "MainGame_off");
+  press(eng::keys::ESCAPE);
+  EXPECT_EQ(world.settings().getInt("PlayerCoin", -1), 130);
 }
 
 }  // namespace

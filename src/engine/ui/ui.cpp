@@ -113,6 +113,11 @@ Entity* Ui::hitTest(Vec2 screen) const {
   return hitIn(items, screen);
 }
 
+bool Ui::clickReaches(Entity& e) const {
+  const UiRect* rect = e.get<UiRect>();
+  return rect && pointerHandler(hitTest(rect->screenRect().center()), pointerBit(PointerEventKind::Click)) == &e;
+}
+
 Entity* Ui::hovered(int pointerId) const { return router_->hovered(pointerId); }
 
 void Ui::draw(DrawList& list) const {

@@ -60,6 +60,8 @@ class Ui : public WorldSystem {
   std::vector<Canvas*> rootCanvases() const;
   /// The topmost raycast-target graphic's entity at a screen point, or nullptr.
   Entity* hitTest(Vec2 screen) const;
+  /// Whether a click at the centre of `e`'s rectangle would reach `e` (nothing drawn over it takes it).
+  bool clickReaches(Entity& e) const;
   /// The deepest UI entity pointer `pointerId` was over at the last dispatch (nullptr: over none).
   Entity* hovered(int pointerId) const;
   /// Appends the UI's draw commands.
