@@ -39,8 +39,8 @@ void BackAction::Back() {
   for (const eng::Ref<eng::Button>& ref : closeButtons) {
     eng::Button* close = ref.get();
     if (!close || !close->isActiveAndEnabled() || !close->interactable) continue;
-    // A close button under another screen (a panel behind a loading mask) is not the one to press.
-    if (!world().ui().clickReaches(close->entity())) continue;
+    // Something covers the open panel (a video, a loading mask): what is on top is not back's to end.
+    if (!world().ui().clickReaches(close->entity())) return;
     eng::tapEntity(close->entity(), close->entity().get<eng::UiRect>()->screenRect().center());
     return;
   }

@@ -1,9 +1,11 @@
 #pragma once
 // What "back" (Escape, a gamepad's east button, or a button bound to Back) means in the scene that
-// carries this component: the first close button of an open panel that a click could reach is clicked;
-// else, while a busy screen is shown (a match loading, a video being fetched), nothing happens; else a
-// match returns to the menu (GamePlay's BackToMenu) and the menu ends the game (a clean quit request to
-// the app).
+// carries this component, in this order:
+//   - the first shown close button (that of the open panel) is clicked, as a pointer would; when
+//     something covers it (a video, a loading mask over the panel), nothing happens;
+//   - while a busy screen is shown (a match loading), nothing happens;
+//   - a match returns to the menu (GamePlay's BackToMenu), the menu ends the game (a clean quit
+//     request to the app).
 
 #include <cstdint>
 #include <vector>
@@ -28,10 +30,10 @@ class BackAction : public eng::Component {
  public:
   /// What back does when no panel is open.
   BackTarget target = BackTarget::Quit;
-  /// The close buttons of the panels back closes, topmost panel first: back clicks the first one that
-  /// is active, enabled, interactable and not covered (the one of an open panel), as a pointer would.
+  /// The close buttons of the panels back closes, topmost panel first: the first one that is active,
+  /// enabled and interactable is the one of the open panel.
   std::vector<eng::Ref<eng::Button>> closeButtons;
-  /// While any of these is active and no close button answers, back does nothing.
+  /// While any of these is active (and no panel is open), back does nothing.
   std::vector<eng::Ref<eng::Entity>> busy;
 
   /// Goes back one step.

@@ -39,7 +39,7 @@ void feedPad(eng::World& world, eng::GamepadButton b, bool down) {
   world.input().feed(e);
 }
 
-/// A menu: a crate panel with its close button, a loading screen, and the back action.
+/// A menu: a crate panel with its close button, a loading screen (elsewhere), and the back action.
 class MenuBack : public ::testing::Test {
  protected:
   MenuBack() {
@@ -91,14 +91,26 @@ TEST_F(MenuBack, ClosesTheOpenPanelFirstThenEndsTheGame) {
   EXPECT_EQ(closes, 1);
 }
 
-TEST_F(MenuBack, ABusyScreenOrADisabledActionIgnoresBack) {
-  loading.setActive(true);
+TEST_F(MenuBack, BackWaitsWhileSomethingCoversTheOpenPanelOrABusyScreenShows) {
+  eng::Entity& video = widget("Video", canvas);  // drawn over the panel's close button
   escape();
   EXPECT_EQ(closes, 0);
-  loading.setActive(false);
+  EXPECT_TRUE(panel.activeSelf());
+  EXPECT_FALSE(world.input().quitRequested()) << "the covered panel is still open";
+  video.setActive(false);
 
-  back->setEnabled(false);
   panel.setActive(false);
+  loading.setActive(true);
+  escape();
+  EXPECT_FALSE(world.input().quitRequested());
+  loading.setActive(false);
+  escape();
+  EXPECT_TRUE(world.input().quitRequested());
+}
+
+TEST_F(MenuBack, ADisabledActionIgnoresBack) {
+  panel.setActive(false);
+  back->setEnabled(false);
   escape();
   EXPECT_FALSE(world.input().quitRequested());
   back->setEnabled(true);
@@ -195,6 +207,20 @@ TEST_F(ArenaBack, WhileAVideoIsFetchedBackWaitsThenClosesTheMask) {
   EXPECT_EQ(world.scenes().activeScene().name, "MainGame_off");
   press(eng::keys::ESCAPE);
   EXPECT_EQ(world.settings().getInt("PlayerCoin", -1), 130);
+}
+
+TEST_F(ArenaBack, WhileTheVideoPlaysBackWaits) {
+  match->AddCoins(30);
+  match->GameOverPanel->setActive(true);
+  frames(0.05f);
+  world.findByName("UI/GameOver/Panel/Double")->get<eng::Button>()->click();
+  frames(1.5f);
+  ASSERT_NE(world.findByName("RewardedVideo"), nullptr);
+  press(eng::keys::ESCAPE);
+  EXPECT_NE(world.findByName("RewardedVideo"), nullptr);
+  EXPECT_EQ(world.scenes().activeScene().name, "MainGame_off");
+  frames(6.0f);
+  EXPECT_EQ(world.settings().getInt("PlayerCoin", -1), 160) << "the video pays as it would have";
 }
 
 }  // namespace
