@@ -144,11 +144,6 @@ int runGame(const Options& options) {
   run.inputSink = [&world](const eng::InputEvent& e) { world.input().feed(e); };
   // Nobody sees a headless frame: only the screenshot's picture, drawn once at the end, is needed.
   run.drawFrames = !headless;
-  run.afterDraw = [](eng::World& w, eng::Backend& b) {
-    w.ui().setScreenSize(b.screenSize());
-    w.render().setScreenSize(b.screenSize());
-    return true;
-  };
 
   auto started = std::chrono::steady_clock::now();
   eng::Runner runner(world, *backend, run);

@@ -8,6 +8,7 @@
 #include "engine/core/world.h"
 #include "engine/input/input.h"
 #include "engine/render/render_state.h"
+#include "engine/ui/ui.h"
 
 namespace eng {
 
@@ -66,7 +67,11 @@ std::optional<StopReason> Runner::step() {
   }
   if (quit) return StopReason::Quit;
 
-  if (RenderState* render = world_.findSystem<RenderState>()) render->setScreenSize(backend_.screenSize());
+  // A resized window is laid out before the frame that first shows it: the camera and the UI follow
+  // the surface (the UI telling its layouts through Ui::screenResized).
+  Vec2 screen = backend_.screenSize();
+  if (RenderState* render = world_.findSystem<RenderState>()) render->setScreenSize(screen);
+  if (Ui* ui = world_.findSystem<Ui>()) ui->setScreenSize(screen);
   world_.frame(frameTime());
   ++frames_;
 

@@ -1,5 +1,6 @@
 #pragma once
-// The frame loop of a running game: poll input, hand it on, run the world's frame, draw, present.
+// The frame loop of a running game: poll input, hand it on, follow the surface's size (render state and
+// UI), run the world's frame, draw, present.
 // A headless run that needs no pictures of its frames skips drawing them (drawFrames off) and draws
 // once at the end for a screenshot (drawFrame).
 //

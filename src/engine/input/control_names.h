@@ -30,6 +30,7 @@ inline constexpr KeyCode RIGHT = SCANCODE_BIT | 79;
 inline constexpr KeyCode LEFT = SCANCODE_BIT | 80;
 inline constexpr KeyCode DOWN = SCANCODE_BIT | 81;
 inline constexpr KeyCode UP = SCANCODE_BIT | 82;
+inline constexpr KeyCode KEYPAD_ENTER = SCANCODE_BIT | 88;
 inline constexpr KeyCode LEFT_SHIFT = SCANCODE_BIT | 225;
 /// The key of a letter or digit: letter('e') is the E key.
 constexpr KeyCode letter(char c) { return (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c; }

@@ -73,8 +73,10 @@ class Input : public WorldSystem {
   /// Raw axis value: sticks in [-1, 1] as devices report them (y down), triggers in [0, 1].
   float gamepadAxis(int device, GamepadAxis a) const;
 
-  /// The window asked to close (Quit event) at some point.
-  bool quitRequested() const { return state_.quitRequested(); }
+  /// The window asked to close (Quit event) or the game asked to end (requestQuit) at some point.
+  bool quitRequested() const { return quit_ || state_.quitRequested(); }
+  /// The game asks to end, as closing the window does: the runner stops after the current frame.
+  void requestQuit() { quit_ = true; }
   /// Everything applied so far, for bindings, tools and tests (not affected by setDirectQueries).
   const InputState& state() const { return state_; }
 
@@ -121,6 +123,7 @@ class Input : public WorldSystem {
   std::optional<ScriptedInput> script_;
   std::uint64_t frame_ = 0;
   bool direct_ = true;
+  bool quit_ = false;
 };
 
 }  // namespace eng

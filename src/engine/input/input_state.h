@@ -76,6 +76,7 @@ class InputState {
   bool keyPressed(KeyCode k) const { return keysPressed_.count(k) != 0; }
   bool keyReleased(KeyCode k) const { return keysReleased_.count(k) != 0; }
   bool anyKeyHeld() const { return !keysHeld_.empty(); }
+  bool anyKeyPressed() const { return !keysPressed_.empty(); }
 
   // Mouse (pointer 0) ----------------------------------------------------------------------------
   /// False until the first mouse event (a phone has no mouse hovering at the origin).

@@ -11,6 +11,7 @@ namespace {
 const ComponentRegistration<Button> registration("Button", [](TypeBuilder<Button>& type) {
   type.field("onClick", &Button::onClick)
       .field("interactable", &Button::interactable)
+      .field("navigable", &Button::navigable)
       .field("pressedTint", &Button::pressedTint)
       .field("disabledTint", &Button::disabledTint)
       .op("Click", &Button::click);

@@ -18,6 +18,9 @@ class Button : public Component, public PointerListener {
   std::vector<OpBinding> onClick;
   /// A button that is not interactable takes the pointer (nothing behind it reacts) but ignores it.
   bool interactable = true;
+  /// Whether arrows, sticks and the d-pad can move the focus onto it (off for controls that the game's
+  /// own keys already drive, such as a match's buttons while it is played).
+  bool navigable = true;
   Color pressedTint{0.78f, 0.78f, 0.78f, 1.0f};
   Color disabledTint{0.78f, 0.78f, 0.78f, 0.5f};
 

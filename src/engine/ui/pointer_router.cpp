@@ -64,19 +64,33 @@ Entity* pointerHandler(Entity* from, PointerMask mask) {
   return nullptr;
 }
 
-void PointerRouter::send(PointerEventKind kind, Entity* target, int id, const Tracked& t, Entity* hit, Vec2 position,
-                         Vec2 delta) {
-  if (!target) return;
-  PointerEvent e{kind, id, position, delta, t.pressPosition, t.dragging, target, hit};
+void sendPointerEvent(Entity& target, PointerEvent e) {
+  e.target = &target;
   // Listeners may destroy or disable each other (or add components) while they run.
   std::vector<Ref<Component>> listeners;
-  for (auto& c : target->components())
-    if (listenerOf(*c, pointerBit(kind))) listeners.emplace_back(c.get());
+  for (auto& c : target.components())
+    if (listenerOf(*c, pointerBit(e.kind))) listeners.emplace_back(c.get());
   for (auto& ref : listeners) {
     Component* c = ref.get();
     if (!c) continue;
-    if (PointerListener* l = listenerOf(*c, pointerBit(kind))) deliver(*l, e);
+    if (PointerListener* l = listenerOf(*c, pointerBit(e.kind))) deliver(*l, e);
   }
+}
+
+void tapEntity(Entity& target, Vec2 at, int pointerId) {
+  Ref<Entity> alive(&target);
+  for (PointerEventKind kind : {PointerEventKind::Down, PointerEventKind::Up, PointerEventKind::Click}) {
+    // A listener of an earlier kind may have destroyed the control (a click that loads a scene).
+    Entity* e = alive.get();
+    if (!e || e->isDestroying()) return;
+    sendPointerEvent(*e, PointerEvent{kind, pointerId, at, {}, at, false, e, e});
+  }
+}
+
+void PointerRouter::send(PointerEventKind kind, Entity* target, int id, const Tracked& t, Entity* hit, Vec2 position,
+                         Vec2 delta) {
+  if (!target) return;
+  sendPointerEvent(*target, PointerEvent{kind, id, position, delta, t.pressPosition, t.dragging, target, hit});
 }
 
 void PointerRouter::route(const std::vector<PointerState>& pointers, const HitTest& hitTest, float dragThreshold) {

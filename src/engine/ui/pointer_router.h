@@ -47,6 +47,17 @@ class PointerRouter {
   std::map<int, Tracked> tracked_;
 };
 
+/// The pointer id of presses that come from the keyboard or a gamepad (a focused control, a back).
+inline constexpr int KEY_POINTER = -1;
+
+/// Calls every enabled listener on `target` that takes `e.kind`, in component order, as the router does
+/// (listeners may destroy or disable each other meanwhile). `e.target` is set to `target`.
+void sendPointerEvent(Entity& target, PointerEvent e);
+/// A tap on `target` that does not move: Down, Up and Click at `at` (screen pixels), each to the
+/// listeners on `target` that take it. Keys and gamepad buttons press controls this way, so that they
+/// reach whatever a pointer's click reaches.
+void tapEntity(Entity& target, Vec2 at, int pointerId = KEY_POINTER);
+
 /// Whether any enabled listener on `e` takes `kind`.
 bool handlesPointer(const Entity& e, PointerEventKind kind);
 /// The first entity from `from` upwards with a listener for any kind in `mask`, or nullptr.

@@ -15,6 +15,7 @@ const ComponentRegistration<Toggle> registration("Toggle", [](TypeBuilder<Toggle
       .field("checkmark", &Toggle::checkmark)
       .field("onValueChanged", &Toggle::onValueChanged)
       .field("interactable", &Toggle::interactable)
+      .field("navigable", &Toggle::navigable)
       .op("SetOn", &Toggle::setOn);
 });
 

@@ -31,6 +31,8 @@ class Toggle : public Component, public PointerListener {
   Ref<UiGraphic> checkmark;
   std::vector<OpBinding> onValueChanged;
   bool interactable = true;
+  /// Whether arrows, sticks and the d-pad can move the focus onto it (see Button::navigable).
+  bool navigable = true;
 
   bool isOn() const { return on; }
   /// Sets the flag, telling bindings and listeners when it changes (and honouring the group).

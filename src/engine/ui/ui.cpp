@@ -6,8 +6,10 @@
 #include "engine/core/world.h"
 #include "engine/input/input.h"
 #include "engine/render/render_state.h"
+#include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/pointer_router.h"
+#include "engine/ui/toggle.h"
 #include "engine/ui/ui_graphic.h"
 #include "engine/ui/ui_rect.h"
 
@@ -29,7 +31,10 @@ struct Ui::Item {
   int order;
 };
 
-Ui::Ui(World& world) : WorldSystem(world), router_(std::make_unique<PointerRouter>()) { attachDrawHook(); }
+Ui::Ui(World& world)
+    : WorldSystem(world), router_(std::make_unique<PointerRouter>()), focus_(std::make_unique<FocusNavigator>(*this)) {
+  attachDrawHook();
+}
 
 // The router is not told: the world is going away, and components must not hear from a dying UI.
 Ui::~Ui() = default;
@@ -53,7 +58,10 @@ void Ui::attachDrawHook() {
   });
 }
 
-void Ui::beginFrame(float) { attachDrawHook(); }
+void Ui::beginFrame(float unscaledDt) {
+  frameDt_ = unscaledDt;
+  attachDrawHook();
+}
 
 std::vector<Canvas*> Ui::rootCanvases() const {
   std::vector<Canvas*> out;
@@ -105,6 +113,11 @@ Entity* Ui::hitTest(Vec2 screen) const {
   return hitIn(items, screen);
 }
 
+bool Ui::clickReaches(Entity& e) const {
+  const UiRect* rect = e.get<UiRect>();
+  return rect && pointerHandler(hitTest(rect->screenRect().center()), pointerBit(PointerEventKind::Click)) == &e;
+}
+
 Entity* Ui::hovered(int pointerId) const { return router_->hovered(pointerId); }
 
 void Ui::draw(DrawList& list) const {
@@ -117,6 +130,7 @@ void Ui::draw(DrawList& list) const {
     if (item.clipped) state.clip = item.clip;
     item.graphic->drawUi(list, state);
   }
+  if (focus_->visible()) drawFocus(list);
 }
 
 void Ui::preUpdate() {
@@ -132,6 +146,91 @@ void Ui::preUpdate() {
     return hitIn(items, screen);
   };
   router_->route(input->pointers(), hit, dragThreshold_);
+  focus_->update(input->state(), frameDt_);
+}
+
+namespace {
+
+/// Whether a press of `c` means something now: an enabled, interactable, navigable button or toggle.
+bool focusable(const Component& c) {
+  if (c.isDestroyed() || !c.isActiveAndEnabled()) return false;
+  if (const auto* b = dynamic_cast<const Button*>(&c)) return b->interactable && b->navigable;
+  if (const auto* t = dynamic_cast<const Toggle*>(&c)) return t->interactable && t->navigable;
+  return false;
+}
+
+/// Whether `e` or an active descendant draws something that can be seen.
+bool showsSomething(const Entity& e) {
+  if (!e.activeSelf() || e.isDestroying()) return false;
+  for (auto& c : e.components())
+    if (auto* g = dynamic_cast<const UiGraphic*>(c.get()); g && c->enabled() && g->visible && g->color.a > 0.0f)
+      return true;
+  for (Transform* child : e.transform().children())
+    if (showsSomething(child->entity())) return true;
+  return false;
+}
+
+void focusablesUnder(Entity& e, std::vector<Entity*>& out) {
+  if (!e.activeSelf() || e.isDestroying()) return;
+  if (std::any_of(e.components().begin(), e.components().end(), [](auto& c) { return focusable(*c); }))
+    out.push_back(&e);
+  for (Transform* child : e.transform().children()) focusablesUnder(child->entity(), out);
+}
+
+}  // namespace
+
+std::vector<FocusCandidate> Ui::focusCandidates() const {
+  std::vector<Canvas*> canvases = rootCanvases();
+  std::vector<Item> items;
+  bool collected = false;
+  std::vector<FocusCandidate> out;
+  Bounds screen{{0.0f, 0.0f}, screenSize_};
+  for (auto it = canvases.rbegin(); it != canvases.rend() && out.empty(); ++it) {
+    std::vector<Entity*> found;
+    focusablesUnder((*it)->entity(), found);
+    for (Entity* e : found) {
+      UiRect* rect = e->get<UiRect>();
+      if (!rect) continue;
+      Bounds r = rect->screenRect();
+      if (!(r.max.x > r.min.x && r.max.y > r.min.y) || !screen.contains(r.center()) || !showsSomething(*e)) continue;
+      if (!collected) collect(items);
+      collected = true;
+      // Only what a click at its centre would reach: a panel in front hides the controls behind it.
+      if (pointerHandler(hitIn(items, r.center()), pointerBit(PointerEventKind::Click)) != e) continue;
+      out.push_back({e, r});
+    }
+  }
+  return out;
+}
+
+void Ui::drawFocus(DrawList& list) const {
+  std::vector<FocusCandidate> candidates = focusCandidates();
+  Entity* focused = focus_->focusedAmong(candidates);
+  auto it = std::find_if(candidates.begin(), candidates.end(),
+                         [focused](const FocusCandidate& c) { return c.entity == focused; });
+  if (it == candidates.end()) return;
+  UiRect* rect = focused->get<UiRect>();
+  Canvas* canvas = rect ? rect->canvas() : nullptr;
+  int order = canvas ? canvas->sortOrder : 0;
+  // A light ring inside a dark one reads on any background; both grow with the screen height.
+  float unit = std::max(1.0f, screenSize_.y / 1080.0f);
+  struct Ring {
+    float gap, width;
+    Color color;
+  };
+  const Ring rings[] = {{2.0f * unit, 7.0f * unit, Color{0.05f, 0.06f, 0.1f, 0.85f}},
+                        {3.0f * unit, 4.0f * unit, Color{1.0f, 0.85f, 0.3f, 1.0f}}};
+  for (const Ring& ring : rings) {
+    Bounds in{it->rect.min - Vec2{ring.gap, ring.gap}, it->rect.max + Vec2{ring.gap, ring.gap}};
+    Bounds out{in.min - Vec2{ring.width, ring.width}, in.max + Vec2{ring.width, ring.width}};
+    auto band = [&](Vec2 a, Vec2 b) {
+      list.quad(DrawSpace::Screen, a, {b.x, a.y}, b, {a.x, b.y}, 0, ring.color, order);
+    };
+    band(out.min, {out.max.x, in.min.y});               // top
+    band({out.min.x, in.max.y}, out.max);               // bottom
+    band({out.min.x, in.min.y}, {in.min.x, in.max.y});  // left
+    band({in.max.x, in.min.y}, {out.max.x, in.max.y});  // right
+  }
 }
 
 }  // namespace eng

@@ -13,6 +13,9 @@
 #include "engine/render/camera.h"
 #include "engine/render/render_state.h"
 #include "engine/render/sprite_renderer.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/ui.h"
+#include "engine/ui/ui_rect.h"
 #include "support/temp_dir.h"
 
 namespace fftest {
@@ -95,6 +98,25 @@ TEST_F(RunnerLoop, AScriptedQuitEndsTheRunAfterTheFrameItIsDueIn) {
   eng::RunResult r = Runner(world, backend, options).run();
   EXPECT_EQ(r.reason, StopReason::Quit);
   EXPECT_EQ(r.frames, 15u) << "the frame that reaches 0.25 s runs, none after it";
+}
+
+/// Asks the game to end in its update of frame `at`.
+class QuitAt : public eng::Component {
+ public:
+  std::uint64_t at = 0;
+  void update() override {
+    if (world().clock().frameCount() == at) world().input().requestQuit();
+  }
+};
+
+TEST_F(RunnerLoop, AQuitTheGameAsksForEndsTheRunAfterThatFrame) {
+  world.create("Quit").add<QuitAt>().at = 3;
+  RunOptions options;
+  options.gameSeconds = 5.0f;
+  eng::RunResult r = Runner(world, backend, options).run();
+  EXPECT_EQ(r.reason, StopReason::Quit);
+  EXPECT_EQ(r.frames, 3u);
+  EXPECT_EQ(backend.presents, 3) << "the last frame is still shown";
 }
 
 TEST_F(RunnerLoop, FramesNobodyLooksAtAreRunButNotDrawn) {
@@ -209,6 +231,61 @@ TEST(RunnerDrawing, APictureDrawnAfterUndrawnFramesShowsTheLastState) {
   ASSERT_TRUE(img.has_value());
   EXPECT_EQ(img->pixel(130, 50), (std::array<std::uint8_t, 4>{255, 255, 0, 255}));
   EXPECT_EQ(img->pixel(50, 50), (std::array<std::uint8_t, 4>{0, 0, 0, 255})) << "where the box started";
+}
+
+/// Records the UI's screen size in its update, as the frame's components see it.
+class SizeWatch : public eng::Component {
+ public:
+  std::vector<eng::Vec2> seen;
+  void update() override { seen.push_back(world().ui().screenSize()); }
+};
+
+TEST(RunnerResize, AResizedSurfaceIsLaidOutBeforeTheFrameThatShowsIt) {
+  eng::World world;
+  auto backend = eng::HeadlessBackend::create(1280, 720);
+  ASSERT_NE(backend, nullptr);
+  eng::Entity& canvas = world.create("Canvas");
+  auto& c = canvas.add<eng::Canvas>();
+  c.scaling = eng::CanvasScaling::ScaleWithScreenSize;
+  canvas.add<eng::UiRect>();
+  auto& bar = world.create("Bar", &canvas).add<eng::UiRect>();
+  bar.anchorMin = bar.anchorMax = bar.pivot = {0.5f, 1.0f};
+  bar.sizeOffset = {960.0f, 100.0f};
+  auto& watch = world.create("Watch").add<SizeWatch>();
+  std::vector<eng::Vec2> told;
+  world.ui().screenResized.addListener([&](eng::Vec2 s) { told.push_back(s); });
+
+  RunOptions options;
+  options.drawFrames = false;
+  Runner runner(world, *backend, options);
+  (void)runner.step();
+  ASSERT_TRUE(backend->resize(1920, 1080));
+  (void)runner.step();
+  (void)runner.step();
+
+  EXPECT_EQ(told, (std::vector<eng::Vec2>{{1920, 1080}})) << "once, for the new size";
+  EXPECT_EQ(watch.seen.back(), (eng::Vec2{1920, 1080}));
+  EXPECT_EQ(watch.seen[1], (eng::Vec2{1920, 1080})) << "the first frame after the resize sees it";
+  EXPECT_EQ(world.render().screenSize(), (eng::Vec2{1920, 1080}));
+  eng::Bounds r = bar.screenRect();
+  EXPECT_FLOAT_EQ(r.size().x, 960.0f) << "the reference resolution's size at the reference resolution";
+  EXPECT_FLOAT_EQ(r.center().x, 960.0f);
+}
+
+TEST(RunnerResize, AHeadlessSurfaceRefusesAnEmptySizeAndKeepsItsOwn) {
+  auto backend = eng::HeadlessBackend::create(320, 200);
+  ASSERT_NE(backend, nullptr);
+  for (auto [w, h] : {std::pair{0, 100}, std::pair{100, -1}}) {
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    eng::Result r = backend->resize(w, h);
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.error.find("positive size"), std::string::npos) << r.error;
+    EXPECT_EQ(backend->screenSize(), (eng::Vec2{320, 200}));
+  }
+  ASSERT_TRUE(backend->resize(64, 48));
+  eng::World world;
+  backend->draw(world.render().collect(), world.render().mainView(), world.render().textures());
+  EXPECT_EQ(backend->screenSize(), (eng::Vec2{64, 48}));
 }
 
 }  // namespace

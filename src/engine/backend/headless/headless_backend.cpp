@@ -17,10 +17,33 @@ struct HeadlessBackend::Impl {
 
   ~Impl() {
     events.reset();
+    dropSurface();
+    if (videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+
+  void dropSurface() {
+    // The canvas's textures belong to the renderer, which draws onto the surface.
     canvas.reset();
     if (renderer) SDL_DestroyRenderer(renderer);
     if (surface) SDL_FreeSurface(surface);
-    if (videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    renderer = nullptr;
+    surface = nullptr;
+  }
+
+  /// A surface of this size with its renderer and canvas, replacing the old ones only on success.
+  Result makeSurface(int width, int height) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!s) return Result::failure(std::string("no surface (") + SDL_GetError() + ")");
+    SDL_Renderer* r = SDL_CreateSoftwareRenderer(s);
+    if (!r) {
+      SDL_FreeSurface(s);
+      return Result::failure(std::string("no software renderer (") + SDL_GetError() + ")");
+    }
+    dropSurface();
+    surface = s;
+    renderer = r;
+    canvas = std::make_unique<SdlCanvas>(renderer);
+    return Result::success();
   }
 };
 
@@ -41,17 +64,10 @@ std::unique_ptr<HeadlessBackend> HeadlessBackend::create(int width, int height) 
     return nullptr;
   }
   impl->videoStarted = true;
-  impl->surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
-  if (!impl->surface) {
-    log::error(std::string("headless backend: no surface (") + SDL_GetError() + ")");
+  if (Result made = impl->makeSurface(width, height); !made) {
+    log::error("headless backend: " + made.error);
     return nullptr;
   }
-  impl->renderer = SDL_CreateSoftwareRenderer(impl->surface);
-  if (!impl->renderer) {
-    log::error(std::string("headless backend: no software renderer (") + SDL_GetError() + ")");
-    return nullptr;
-  }
-  impl->canvas = std::make_unique<SdlCanvas>(impl->renderer);
   impl->events = std::make_unique<SdlEventTranslator>();
   return std::unique_ptr<HeadlessBackend>(new HeadlessBackend(std::move(impl)));
 }
@@ -72,6 +88,14 @@ void HeadlessBackend::draw(const DrawList& list, const CameraView& view, Texture
 }
 
 Result HeadlessBackend::saveScreenshot(const std::string& file) { return impl_->canvas->saveScreenshot(file); }
+
+Result HeadlessBackend::resize(int width, int height) {
+  if (width <= 0 || height <= 0)
+    return Result::failure("headless surface needs a positive size, not " + std::to_string(width) + "x" +
+                           std::to_string(height));
+  if (width == impl_->surface->w && height == impl_->surface->h) return Result::success();
+  return impl_->makeSurface(width, height);
+}
 
 std::size_t HeadlessBackend::cachedTextCount() const { return impl_->canvas->cachedTextCount(); }
 

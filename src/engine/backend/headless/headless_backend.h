@@ -23,6 +23,11 @@ class HeadlessBackend : public Backend {
   void present() override {}
   bool isHeadless() const override { return true; }
 
+  /// Gives the surface a new size, as a resized window would (the runner lays the world out for it
+  /// before the next frame). Textures and texts are loaded again on use. A size below one pixel, or a
+  /// surface that cannot be made, is refused and the old surface stays.
+  [[nodiscard]] Result resize(int width, int height);
+
   /// Rendered texts the text cache holds.
   std::size_t cachedTextCount() const;
 

@@ -52,6 +52,7 @@ std::unique_ptr<SdlBackend> SdlBackend::create(const WindowOptions& options) {
     log::error(std::string("no window: ") + SDL_GetError());
     return nullptr;
   }
+  if (options.resizable) SDL_SetWindowMinimumSize(impl->window, MIN_WINDOW_WIDTH, MIN_WINDOW_HEIGHT);
   Uint32 rflags = SDL_RENDERER_ACCELERATED;
   if (options.vsync) rflags |= SDL_RENDERER_PRESENTVSYNC;
   impl->renderer = SDL_CreateRenderer(impl->window, -1, rflags);

@@ -8,11 +8,16 @@
 
 namespace eng {
 
+/// The smallest window a resize may leave, screen points: the UI stays readable down to it.
+inline constexpr int MIN_WINDOW_WIDTH = 480;
+inline constexpr int MIN_WINDOW_HEIGHT = 270;
+
 struct WindowOptions {
   std::string title = "Flopfight";
   /// Window size in screen points.
   int width = 1280;
   int height = 720;
+  /// A resizable window keeps the layout: the runner hands the new size to the camera and the UI.
   bool resizable = true;
   bool fullscreen = false;
   /// Wait for the display at present (the frame rate then follows the display).

@@ -1,0 +1,91 @@
+// The shipped offline arena keeps its layout when the window is resized: the match canvas scales its
+// weapon bar for the new size and the floating name tags stay over their fighters, from the first frame
+// after the resize.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "engine/assets/scenes.h"
+#include "engine/backend/headless/headless_backend.h"
+#include "engine/backend/runner.h"
+#include "engine/core/entity.h"
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/render/render_state.h"
+#include "engine/ui/ui.h"
+#include "engine/ui/ui_rect.h"
+#include "hud/ui_floating_name.h"
+#include "support/case_name.h"
+
+namespace fftest {
+namespace {
+
+struct Size {
+  const char* label;
+  int width, height;
+};
+FFTEST_PRINTS_AS_LABEL(Size)
+
+class ArenaResize : public ::testing::TestWithParam<Size> {
+ protected:
+  void SetUp() override {
+    eng::log::setConsoleLevel(eng::log::Level::Error);
+    backend = eng::HeadlessBackend::create(1280, 720);
+    ASSERT_NE(backend, nullptr);
+    ASSERT_TRUE(world.scenes().loadSceneNow("MainGame_off"));
+    eng::RunOptions options;
+    options.drawFrames = false;
+    runner = std::make_unique<eng::Runner>(world, *backend, options);
+    for (int i = 0; i < 30; ++i) (void)runner->step();
+  }
+  void TearDown() override { eng::log::setConsoleLevel(eng::log::Level::Info); }
+
+  eng::World world;
+  std::unique_ptr<eng::HeadlessBackend> backend;
+  std::unique_ptr<eng::Runner> runner;
+};
+
+TEST_P(ArenaResize, TheWeaponBarAndTheNameTagsFollowTheNewSize) {
+  const Size size = GetParam();
+  std::vector<eng::Vec2> told;
+  world.ui().screenResized.addListener([&](eng::Vec2 s) { told.push_back(s); });
+  ASSERT_TRUE(backend->resize(size.width, size.height));
+  (void)runner->step();
+
+  const eng::Vec2 screen{static_cast<float>(size.width), static_cast<float>(size.height)};
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told.front(), screen);
+  EXPECT_EQ(world.render().screenSize(), screen);
+
+  // The canvas matches width and height halfway: its scale is the geometric mean of the two ratios.
+  const float scale = std::sqrt(screen.x / 1920.0f * (screen.y / 1080.0f));
+  eng::Entity* bar = world.findByName("UI/WeaponBar");
+  ASSERT_NE(bar, nullptr);
+  eng::Bounds r = bar->get<eng::UiRect>()->screenRect();
+  EXPECT_NEAR(r.center().x, screen.x * 0.5f, 0.5f) << "centred";
+  EXPECT_NEAR(r.min.y, 20.0f * scale, 0.5f) << "at the top";
+  EXPECT_NEAR(r.size().x, 1440.0f * scale, 0.5f);
+
+  std::vector<ff::UIFloatingName*> tags = world.findAll<ff::UIFloatingName>();
+  ASSERT_FALSE(tags.empty());
+  for (ff::UIFloatingName* tag : tags) {
+    eng::Entity* body = tag->myPlayer.get();
+    if (!body) continue;
+    SCOPED_TRACE(tag->entity().path());
+    eng::Vec2 over = body->transform().position().xy() + eng::Vec2{0.0f, tag->height * tag->zoomScale};
+    eng::Vec2 expected = world.render().mainView().worldToScreen(over);
+    eng::Vec2 at = tag->entity().get<eng::UiRect>()->localToScreen({});
+    EXPECT_NEAR(at.x, expected.x, 1.0f);
+    EXPECT_NEAR(at.y, expected.y, 1.0f);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ArenaResize,
+                         ::testing::Values(Size{"1920x1080", 1920, 1080}, Size{"2400x1080", 2400, 1080},
+                                           Size{"800x600", 800, 600}),
+                         CaseName{});
+
+}  // namespace
+}  // namespace fftest
