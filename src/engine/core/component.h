@@ -17,6 +17,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeinfo>
 
 #include "engine/core/ref.h"
 #include "engine/core/routine.h"
@@ -101,5 +103,18 @@ class Component {
   static constexpr std::uint8_t FIXED_STEP = 1, FRAME_STEP = 2, LATE_STEP = 4;
   std::uint8_t unusedSteps_ = 0;
 };
+
+/// `c` as a T, or nullptr: dynamic_cast, save that a final T (a class nothing derives from) is told by
+/// the component's type alone, which costs a comparison instead of a walk of the class hierarchy
+/// (entities and the world look components up by type many times a frame).
+template <class T>
+T* componentCast(Component* c) {
+  if constexpr (std::is_final_v<T> && std::is_base_of_v<Component, T>) {
+    const std::type_info& type = typeid(*c);
+    return &type == &typeid(T) || type == typeid(T) ? static_cast<T*>(c) : nullptr;
+  } else {
+    return dynamic_cast<T*>(c);
+  }
+}
 
 }  // namespace eng

@@ -78,14 +78,14 @@ class World {
   template <class T>
   T* findFirst(Inactive inactive = Inactive::Skip) const {
     for (Component* c : components_)
-      if (auto* t = dynamic_cast<T*>(c); t && visible(*c, inactive)) return t;
+      if (auto* t = componentCast<T>(c); t && visible(*c, inactive)) return t;
     return nullptr;
   }
   template <class T>
   std::vector<T*> findAll(Inactive inactive = Inactive::Skip) const {
     std::vector<T*> out;
     for (Component* c : components_)
-      if (auto* t = dynamic_cast<T*>(c); t && visible(*c, inactive)) out.push_back(t);
+      if (auto* t = componentCast<T>(c); t && visible(*c, inactive)) out.push_back(t);
     return out;
   }
 
