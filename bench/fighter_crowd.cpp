@@ -20,15 +20,19 @@
 // targets: the layer at most 1.2 times raw Box2D with 200 fighters standing and walking, 200 walking
 // fighters at least 10 times faster than real time, and the game's default scene run headless (frames
 // without drawing, as `flopfight --headless` runs them) at least 300 times faster than real time.
-//   fighter_crowd N standing|walking [engine]   one configuration (engine: the engine side only, for
-//                                               profiling)
+//   fighter_crowd N standing|walking [engine|raw]   one configuration; engine: the engine side alone,
+//                                                   with a checksum of every body's pose at the end (a
+//                                                   change made for speed must leave it as it was); raw:
+//                                                   the raw side alone, once (both for profiling)
 
 #include <box2d/box2d.h>
 
 #include <algorithm>
+#include <cinttypes>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <memory>
 #include <string>
@@ -373,13 +377,41 @@ struct Figures {
   double gameSeconds() const { return FRAMES * static_cast<double>(FRAME_TIME); }
 };
 
-double timeEngine(int fighters, bool walking) {
+/// The measured frames of the engine side, apart so that an instruction count can be limited to them
+/// (`valgrind --tool=callgrind --toggle-collect='*runEngineFrames*'`).
+[[gnu::noinline]] void runEngineFrames(eng::World& world) {
+  for (int i = 0; i < FRAMES; ++i) world.frame(FRAME_TIME);
+}
+
+/// FNV-1a over every body's position and angle bits, in the order the bodies were made: a change made
+/// for speed must leave it as it was.
+std::uint64_t poseChecksum(const Arena& arena) {
+  std::uint64_t h = 1469598103934665603ull;
+  auto mix = [&h](float v) {
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &v, sizeof bits);
+    for (int i = 0; i < 4; ++i) {
+      h ^= (bits >> (8 * i)) & 0xffu;
+      h *= 1099511628211ull;
+    }
+  };
+  for (const eng::RigidBody* rb : arena.bodies) {
+    mix(rb->position().x);
+    mix(rb->position().y);
+    mix(rb->angle());
+  }
+  return h;
+}
+
+double timeEngine(int fighters, bool walking, std::uint64_t* checksum = nullptr) {
   auto arena = buildArena(fighters, walking);
   if (!arena) return 0.0;
   for (int i = 0; i < WARMUP_FRAMES; ++i) arena->world.frame(FRAME_TIME);
   double start = cpuSeconds();
-  for (int i = 0; i < FRAMES; ++i) arena->world.frame(FRAME_TIME);
-  return secondsSince(start);
+  runEngineFrames(arena->world);
+  double seconds = secondsSince(start);
+  if (checksum) *checksum = poseChecksum(*arena);
+  return seconds;
 }
 
 /// Game seconds per CPU second of the default scene's frames (a headless run draws none of them).
@@ -395,7 +427,18 @@ double sandboxRealTime() {
   return best;
 }
 
-Figures measure(int fighters, bool walking) {
+/// The measured steps of the raw side (see runEngineFrames); returns the contacts summed over them.
+[[gnu::noinline]] double runRawSteps(RawWorld& raw, const Recording& rec, std::size_t first, float dt) {
+  double contacts = 0.0;
+  for (std::size_t s = first; s < rec.steps.size(); ++s) {
+    raw.step(rec.steps[s], dt);
+    contacts += raw.contactCount();
+  }
+  return contacts;
+}
+
+/// Both sides, each run REPEATS times; with `rawOnly` the raw side runs once and the engine not at all.
+Figures measure(int fighters, bool walking, bool rawOnly = false) {
   Figures f;
   // The recorded twin: the raw copy is made as the fighters are spawned, before the first frame.
   auto twin = buildArena(fighters, walking);
@@ -413,22 +456,21 @@ Figures measure(int fighters, bool walking) {
   }
   rec.stepsBeforeFrame.push_back(static_cast<int>(rec.steps.size()));
 
-  f.engineSeconds = timeEngine(fighters, walking);
-  for (int i = 1; i < REPEATS; ++i) f.engineSeconds = std::min(f.engineSeconds, timeEngine(fighters, walking));
+  if (!rawOnly) {
+    f.engineSeconds = timeEngine(fighters, walking);
+    for (int i = 1; i < REPEATS; ++i) f.engineSeconds = std::min(f.engineSeconds, timeEngine(fighters, walking));
+  }
 
   const float dt = twin->world.clock().fixedDeltaTime();
   const auto first = static_cast<std::size_t>(rec.stepsBeforeFrame[WARMUP_FRAMES]);
   double rawContacts = 0.0;
   for (auto& raw : raws) {
     for (std::size_t s = 0; s < first; ++s) raw->step(rec.steps[s], dt);
-    rawContacts = 0.0;
     double start = cpuSeconds();
-    for (std::size_t s = first; s < rec.steps.size(); ++s) {
-      raw->step(rec.steps[s], dt);
-      rawContacts += raw->contactCount();
-    }
+    rawContacts = runRawSteps(*raw, rec, first, dt);
     double seconds = secondsSince(start);
     f.rawSeconds = f.rawSeconds > 0.0 ? std::min(f.rawSeconds, seconds) : seconds;
+    if (rawOnly) return f;
   }
   RawWorld& raw = *raws.front();
 
@@ -451,9 +493,17 @@ int main(int argc, char** argv) {
   if (argc >= 3) {
     int fighters = std::atoi(argv[1]);
     bool walking = std::string(argv[2]) == "walking";
+    const double gameSeconds = FRAMES * static_cast<double>(FRAME_TIME);
     if (argc >= 4 && std::string(argv[3]) == "engine") {
-      double seconds = timeEngine(fighters, walking);
-      std::printf("engine %.2f ms per game second\n", seconds * 1e3 / (FRAMES * static_cast<double>(FRAME_TIME)));
+      std::uint64_t checksum = 0;
+      double seconds = timeEngine(fighters, walking, &checksum);
+      std::printf("engine %.2f ms per game second, pose checksum %016" PRIx64 "\n", seconds * 1e3 / gameSeconds,
+                  checksum);
+      return 0;
+    }
+    if (argc >= 4 && std::string(argv[3]) == "raw") {
+      Figures f = measure(fighters, walking, true);
+      std::printf("raw %.2f ms per game second\n", f.rawSeconds * 1e3 / gameSeconds);
       return 0;
     }
     Figures f = measure(fighters, walking);

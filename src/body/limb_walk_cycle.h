@@ -17,7 +17,7 @@ namespace ff {
 
 class RagdollLimb;
 
-class LimbWalkCycle : public eng::Component {
+class LimbWalkCycle final : public eng::Component {
  public:
   /// The animator whose "WalkR" / "WalkL" flags start the cycle.
   eng::Ref<eng::Animator> animator;

@@ -23,7 +23,7 @@ namespace ff {
 
 class RagdollLimb;
 
-class RagdollCreature : public eng::Component, public eng::Reportable {
+class RagdollCreature final : public eng::Component, public eng::Reportable {
  public:
   /// The fighter's centre object: its position is the fighter's for steering; on AI fighters it
   /// carries the AIController.

@@ -21,7 +21,7 @@ namespace ff {
 
 class RagdollCreature;
 
-class RagdollLimb : public eng::Component, public eng::ContactListener {
+class RagdollLimb final : public eng::Component, public eng::ContactListener {
  public:
   /// Lower bound of muscleForce, and the absolute inertia used below it.
   static constexpr float MINIMUM_MUSCLE_FORCE = 0.001f;

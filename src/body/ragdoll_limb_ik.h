@@ -26,7 +26,7 @@ class RagdollLimb;
 /// How the chain length is found.
 enum class ChainLengthResolver { Automatic = 0, Manually = 1 };
 
-class RagdollLimbIK : public eng::Component, public StreamObserved {
+class RagdollLimbIK final : public eng::Component, public StreamObserved {
  public:
   /// The aim angle last applied, degrees (0 points straight down, counter-clockwise positive).
   float angle = 0.0f;

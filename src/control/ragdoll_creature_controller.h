@@ -14,7 +14,7 @@ namespace ff {
 class RagdollCreature;
 struct RagdollCreatureMovement;
 
-class RagdollCreatureController : public eng::Component, public IRagdollCreatureController {
+class RagdollCreatureController final : public eng::Component, public IRagdollCreatureController {
  public:
   /// The tuning record; set in data, may be empty.
   std::shared_ptr<RagdollCreatureMovement> movement;

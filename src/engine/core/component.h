@@ -17,6 +17,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeinfo>
 
 #include "engine/core/ref.h"
 #include "engine/core/routine.h"
@@ -89,10 +91,8 @@ class Component {
  private:
   friend class Entity;
   friend class World;
-  Entity* entity_ = nullptr;
-  const ComponentType* type_ = nullptr;
-  LifeToken life_ = makeLifeToken();
-  std::uint64_t serial_ = 0;
+  // The flags the world reads before each per-step call come first, next to the object's virtual table
+  // pointer that the call reads: a component in a pass costs one cache line, not two.
   bool enabled_ = true;
   bool awoken_ = false;
   bool started_ = false;
@@ -100,6 +100,23 @@ class Component {
   bool destroyQueued_ = false;
   static constexpr std::uint8_t FIXED_STEP = 1, FRAME_STEP = 2, LATE_STEP = 4;
   std::uint8_t unusedSteps_ = 0;
+  Entity* entity_ = nullptr;
+  const ComponentType* type_ = nullptr;
+  LifeToken life_ = makeLifeToken();
+  std::uint64_t serial_ = 0;
 };
+
+/// `c` as a T, or nullptr: dynamic_cast, save that a final T (a class nothing derives from) is told by
+/// the component's type alone, which costs a comparison instead of a walk of the class hierarchy
+/// (entities and the world look components up by type many times a frame).
+template <class T>
+T* componentCast(Component* c) {
+  if constexpr (std::is_final_v<T> && std::is_base_of_v<Component, T>) {
+    const std::type_info& type = typeid(*c);
+    return &type == &typeid(T) || type == typeid(T) ? static_cast<T*>(c) : nullptr;
+  } else {
+    return dynamic_cast<T*>(c);
+  }
+}
 
 }  // namespace eng

@@ -72,14 +72,14 @@ class Entity {
   template <class T>
   T* get() const {
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyQueued_) return t;
+      if (auto* t = componentCast<T>(c.get()); t && !c->destroyQueued_) return t;
     return nullptr;
   }
   template <class T>
   std::vector<T*> getAll() const {
     std::vector<T*> out;
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyQueued_) out.push_back(t);
+      if (auto* t = componentCast<T>(c.get()); t && !c->destroyQueued_) out.push_back(t);
     return out;
   }
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
@@ -90,7 +90,7 @@ class Entity {
     T* found = nullptr;
     walk(inactive, [&](const Entity& e) {
       for (auto& c : e.components_)
-        if (auto* t = dynamic_cast<T*>(c.get()); t && usable(*c, inactive)) {
+        if (auto* t = componentCast<T>(c.get()); t && usable(*c, inactive)) {
           found = t;
           return false;
         }
@@ -103,7 +103,7 @@ class Entity {
     std::vector<T*> out;
     walk(inactive, [&](const Entity& e) {
       for (auto& c : e.components_)
-        if (auto* t = dynamic_cast<T*>(c.get()); t && usable(*c, inactive)) out.push_back(t);
+        if (auto* t = componentCast<T>(c.get()); t && usable(*c, inactive)) out.push_back(t);
       return true;
     });
     return out;

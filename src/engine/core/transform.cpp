@@ -89,8 +89,7 @@ float Transform::angle() const {
   float a = localAngle_;
   // Rotation is kept apart from scale: a mirrored parent flips its children's points, not their angle.
   for (const Transform* t = parent_; t; t = t->parent_) a += t->localAngle_;
-  if (!(a > -360.0f && a < 360.0f)) a = std::fmod(a, 360.0f);
-  return a < 0.0f ? a + 360.0f : a;
+  return turnAngle(a);
 }
 
 void Transform::setAngle(float degrees) {

@@ -2,6 +2,7 @@
 // Position, rotation and scale of an entity relative to its parent. The engine is 2D: rotation is
 // about z only, kept as degrees; the quaternion form is derived from it.
 
+#include <cmath>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -58,6 +59,11 @@ class Transform {
   // World values ---------------------------------------------------------------------------------
   Vec3 position() const;
   void setPosition(Vec3 p);
+  /// `degrees` as angle() reports it, in [0, 360): a root's world angle is turnAngle(localAngle()).
+  static float turnAngle(float degrees) {
+    float a = degrees > -360.0f && degrees < 360.0f ? degrees : std::fmod(degrees, 360.0f);
+    return a < 0.0f ? a + 360.0f : a;
+  }
   /// World z rotation in degrees in [0, 360) (the z Euler angle).
   float angle() const;
   void setAngle(float degrees);

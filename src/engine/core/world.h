@@ -5,6 +5,7 @@
 // This is what game code may call. The entity and lifecycle bookkeeping that entities, transforms and
 // the loader need lives behind engine/internal/world_internals.h.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -77,14 +78,14 @@ class World {
   template <class T>
   T* findFirst(Inactive inactive = Inactive::Skip) const {
     for (Component* c : components_)
-      if (auto* t = dynamic_cast<T*>(c); t && visible(*c, inactive)) return t;
+      if (auto* t = componentCast<T>(c); t && visible(*c, inactive)) return t;
     return nullptr;
   }
   template <class T>
   std::vector<T*> findAll(Inactive inactive = Inactive::Skip) const {
     std::vector<T*> out;
     for (Component* c : components_)
-      if (auto* t = dynamic_cast<T*>(c); t && visible(*c, inactive)) out.push_back(t);
+      if (auto* t = componentCast<T>(c); t && visible(*c, inactive)) out.push_back(t);
     return out;
   }
 
@@ -165,30 +166,48 @@ class World {
   void rootChanged(Entity& e, bool isRoot);
   void discard(Entity& root);
 
-  /// Systems and single instances are looked up by type many times a frame, among a handful of entries.
+  /// Systems and single instances are looked up by type many times a frame (by every limb and
+  /// controller), among a handful of entries.
   template <class V>
   struct TypeTable {
     std::vector<std::pair<const std::type_info*, V>> entries;
-    /// Types looked up and not found since the last addition. Asking for an absent one is common
-    /// (whether the match is online, say): the address then decides it as cheaply as a hit.
-    mutable std::vector<const std::type_info*> absent;
+    /// The last answers by the address of the type's identity object, absent types included (asking
+    /// for an absent one is common: whether the match is online, say). An addition may move the
+    /// entries and answer an absent type, so it empties the cache.
+    struct Answer {
+      const std::type_info* type = nullptr;
+      const V* found = nullptr;
+    };
+    static constexpr std::size_t CACHE_SLOTS = 16;
+    mutable std::array<Answer, CACHE_SLOTS> cache{};
     void add(const std::type_info* type, V value) {
       entries.emplace_back(type, std::move(value));
-      absent.clear();
+      cache = {};
+    }
+    static std::size_t slotOf(const std::type_info& type) {
+      // Identity objects are at least pointer-aligned: the bits above the alignment spread them.
+      return (reinterpret_cast<std::uintptr_t>(&type) >> 3) % CACHE_SLOTS;
     }
   };
   template <class V>
   static const V* findByType(const TypeTable<V>& table, const std::type_info& type) {
+    typename TypeTable<V>::Answer& answer = table.cache[TypeTable<V>::slotOf(type)];
+    if (answer.type == &type) return answer.found;
     // A type's identity object is unique within one program, so its address usually decides at once.
-    // The few types known absent go first: nothing was added since they were found missing.
-    for (const std::type_info* missing : table.absent)
-      if (missing == &type) return nullptr;
+    const V* found = nullptr;
     for (const auto& entry : table.entries)
-      if (entry.first == &type) return &entry.second;
-    for (const auto& entry : table.entries)
-      if (*entry.first == type) return &entry.second;
-    table.absent.push_back(&type);
-    return nullptr;
+      if (entry.first == &type) {
+        found = &entry.second;
+        break;
+      }
+    if (!found)
+      for (const auto& entry : table.entries)
+        if (*entry.first == type) {
+          found = &entry.second;
+          break;
+        }
+    answer = {&type, found};
+    return found;
   }
 
   struct PendingDestroy {

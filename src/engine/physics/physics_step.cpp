@@ -247,7 +247,7 @@ void PhysicsWorld::writePose(BodyLink& link) {
     Vec2 local = rotate(Vec2{p.x, p.y} - pose.position, -pose.angle);
     auto div = [](float a, float b) { return b != 0.0f ? a / b : 0.0f; };
     t.setLocalPosition({div(local.x, pose.scale.x), div(local.y, pose.scale.y), z});
-    t.setLocalAngle(wrapAngle(degrees - parent->angle()));
+    t.setLocalAngle(wrapAngle(degrees - Transform::turnAngle(pose.angle)));
   } else {
     Vec2 local = parent->toLocal({p.x, p.y});
     t.setLocalPosition({local.x, local.y, z});

@@ -35,7 +35,7 @@ struct EnumNames<BodyType> {
 /// A force acts over the next step (and is then cleared); an impulse changes the velocity at once.
 enum class ForceMode : std::uint8_t { Force, Impulse };
 
-class RigidBody : public Component {
+class RigidBody final : public Component {
  public:
   RigidBody() = default;
   ~RigidBody() override;
