@@ -152,16 +152,17 @@ TEST_F(OfflineArena, TheMatchStartsWithTheStandardCratesTyreIronInHand) {
   EXPECT_EQ(world.findAll<ff::RagdollCreature>().size(), 5u);
 }
 
-TEST_F(OfflineArena, CollectTakesTheCoinsHomeAndTheMatchStartsAgain) {
+TEST_F(OfflineArena, CollectTakesTheCoinsHomeToTheMenu) {
   endMatch(30);
   click("UI/GameOver/Panel/Collect");
   frames(0.1f);
   EXPECT_EQ(stored(), 130);
-  EXPECT_NE(ff::GamePlay::Instance(world), match) << "a new scene";
+  EXPECT_EQ(world.scenes().activeScene().name, "StartScene");
 }
 
 TEST_F(OfflineArena, TheMatchAfterCollectingStartsWithTheLastOnesFlagsCleared) {
-  // Until the menu exists, collecting loads this arena again; the game state survives the load.
+  // Collecting goes to the menu and the menu's quick match loads this arena again; the game state
+  // survives both loads.
   ff::Game_Manager* state = ff::Game_Manager::Instance(world);
   ASSERT_NE(state, nullptr);
   state->ended = true;  // as the player's death leaves it
@@ -170,7 +171,11 @@ TEST_F(OfflineArena, TheMatchAfterCollectingStartsWithTheLastOnesFlagsCleared) {
   ASSERT_EQ(state->num, 1);
   click("UI/GameOver/Panel/Collect");
   frames(0.1f);
-  ASSERT_NE(ff::GamePlay::Instance(world), match);
+  ASSERT_EQ(world.scenes().activeScene().name, "StartScene");
+  click("Canvas/Modes/QuickMatch");
+  frames(0.6f);
+  ASSERT_EQ(world.scenes().activeScene().name, "MainGame_off");
+  ASSERT_NE(ff::GamePlay::Instance(world), nullptr);
   ASSERT_EQ(ff::Game_Manager::Instance(world), state);
   EXPECT_FALSE(state->ended) << "fallen computer fighters would never come back";
   EXPECT_FALSE(state->gameOver);
