@@ -16,6 +16,9 @@
 #include "engine/ui/scroll_view.h"
 #include "match/game_over_panel.h"
 #include "match/game_play.h"
+#include "menu/rating_panel.h"
+#include "menu/start_ui.h"
+#include "menu/ui_crate_panel.h"
 
 namespace ff {
 
@@ -66,10 +69,50 @@ void Autoplay::releaseAll() {
   drag(attack_.stick.get(), attack_, {}, true, false);
 }
 
+void Autoplay::playMenu(float dt) {
+  auto* menu = dynamic_cast<StartUI*>(MenuLink::Instance(world()));
+  if (!menu || !menu->entity().activeInHierarchy()) {
+    menuShown_ = 0.0f;
+    crateOpened_ = false;
+    return;
+  }
+  menuShown_ += dt;
+  eng::Entity* rating = menu->RatingPanel.get();
+  if (rating && rating->activeInHierarchy()) {
+    auto* prompt = rating->get<RatingPanel>();
+    if (prompt && menuShown_ >= AUTOPLAY_CRATE_DELAY) {
+      if (prompt->OkButon && prompt->OkButon->activeInHierarchy())
+        prompt->OnOkButton();
+      else if (prompt->NoButton && prompt->NoButton->activeInHierarchy())
+        prompt->OnNoButton();
+      menuShown_ = 0.0f;
+    }
+    return;
+  }
+  eng::Entity* crate = menu->FreeCratePanel.get();
+  if (!crate) return;
+  if (!crate->activeInHierarchy()) {
+    if (menuShown_ < AUTOPLAY_MENU_DELAY) return;
+    menu->QuoteButtonClicked(crate);
+    menuShown_ = 0.0f;
+    return;
+  }
+  auto* panel = crate->get<UICratePanel>();
+  if (panel && !crateOpened_ && menuShown_ >= AUTOPLAY_CRATE_DELAY) {
+    panel->OpenGame();  // once: the match loads behind the opening panel
+    crateOpened_ = true;
+  }
+}
+
 void Autoplay::preUpdate() {
-  GamePlay* match = GamePlay::Instance(world());
-  if (!match) return;
   const float dt = world().clock().deltaTime();
+  GamePlay* match = GamePlay::Instance(world());
+  if (!match) {
+    if (menu_) playMenu(dt);
+    return;
+  }
+  menuShown_ = 0.0f;
+  crateOpened_ = false;
 
   if (match->GameOverPanel && match->GameOverPanel->activeInHierarchy()) {
     releaseAll();

@@ -2,7 +2,9 @@
 // A simple bot for --autoplay that plays the local player through the match screen's own controls, as
 // a finger would: it drags the move stick toward the nearest living fighter, drags the attack stick
 // toward it and fires when it is close enough for the held weapon, presses the jump button when it is
-// stuck at a wall or the target stands higher, and at game over collects the coins.
+// stuck at a wall or the target stands higher, and at game over collects the coins. In the menu it opens
+// the Standard crate (and declines the rating prompt), so a bot run goes from the loading screen into
+// matches and back on its own.
 
 #include "engine/core/math.h"
 #include "engine/core/ref.h"
@@ -20,10 +22,15 @@ inline constexpr float AUTOPLAY_STUCK_SECONDS = 0.4f;
 inline constexpr float AUTOPLAY_JUMP_HOLD = 0.25f;
 /// Seconds the game-over panel is shown before the bot collects.
 inline constexpr float AUTOPLAY_COLLECT_DELAY = 1.0f;
+/// Seconds the bot looks at the menu (the coin label counting up) before it picks a crate, and at the
+/// crate's panel before it opens it.
+inline constexpr float AUTOPLAY_MENU_DELAY = 1.5f;
+inline constexpr float AUTOPLAY_CRATE_DELAY = 0.5f;
 
 class Autoplay : public eng::WorldSystem {
  public:
-  explicit Autoplay(eng::World& world) : WorldSystem(world) {}
+  /// `menu`: the bot also drives the menu (a run with scripted input leaves the menu to the script).
+  explicit Autoplay(eng::World& world, bool menu = true) : WorldSystem(world), menu_(menu) {}
 
   /// Runs before the components' update, where a finger's drag lands.
   void preUpdate() override;
@@ -34,6 +41,7 @@ class Autoplay : public eng::WorldSystem {
   };
   void drag(SimpleTouchController* stick, Drag& state, eng::Vec2 v, bool attack, bool fire);
   void releaseAll();
+  void playMenu(float dt);
 
   Drag move_, attack_;
   float stuck_ = 0.0f;
@@ -41,6 +49,9 @@ class Autoplay : public eng::WorldSystem {
   float heading_ = 1.0f;
   float jumpHeld_ = 0.0f;
   float panelShown_ = 0.0f;
+  bool menu_ = true;
+  float menuShown_ = 0.0f;
+  bool crateOpened_ = false;
 };
 
 }  // namespace ff

@@ -168,7 +168,8 @@ std::string usage(const std::string& program) {
          "  --summary           print a short summary of the run at its end, with the match's scoreboard\n"
          "  --autoplay          a bot plays the player's on-screen controls: walks to the nearest fighter,\n"
          "                      aims, fires, jumps at walls, and collects the coins at game over\n"
-         "                      (into settings kept in memory unless --data-dir is given)\n"
+         "                      (into settings kept in memory unless --data-dir is given); without\n"
+         "                      --input it also opens the Standard crate in the menu\n"
          "  --help              show this text\n";
 }
 

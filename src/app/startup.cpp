@@ -129,7 +129,7 @@ int runGame(const Options& options) {
     scene = world.scenes().buildList().front();
   }
   // Installed before the scene, so that the bot's drag of a stick comes before the keyboard's.
-  if (options.autoplay) world.installSystem<Autoplay>();
+  if (options.autoplay) world.installSystem<Autoplay>(options.inputFile.empty());
   if (options.autoplay || options.summary || !options.reportFile.empty()) world.installSystem<MatchStats>();
   if (!world.scenes().loadSceneNow(scene)) return 1;  // the reason is logged
 

@@ -120,5 +120,21 @@ TEST_F(AutoplayRun, AThreeMinuteMatchHasDeathsAndRespawnsAndCollectsItsAwards) {
   EXPECT_TRUE(settledOne) << "the player died and the bot collected";
 }
 
+// Without a script the bot also drives the menu: from the loading screen it opens the Standard crate,
+// plays, collects, and back in the menu opens the next crate.
+TEST_F(AutoplayRun, FromTheLoadingScreenTheBotGoesThroughTheMenuIntoOneMatchAfterAnother) {
+  ff::Options o = options(200.0f);
+  o.scene.clear();
+  o.seed = 3;
+  eng::log::setConsoleLevel(eng::log::Level::Error);
+  ASSERT_EQ(ff::runGame(o), 0);
+  eng::log::setConsoleLevel(eng::log::Level::Info);
+  const nlohmann::json r = report(o);
+  ASSERT_TRUE(r["match"].is_object()) << "the bot never left the menu";
+  const auto& matches = r["match"]["matches"];
+  ASSERT_GE(matches.size(), 2u);
+  EXPECT_FALSE(matches[0]["settledBalance"].is_null()) << "the first match was collected before the second";
+}
+
 }  // namespace
 }  // namespace fftest

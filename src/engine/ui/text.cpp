@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/registry.h"
 #include "engine/ui/ui_rect.h"
 
@@ -46,5 +48,7 @@ void Text::drawUi(DrawList& list, const UiDrawState& state) const {
   c.points = {{x, y}};
   emit(list, std::move(c), state);
 }
+
+void Text::report(nlohmann::json& entry) const { entry["text"] = text; }
 
 }  // namespace eng

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/core/field_codec.h"
+#include "engine/core/reportable.h"
 #include "engine/ui/ui_graphic.h"
 
 namespace eng {
@@ -33,7 +34,8 @@ struct EnumNames<TextAlignment> {
   };
 };
 
-class Text : public UiGraphic {
+/// A label; the run report shows what it says.
+class Text : public UiGraphic, public Reportable {
  public:
   Text() { raycastTarget = false; }
 
@@ -47,6 +49,7 @@ class Text : public UiGraphic {
   float screenFontSize() const;
 
   void drawUi(DrawList& list, const UiDrawState& state) const override;
+  void report(nlohmann::json& entry) const override;
 };
 
 }  // namespace eng
