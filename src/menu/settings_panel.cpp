@@ -22,6 +22,7 @@ const eng::ComponentRegistration<SettingsPanel> registration("SettingsPanel",
                                                              [](eng::TypeBuilder<SettingsPanel>& type) {
                                                                type.field("panel", &SettingsPanel::panel)
                                                                    .field("UI1", &SettingsPanel::UI1)
+                                                                   .field("openButton", &SettingsPanel::openButton)
                                                                    .field("musicValue", &SettingsPanel::musicValue)
                                                                    .field("effectsValue", &SettingsPanel::effectsValue)
                                                                    .field("musicBar", &SettingsPanel::musicBar)
@@ -48,6 +49,7 @@ void show(const eng::Ref<eng::Text>& label, const eng::Ref<eng::Image>& bar, int
 
 void SettingsPanel::awake() {
   fitToScreen(*this, UI1.get(), {1.0f, 1.0f});
+  fitToScreen(*this, openButton.get(), {1.0f, 1.0f});
   world().ensureSystem<SoundSettings>().changed.addListener([this] { refresh(); }, lifeToken());
 }
 

@@ -23,6 +23,8 @@ class SettingsPanel : public eng::Component {
   eng::Ref<eng::Entity> panel;
   /// The panel block laid out for the resolution (scale 1, spread 1).
   eng::Ref<eng::UiRect> UI1;
+  /// The button that opens the panel, laid out for the screen as the menu is.
+  eng::Ref<eng::UiRect> openButton;
   /// Labels showing the volumes in percent, and bars filled to them (each optional).
   eng::Ref<eng::Text> musicValue;
   eng::Ref<eng::Text> effectsValue;
