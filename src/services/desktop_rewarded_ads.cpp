@@ -9,10 +9,10 @@
 #include "engine/core/system_registration.h"
 #include "engine/core/world.h"
 #include "engine/ui/button.h"
-#include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_rect.h"
+#include "services/overlay_ui.h"
 
 namespace ff {
 
@@ -28,25 +28,6 @@ class DesktopAdsInstaller : public eng::WorldSystem {
 };
 
 const eng::SystemRegistration<DesktopAdsInstaller> registration(eng::SystemRank::GAME);
-
-eng::Entity& uiChild(eng::World& world, const std::string& name, eng::Entity& parent, eng::Vec2 anchorMin,
-                     eng::Vec2 anchorMax, eng::Vec2 position, eng::Vec2 size) {
-  eng::Entity& e = world.create(name, &parent);
-  auto& rect = e.add<eng::UiRect>();
-  rect.anchorMin = anchorMin;
-  rect.anchorMax = anchorMax;
-  rect.anchoredPosition = position;
-  rect.sizeOffset = size;
-  return e;
-}
-
-eng::Text& label(eng::Entity& e, const std::string& text, float size) {
-  auto& t = e.add<eng::Text>();
-  t.text = text;
-  t.fontSize = size;
-  t.alignment = eng::TextAlignment::Center;
-  return t;
-}
 
 }  // namespace
 
@@ -92,13 +73,7 @@ void DesktopRewardedAds::show(const std::string& adUnit, AdListenerRef listener)
 }
 
 void DesktopRewardedAds::buildScreen() {
-  eng::Entity& root = world_.create("RewardedVideo");
-  auto& canvas = root.add<eng::Canvas>();
-  canvas.scaling = eng::CanvasScaling::ScaleWithScreenSize;
-  canvas.referenceResolution = {1920.0f, 1080.0f};
-  canvas.match = 0.5f;
-  canvas.sortOrder = AD_VIDEO_SORT_ORDER;
-  root.add<eng::UiRect>();
+  eng::Entity& root = overlayCanvas(world_, "RewardedVideo", AD_VIDEO_SORT_ORDER);
 
   eng::Entity& backdrop = uiChild(world_, "Backdrop", root, {0, 0}, {1, 1}, {}, {});
   backdrop.add<eng::Image>().color = {0.05f, 0.05f, 0.08f, 1.0f};
@@ -106,15 +81,15 @@ void DesktopRewardedAds::buildScreen() {
   backdrop.add<eng::Button>().addClickListener([this] { clicked_ = true; });
 
   eng::Entity& title = uiChild(world_, "Title", root, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 80}, {1400, 120});
-  label(title, "Rewarded video", 96).color = {1.0f, 0.82f, 0.4f, 1.0f};
+  centredLabel(title, "Rewarded video", 96).color = {1.0f, 0.82f, 0.4f, 1.0f};
   eng::Entity& count = uiChild(world_, "Countdown", root, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -60}, {1400, 80});
-  countdown_.reset(&label(count, "", 56));
+  countdown_.reset(&centredLabel(count, "", 56));
 
   eng::Entity& skipButton = uiChild(world_, "Skip", root, {1, 1}, {1, 1}, {-180, -90}, {260, 100});
   skipButton.add<eng::Image>().color = {0.3f, 0.3f, 0.36f, 1.0f};
   skipButton.add<eng::Button>().addClickListener([this] { skipPressed_ = true; });
   eng::Entity& skipLabel = uiChild(world_, "Label", skipButton, {0, 0}, {1, 1}, {}, {});
-  label(skipLabel, "Skip", 48);
+  centredLabel(skipLabel, "Skip", 48);
   screen_.reset(&root);
 }
 

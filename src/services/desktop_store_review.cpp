@@ -11,10 +11,10 @@
 #include "engine/core/system_registration.h"
 #include "engine/core/world.h"
 #include "engine/ui/button.h"
-#include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_rect.h"
+#include "services/overlay_ui.h"
 
 namespace ff {
 
@@ -36,22 +36,8 @@ constexpr eng::Color STAR_ON{1.0f, 0.76f, 0.16f, 1.0f};
 constexpr eng::Color INK{0.12f, 0.13f, 0.17f, 1.0f};
 constexpr eng::Color QUIET_INK{0.42f, 0.44f, 0.5f, 1.0f};
 
-eng::Entity& uiChild(eng::World& world, const std::string& name, eng::Entity& parent, eng::Vec2 anchorMin,
-                     eng::Vec2 anchorMax, eng::Vec2 position, eng::Vec2 size) {
-  eng::Entity& e = world.create(name, &parent);
-  auto& rect = e.add<eng::UiRect>();
-  rect.anchorMin = anchorMin;
-  rect.anchorMax = anchorMax;
-  rect.anchoredPosition = position;
-  rect.sizeOffset = size;
-  return e;
-}
-
 eng::Text& label(eng::Entity& e, const std::string& text, float size, eng::Color color) {
-  auto& t = e.add<eng::Text>();
-  t.text = text;
-  t.fontSize = size;
-  t.alignment = eng::TextAlignment::Center;
+  eng::Text& t = centredLabel(e, text, size);
   t.color = color;
   return t;
 }
@@ -107,13 +93,7 @@ void DesktopStoreReview::launchReviewFlow(const ReviewInfo& info, std::function<
 }
 
 void DesktopStoreReview::buildDialog() {
-  eng::Entity& root = world_.create("StoreReviewDialog");
-  auto& canvas = root.add<eng::Canvas>();
-  canvas.scaling = eng::CanvasScaling::ScaleWithScreenSize;
-  canvas.referenceResolution = {1920.0f, 1080.0f};
-  canvas.match = 0.5f;
-  canvas.sortOrder = REVIEW_DIALOG_SORT_ORDER;
-  root.add<eng::UiRect>();
+  eng::Entity& root = overlayCanvas(world_, "StoreReviewDialog", REVIEW_DIALOG_SORT_ORDER);
 
   // The backdrop takes every pointer, so nothing behind the sheet reacts while it is up.
   eng::Entity& backdrop = uiChild(world_, "Backdrop", root, {0, 0}, {1, 1}, {}, {});
