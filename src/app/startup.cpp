@@ -5,6 +5,8 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <random>
+#include <string>
 
 #include "app/autoplay.h"
 #include "app/match_stats.h"
@@ -69,6 +71,14 @@ bool reportWrite(const char* option, const eng::Result& result) {
 
 }  // namespace
 
+std::uint64_t runSeed(const Options& options, bool headless) {
+  if (options.seedGiven || headless) return options.seed;
+  std::random_device device;
+  const std::uint64_t seed = static_cast<std::uint64_t>(device()) << 32 | device();
+  eng::log::info("random seed " + std::to_string(seed) + " (--seed " + std::to_string(seed) + " replays it)");
+  return seed;
+}
+
 int runGame(const Options& options) {
   if (!checkOutputFile("--screenshot", options.screenshotFile) || !checkOutputFile("--report", options.reportFile))
     return 2;
@@ -91,7 +101,7 @@ int runGame(const Options& options) {
   eng::WorldConfig config;
   config.assetsDir = options.assetsDir;
   config.settingsPath = dataDir.empty() ? std::string() : dataDir + "/settings.db";
-  config.seed = options.seed;
+  config.seed = runSeed(options, headless);
   config.headless = headless;
   eng::World world(config);
 

@@ -93,5 +93,19 @@ TEST_F(HeadlessRun, AScriptedQuitEndsTheRun) {
   EXPECT_NEAR(report["gameSeconds"].get<double>(), 0.5, 1e-3);
 }
 
+TEST(RunSeed, AGivenSeedHoldsAHeadlessRunRepeatsAndAWindowDrawsAFreshOne) {
+  ff::Options given;
+  given.seed = 42;
+  given.seedGiven = true;
+  EXPECT_EQ(ff::runSeed(given, false), 42u);
+  EXPECT_EQ(ff::runSeed(given, true), 42u);
+  const ff::Options none;
+  EXPECT_EQ(ff::runSeed(none, true), 1u);
+  eng::log::Capture capture;
+  const std::uint64_t a = ff::runSeed(none, false), b = ff::runSeed(none, false);
+  EXPECT_NE(a, b) << "two windowed starts drew the same seed";
+  EXPECT_TRUE(capture.contains("--seed " + std::to_string(a))) << "the log says how to replay the run";
+}
+
 }  // namespace
 }  // namespace fftest
