@@ -1,5 +1,6 @@
 #include "control/abstract_ragdoll_creature_controller.h"
 
+#include <cmath>
 #include <limits>
 #include <string>
 
@@ -96,7 +97,19 @@ eng::Vec2 AbstractRagdollCreatureController::GetVertivalMovementInput() { return
 
 void AbstractRagdollCreatureController::frameStep() {
   RagdollCreature* c = ragdollCreature.get();
-  if (c && !c->isDead) c->PlayWalkAnimation(GetMovementInput());
+  if (!c || c->isDead) return;
+  c->PlayWalkAnimation(takesLocalInput() ? GetMovementInput() : remoteWalk(*c));
+}
+
+eng::Vec2 AbstractRagdollCreatureController::remoteWalk(const RagdollCreature& c) {
+  const eng::RigidBody* body = limbBody(c.centerOfMass);
+  const float vx = body ? body->velocity().x : 0.0f;
+  const float speed = std::fabs(vx);
+  if (speed >= REMOTE_WALK_START_SPEED)
+    remoteWalk_ = vx > 0.0f ? 1.0f : -1.0f;
+  else if (speed < REMOTE_WALK_STOP_SPEED)
+    remoteWalk_ = 0.0f;
+  return {remoteWalk_, 0.0f};
 }
 
 void AbstractRagdollCreatureController::fixedStep() {

@@ -81,11 +81,21 @@ class AbstractRagdollCreatureController : public IRagdollCreatureController {
   /// Stops and attacks when an enemy is in range, otherwise walks on.
   void attackOrWalk(RagdollCreature& creature);
   void jump(RagdollCreature& creature, RagdollCreatureMovement& m);
+  /// The walk a copy of another participant's fighter shows: no call carries its input, so its legs
+  /// follow the synced velocity of its centre limb.
+  eng::Vec2 remoteWalk(const RagdollCreature& creature);
+
+  /// The way a remote copy walks now: -1, 0 or 1.
+  float remoteWalk_ = 0.0f;
 };
 
 /// The arena's edges for computer fighters: beyond ±AI_EDGE_X in x they turn back.
 inline constexpr float AI_EDGE_X = 22.0f;
 /// The walking input of a computer fighter (its speed factor is 1).
 inline constexpr float AI_WALK = 2.0f;
+/// Horizontal speeds, units per second, at which a remote copy starts and stops its walk animation: two
+/// thresholds, so a speed that hovers near one does not flicker the legs between walking and standing.
+inline constexpr float REMOTE_WALK_START_SPEED = 0.6f;
+inline constexpr float REMOTE_WALK_STOP_SPEED = 0.3f;
 
 }  // namespace ff

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "control_fixture.h"
+#include "engine/render/animator.h"
 
 namespace fftest {
 namespace {
@@ -321,6 +322,38 @@ TEST_F(ControlLocomotion, OnlyTheFighterThisDeviceControlsReadsTheSticks) {
     EXPECT_NEAR(f.body().velocity().x, 5.0f * c.expectedMove, 1e-4f);
     // The jump button, too, belongs to the fighter this device controls.
     EXPECT_EQ(!f.creature->deactivateMusclesInAir, c.expectedMove != 0.0f);
+  }
+}
+
+// No call carries a remote copy's input, so its legs follow its synced velocity: they start walking
+// above one speed and stop below a lower one, and the fighter this device steers still walks by its stick.
+TEST_F(ControlLocomotion, ARemoteCopysLegsFollowItsSyncedVelocityAndOursItsStick) {
+  struct Frame {
+    float velocity;
+    bool right, left;
+  };
+  // Set before each frame; the drive's step halves it before the legs look (nobody holds the stick).
+  const Frame copy[] = {
+      {0.0f, false, false},  {2.0f, true, false},  {0.9f, true, false},  // between the two: walks on
+      {0.4f, false, false},  {0.9f, false, false},                       // between the two: stands on
+      {-2.0f, false, true},  {0.0f, false, false},
+  };
+  for (int owner : {2, 1}) {
+    SCOPED_TRACE(owner == 2 ? "another participant's copy" : "our own fighter");
+    ControlScene scene;
+    scene.goOnline(1);
+    Fighter f = scene.fighter("Fighter");
+    scene.view(*f.root, 7, owner);
+    f.creature->animator.reset(&f.root->add<eng::Animator>());
+    f.creature->useAnimation = true;
+    scene.match();
+    for (const Frame& at : copy) {
+      f.body().setVelocity({at.velocity, 0.0f});
+      scene.step();
+      const bool walks = owner == 2;  // ours stands: its stick is at rest whatever its speed
+      EXPECT_EQ(f.creature->animator->getBool("WalkR"), walks && at.right) << "at " << at.velocity;
+      EXPECT_EQ(f.creature->animator->getBool("WalkL"), walks && at.left) << "at " << at.velocity;
+    }
   }
 }
 
