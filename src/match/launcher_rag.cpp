@@ -29,9 +29,25 @@ const eng::ComponentRegistration<Launcher_Rag> registration("Launcher_Rag", [](e
       .op("LogFeedback", &Launcher_Rag::LogFeedback);
 });
 
-enum Listener { CONNECTED, JOIN_FAILED, DISCONNECTED, JOINED, LEFT, PLAYER_LEFT };
+enum Listener { CONNECTED, JOIN_FAILED, DISCONNECTED, JOINED, LEFT, PLAYER_LEFT, CREATE_FAILED };
 
 }  // namespace
+
+std::string connectionProblemText(DisconnectCause cause) {
+  switch (cause) {
+    case DisconnectCause::ClientDisconnect:
+      return {};
+    case DisconnectCause::ServerUnreachable:
+      return "No room server could be reached.\nPlay single player, or try again later.";
+    case DisconnectCause::ConnectionLost:
+      return "The connection to the room server was lost.";
+    case DisconnectCause::VersionRefused:
+      return "The room server runs another version of the game.";
+    case DisconnectCause::Kicked:
+      return "The room server closed the connection.";
+  }
+  return "The connection to the room server ended.";
+}
 
 Launcher_Rag* Launcher_Rag::Instance(eng::World& world) { return world.instance<Launcher_Rag>(); }
 
@@ -57,6 +73,8 @@ void Launcher_Rag::onEnable() {
   listener_[LEFT] = mp.leftRoom.addListener([this] { OnLeftRoom(); }, life);
   listener_[PLAYER_LEFT] =
       mp.playerLeft.addListener([this](const Participant& other) { OnPlayerLeftRoom(other); }, life);
+  listener_[CREATE_FAILED] = mp.createRoomFailed.addListener(
+      [this](std::int16_t code, const std::string& message) { OnCreateRoomFailed(code, message); }, life);
   listening_ = true;
 }
 
@@ -69,6 +87,7 @@ void Launcher_Rag::onDisable() {
   mp.joinedRoom.removeListener(listener_[JOINED]);
   mp.leftRoom.removeListener(listener_[LEFT]);
   mp.playerLeft.removeListener(listener_[PLAYER_LEFT]);
+  mp.createRoomFailed.removeListener(listener_[CREATE_FAILED]);
   listening_ = false;
 }
 
@@ -115,6 +134,16 @@ void Launcher_Rag::OnJoinRandomFailed(std::int16_t returnCode, const std::string
   Multiplayer::of(world()).createRoom(options);
 }
 
+void Launcher_Rag::OnCreateRoomFailed(std::int16_t returnCode, const std::string& message) {
+  eng::log::error("Launcher: no room could be created (" + std::to_string(returnCode) + ": " + message + ")");
+  if (!isConnecting) return;
+  isConnecting = false;
+  if (MenuLink* menu = MenuLink::Instance(world()))
+    menu->ShowConnectionProblem(static_cast<RoomError>(returnCode) == RoomError::ServiceFull
+                                    ? "The room server is full.\nTry again later."
+                                    : "No room could be made on the room server.");
+}
+
 void Launcher_Rag::OnJoinedRoom() {
   Multiplayer& mp = Multiplayer::of(world());
   const RoomInfo* room = mp.room();
@@ -133,7 +162,12 @@ void Launcher_Rag::OnDisconnected(DisconnectCause cause) {
   eng::log::error(std::string("Launcher: disconnected from the room service (") + disconnectCauseName(cause) + ")");
   isConnecting = false;
   GamePlay* match = GamePlay::Instance(world());
-  if (!match) return;
+  if (!match) {
+    // Still in the menu, the start was under way: without a word the opening crate would wait forever.
+    const std::string text = connectionProblemText(cause);
+    if (MenuLink* menu = MenuLink::Instance(world()); menu && !text.empty()) menu->ShowConnectionProblem(text);
+    return;
+  }
   if (match->backToMenu) {
     world().scenes().loadScene(MENU_BUILD_INDEX);
     return;

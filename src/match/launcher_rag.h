@@ -24,6 +24,10 @@ namespace ff {
 /// The offline and the online match scenes, by name.
 inline constexpr const char* OFFLINE_MATCH_SCENE = "MainGame_off";
 inline constexpr const char* ONLINE_MATCH_SCENE = "MainGame";
+/// What the player is told when an online start ends with `cause` in the menu; empty for a disconnection
+/// the player asked for.
+std::string connectionProblemText(DisconnectCause cause);
+
 /// Seconds of game time from joining a room to asking the service for the online match.
 inline constexpr float ROOM_LEVEL_DELAY = 0.2f;
 /// Share of an asynchronous load's progress at which the scene is ready to switch: the loading bar is
@@ -58,6 +62,8 @@ class Launcher_Rag : public eng::Component {
   // The service's callbacks (called through the multiplayer front end's events while enabled).
   void OnConnectedToMaster();
   void OnJoinRandomFailed(std::int16_t returnCode, const std::string& message);
+  /// A room could not be made either (the service is full): the start ends and the menu says why.
+  void OnCreateRoomFailed(std::int16_t returnCode, const std::string& message);
   void OnDisconnected(DisconnectCause cause);
   void OnJoinedRoom();
   void OnLeftRoom();
@@ -76,7 +82,7 @@ class Launcher_Rag : public eng::Component {
   eng::Routine loadRoomLevelLater();
 
   bool duplicate_ = false;
-  int listener_[6] = {};
+  int listener_[7] = {};
   bool listening_ = false;
 };
 

@@ -1,8 +1,10 @@
 #pragma once
 // The part of the menu (StartUI) that the game state and the launcher read and call: the online mode, the
-// crate panel's loading bar, the mode toggles and the coin label. The menu derives from it, so these stay
-// StartUI's fields and operations; the match reaches them through MenuLink::Instance without depending
-// on the menu.
+// crate panel's loading bar, the mode toggles, the coin label and the notice of a failed online start.
+// The menu derives from it, so these stay StartUI's fields and operations; the match reaches them through
+// MenuLink::Instance without depending on the menu.
+
+#include <string>
 
 #include "engine/core/component.h"
 
@@ -28,6 +30,9 @@ class MenuLink : public eng::Component {
   virtual void SetOnlineMode() = 0;
   /// Turns on the toggle that matches the game state's PlayerMode, then SetOnlineMode.
   virtual void SetPlayerMode() = 0;
+  /// An online start failed (no server, a lost connection, a full service): the menu closes the crate
+  /// it was opening and tells the player `message`, with the way back to the menu.
+  virtual void ShowConnectionProblem(const std::string& message) = 0;
 
  protected:
   /// Publishes this menu as the world's MenuLink.

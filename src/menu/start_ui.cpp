@@ -19,6 +19,7 @@
 #include "match/game_play.h"
 #include "match/stored_keys.h"
 #include "menu/screen_fit.h"
+#include "menu/ui_crate_panel.h"
 #include "platform/external_links.h"
 #include "platform/multiplayer.h"
 #include "platform/number_effect.h"
@@ -35,6 +36,9 @@ const eng::ComponentRegistration<StartUI> registration("StartUI", [](eng::TypeBu
       .field("DesCratePanel", &StartUI::DesCratePanel)
       .field("DeathCratePanel", &StartUI::DeathCratePanel)
       .field("RatingPanel", &StartUI::RatingPanel)
+      .field("NoticePanel", &StartUI::NoticePanel)
+      .field("noticeText", &StartUI::noticeText)
+      .field("noticeCard", &StartUI::noticeCard)
       .field("playerCoin", &StartUI::playerCoin)
       .field("playerName", &StartUI::playerName)
       .field("UI1", &StartUI::UI1)
@@ -58,6 +62,7 @@ const eng::ComponentRegistration<StartUI> registration("StartUI", [](eng::TypeBu
       .op("GenerateRandomName", &StartUI::GenerateRandomName)
       .op("QuoteButtonClicked", &StartUI::QuoteButtonClickedPath)
       .op("HideAllCrates", &StartUI::HideAllCrates)
+      .op("CloseNotice", &StartUI::CloseNotice)
       .op("StartOffline", &StartUI::StartOffline);
 });
 
@@ -87,7 +92,8 @@ std::string socialLink(const eng::Settings& settings, const SocialLink& link) {
 }
 
 void StartUI::awake() {
-  for (eng::Ref<eng::UiRect>* block : {&UI1, &UI2, &UI3, &UI4, &UI5}) fitToScreen(*this, block->get(), {1.0f, 1.0f});
+  for (eng::Ref<eng::UiRect>* block : {&UI1, &UI2, &UI3, &UI4, &UI5, &noticeCard})
+    fitToScreen(*this, block->get(), {1.0f, 1.0f});
   publishMenu();
   GenerateRandomName();
 }
@@ -242,6 +248,22 @@ void StartUI::QuoteButtonClickedPath(const std::string& cratePanelPath) {
       return;
     }
   eng::log::warning("StartUI: \"" + cratePanelPath + "\" is not one of the four crate panels");
+}
+
+void StartUI::ShowConnectionProblem(const std::string& message) {
+  eng::log::info("StartUI: " + message);
+  for (eng::Ref<eng::Entity>* panel : {&FreeCratePanel, &EpicCratePanel, &DesCratePanel, &DeathCratePanel}) {
+    const UICratePanel* crate = panel->get() ? panel->get()->get<UICratePanel>() : nullptr;
+    if (eng::Entity* opening = crate ? crate->CrateOpenPanel.get() : nullptr) opening->setActive(false);
+  }
+  HideAllCrates();
+  loadingTime = 0.0f;
+  if (eng::Text* text = noticeText.get()) text->setText(message);
+  if (eng::Entity* notice = NoticePanel.get()) notice->setActive(true);
+}
+
+void StartUI::CloseNotice() {
+  if (eng::Entity* notice = NoticePanel.get()) notice->setActive(false);
 }
 
 void StartUI::StartOffline() { world().scenes().loadScene(OFFLINE_MATCH_BUILD_INDEX); }

@@ -57,6 +57,10 @@ class StartUI : public MenuLink {
   eng::Ref<eng::Entity> DeathCratePanel;
   /// The rating prompt, activated after a match that earned it.
   eng::Ref<eng::Entity> RatingPanel;
+  /// The notice of a failed online start, its message label and its card (laid out for the screen).
+  eng::Ref<eng::Entity> NoticePanel;
+  eng::Ref<eng::Text> noticeText;
+  eng::Ref<eng::UiRect> noticeCard;
   /// Coin balance label (carries a NumberEffect) and the player's name label.
   eng::Ref<eng::Text> playerCoin;
   eng::Ref<eng::Text> playerName;
@@ -83,6 +87,10 @@ class StartUI : public MenuLink {
   void SetCoins() override;
   void SetOnlineMode() override;
   void SetPlayerMode() override;
+  /// Closes the crate panels and the opening panel, and shows `message` on the notice panel.
+  void ShowConnectionProblem(const std::string& message) override;
+  /// Hides the notice panel (its OK button).
+  void CloseNotice();
   /// The social buttons: open the link, pay the gift once, remember the press.
   void OnFaceBook();
   void OnSubscribe();

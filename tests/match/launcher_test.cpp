@@ -294,6 +294,57 @@ TEST_F(LauncherOffline, ASinglePlayerStartLoadsTheOfflineArenaWhileTheBarFills) 
   EXPECT_EQ(bar, 1.0f) << "full when the arena replaced the menu";
 }
 
+/// A room service that connects, has no room to join and refuses to create one as `createError` says.
+class RefusingService : public ff::RoomTransport {
+ public:
+  explicit RefusingService(ff::RoomError createError) : createError_(createError) {}
+  void send(ff::RoomRequest request) override {
+    if (std::holds_alternative<ff::request::Connect>(request)) pending_.push_back(ff::delivery::Connected{});
+    if (std::holds_alternative<ff::request::JoinRandom>(request))
+      pending_.push_back(ff::delivery::JoinRandomFailed{ff::RoomError::NoMatchFound, "no open room"});
+    if (std::holds_alternative<ff::request::CreateRoom>(request))
+      pending_.push_back(ff::delivery::CreateRoomFailed{createError_, "refused"});
+  }
+  void receive(std::vector<ff::RoomDelivery>& out) override {
+    for (auto& d : pending_) out.push_back(std::move(d));
+    pending_.clear();
+  }
+
+ private:
+  ff::RoomError createError_;
+  std::vector<ff::RoomDelivery> pending_;
+};
+
+// A failed online start in the menu must not leave the player waiting on the opening crate: the menu is
+// told why, and the launcher is ready for the next start.
+TEST_F(LauncherOffline, AnOnlineStartThatFailsInTheMenuTellsThePlayerWhy) {
+  struct Case {
+    const char* name;
+    std::unique_ptr<ff::RoomTransport> (*service)();
+    const char* told;
+  };
+  const Case cases[] = {
+      {"no room server", [] { return std::unique_ptr<ff::RoomTransport>(); }, "No room server could be reached"},
+      {"a full service",
+       [] { return std::unique_ptr<ff::RoomTransport>(new RefusingService(ff::RoomError::ServiceFull)); },
+       "The room server is full"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    eng::World w(assets.config());
+    if (auto service = c.service()) ff::Multiplayer::of(w).useTransport(std::move(service));
+    ASSERT_TRUE(w.scenes().loadSceneNow("Menu"));
+    auto* shown = dynamic_cast<MenuDouble*>(ff::MenuLink::Instance(w));
+    ASSERT_NE(shown, nullptr);
+    shown->onlineMode = true;
+    ff::Launcher_Rag::Instance(w)->Connect();
+    for (int frame = 0; frame < 10; ++frame) w.frame(FRAME);
+    EXPECT_EQ(w.scenes().activeScene().name, "Menu");
+    EXPECT_NE(shown->problem.find(c.told), std::string::npos) << shown->problem;
+    EXPECT_FALSE(ff::Launcher_Rag::Instance(w)->isConnecting);
+  }
+}
+
 TEST_F(LauncherOffline, WithoutAMenuAStartIsOffline) {
   eng::World bare(assets.config());
   auto& l = bare.create("Launcher").add<ff::Launcher_Rag>();

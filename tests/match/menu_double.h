@@ -37,6 +37,9 @@ class MenuDouble : public ff::MenuLink {
     (void)world().settings().setInt(ff::PLAYER_MODE_KEY, mode);
     if (ff::Game_Manager* state = ff::Game_Manager::Instance(world())) state->PlayerMode = mode;
   }
+  /// The last connection problem the launcher reported.
+  std::string problem;
+  void ShowConnectionProblem(const std::string& message) override { problem = message; }
   void SetPlayerMode() override {
     ++setPlayerModeCalls;
     ff::Game_Manager* state = ff::Game_Manager::Instance(world());

@@ -6,6 +6,8 @@
 #include <set>
 
 #include "engine/assets/scenes.h"
+#include "engine/input/control_names.h"
+#include "engine/input/input.h"
 #include "engine/ui/button.h"
 #include "menu/ad_display.h"
 #include "menu_fixture.h"
@@ -77,6 +79,41 @@ TEST_F(ShippedMenu, EveryPartIsWired) {
   EXPECT_NE(ff::AdDisplay::Instance(world), nullptr);
   EXPECT_NE(ff::Launcher_Rag::Instance(world), nullptr);
   EXPECT_NE(ff::Game_Manager::Instance(world), nullptr);
+}
+
+// With no room server to reach, a multi-player start closes the crate it was opening and says so; OK and
+// Escape both close the notice, and the menu is usable again.
+TEST_F(ShippedMenu, AMultiPlayerStartWithNoRoomServerClosesTheCrateAndTellsThePlayer) {
+  ff::StartUI& ui = load();
+  ui.MultiToggle->setOn(true);
+  ASSERT_TRUE(ui.onlineMode);
+  for (bool byEscape : {false, true}) {
+    SCOPED_TRACE(byEscape ? "closed by Escape" : "closed by OK");
+    click("Canvas/Crates/Standard");
+    click("Canvas/FreeCratePanel/Buttons/Open");
+    eng::Entity& opening = *ui.FreeCratePanel->get<ff::UICratePanel>()->CrateOpenPanel;
+    EXPECT_TRUE(opening.activeSelf());
+    step(5);
+    EXPECT_FALSE(opening.activeSelf()) << "the player is not left waiting on the bar";
+    EXPECT_FALSE(ui.FreeCratePanel->activeSelf());
+    ASSERT_TRUE(ui.NoticePanel && ui.noticeText);
+    EXPECT_TRUE(ui.NoticePanel->activeSelf());
+    EXPECT_NE(ui.noticeText->text.find("No room server"), std::string::npos) << ui.noticeText->text;
+    if (byEscape) {
+      eng::InputEvent e;
+      e.kind = eng::InputEvent::Kind::KeyDown;
+      e.key = eng::keys::ESCAPE;
+      world.input().feed(e);
+      step();
+      e.kind = eng::InputEvent::Kind::KeyUp;
+      world.input().feed(e);
+      step();
+    } else {
+      click("Canvas/NoticePanel/Card/Ok");
+    }
+    EXPECT_FALSE(ui.NoticePanel->activeSelf());
+    EXPECT_FALSE(world.input().quitRequested()) << "back closed the notice, not the game";
+  }
 }
 
 TEST_F(ShippedMenu, ThePlayerOpensADestructionCrateWithTheCoinsOfTheStore) {
