@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/core/component.h"
+#include "engine/core/world_system.h"
 
 namespace eng {
 class World;
@@ -37,6 +38,14 @@ class MenuLink : public eng::Component {
  protected:
   /// Publishes this menu as the world's MenuLink.
   void publishMenu();
+};
+
+/// What the menu tells the player when it next opens: why an online match ended that the player did not
+/// leave (a lost connection). Empty when there is nothing to say; the menu clears it once shown.
+class MenuNotice : public eng::WorldSystem {
+ public:
+  explicit MenuNotice(eng::World& world) : WorldSystem(world) {}
+  std::string text;
 };
 
 }  // namespace ff

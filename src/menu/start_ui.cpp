@@ -103,6 +103,10 @@ void StartUI::onEnable() {
   showBadge(facebookBtn.get(), !settings.has(FACEBOOK_KEY));
   showBadge(subscribeBtn.get(), !settings.has(SUBSCRIBE_KEY));
   SetCoins();
+  if (MenuNotice* notice = world().findSystem<MenuNotice>(); notice && !notice->text.empty()) {
+    ShowConnectionProblem(notice->text);
+    notice->text.clear();
+  }
   Game_Manager* state = Game_Manager::Instance(world());
   if (!state) return;
   SetPlayerMode();

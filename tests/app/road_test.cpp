@@ -114,7 +114,9 @@ TEST_P(Road, LoadingMenuCrateMatchDeathCollectAndTheMenuCountsTheCoins) {
   auto stored = eng::openSqliteSettings(dir.file("data/settings.db"));
   ASSERT_NE(stored, nullptr);
   EXPECT_EQ(stored->getInt(ff::PLAYER_COIN_KEY, -1), settled);
-  if (*c.paidBy) EXPECT_TRUE(capture.contains(c.paidBy)) << c.paidBy;
+  if (*c.paidBy) {
+    EXPECT_TRUE(capture.contains(c.paidBy)) << c.paidBy;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Crates, Road,

@@ -82,9 +82,12 @@ class LauncherRoad : public ::testing::Test {
   ff::RoomServer::ClientId client(int i) { return static_cast<ff::RoomServer::ClientId>(room.size() + i + 1); }
 
   /// The kinds of request participant i sent, in order.
+  /// The launcher's requests of participant i, in order: the match's own spawns (the room hook's
+  /// player spawner and the fighter) are left out.
   std::vector<std::string> kinds(int i) {
     std::vector<std::string> out;
-    for (const Sent& s : sent[i]) out.push_back(s.kind);
+    for (const Sent& s : sent[i])
+      if (s.kind != "Spawn") out.push_back(s.kind);
     return out;
   }
   template <class R>

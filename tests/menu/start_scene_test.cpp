@@ -91,10 +91,10 @@ TEST_F(ShippedMenu, AMultiPlayerStartWithNoRoomServerClosesTheCrateAndTellsThePl
     SCOPED_TRACE(byEscape ? "closed by Escape" : "closed by OK");
     click("Canvas/Crates/Standard");
     click("Canvas/FreeCratePanel/Buttons/Open");
-    eng::Entity& opening = *ui.FreeCratePanel->get<ff::UICratePanel>()->CrateOpenPanel;
-    EXPECT_TRUE(opening.activeSelf());
+    eng::Entity& openingPanel = *ui.FreeCratePanel->get<ff::UICratePanel>()->CrateOpenPanel;
+    EXPECT_TRUE(openingPanel.activeSelf());
     step(5);
-    EXPECT_FALSE(opening.activeSelf()) << "the player is not left waiting on the bar";
+    EXPECT_FALSE(openingPanel.activeSelf()) << "the player is not left waiting on the bar";
     EXPECT_FALSE(ui.FreeCratePanel->activeSelf());
     ASSERT_TRUE(ui.NoticePanel && ui.noticeText);
     EXPECT_TRUE(ui.NoticePanel->activeSelf());
