@@ -119,7 +119,31 @@ TEST_F(SyncedCopy, RefusesAStateThatIsNotOneWhole) {
   }
 }
 
-TEST(SyncedBody, TheOwnersBodyIsNeverMovedAndACopyWithoutAStateKeepsItsOwnMotion) {
+TEST(SyncedBody, TheOwnerWritesTenFloatsPositionRotationVelocityAndSpin) {
+  eng::World world;
+  ff::RigidbodySync& sync = buildSynced(world, {1.5f, -2.0f});
+  sync.entity().transform().setAngle(60.0f);
+  world.frame(0.0f);
+  sync.r->setVelocity({0.25f, 4.0f});
+  sync.r->setAngularVelocity(-30.0f);
+  ff::RpcArgs out;
+  sync.writeStream(out);
+  ASSERT_EQ(out.size(), ff::RIGIDBODY_SYNC_VALUES);
+  const eng::Quat q = eng::Quat::fromZ(60.0f);
+  const float expected[] = {1.5f, -2.0f, 0.0f, q.x, q.y, q.z, q.w, 0.25f, 4.0f, -30.0f};
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    const float* value = std::get_if<float>(&out[i]);
+    ASSERT_NE(value, nullptr) << i;
+    EXPECT_NEAR(*value, expected[i], 1e-4f) << i;
+  }
+  // What one side writes the other reads.
+  ff::RigidbodySync& copy = buildSynced(world);
+  std::size_t at = 0;
+  EXPECT_TRUE(copy.readStream(out, at, true));
+  EXPECT_NEAR(copy.latestRot.zDegrees(), 60.0f, 1e-3f);
+}
+
+TEST(SyncedBody, ACopyWithoutAStateKeepsItsOwnMotion) {
   eng::World world;
   ff::RigidbodySync& copy = buildSynced(world, {1.0f, 1.0f});
   world.frame(0.0f);
