@@ -1,8 +1,9 @@
 // Fuzz target: raw packets from four clients of one room host, as its sockets hand them over, with the
 // host's clock moved and clients reconnecting in between. Each record is one byte (its low two bits name
 // the client, the next two what happens: a packet, a pause of up to a quarter second, or a reconnect),
-// a 16-bit length and that many bytes of packet (for a pause, the length is the pause and no bytes follow). Whatever arrives, the host must not crash, must say
-// only what its clients can read, and must leave no room behind once everyone has gone.
+// a 16-bit length and that many bytes of packet (for a pause, the length is the pause and no bytes follow). Whatever
+// arrives, the host must not crash, must say only what its clients can read, and must leave no room behind once
+// everyone has gone.
 
 #include <cstddef>
 #include <cstdint>

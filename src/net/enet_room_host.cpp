@@ -6,8 +6,8 @@
 #include <enet/enet.h>
 
 #include <algorithm>
-#include <chrono>
 #include <charconv>
+#include <chrono>
 #include <string>
 #include <utility>
 
@@ -117,9 +117,8 @@ double EnetRoomHost::now() const {
 }
 
 std::size_t EnetRoomHost::clientCount() const {
-  return static_cast<std::size_t>(std::count_if(peers_.begin(), peers_.end(), [](const auto& p) {
-    return !p.second->closing;
-  }));
+  return static_cast<std::size_t>(
+      std::count_if(peers_.begin(), peers_.end(), [](const auto& p) { return !p.second->closing; }));
 }
 
 void EnetRoomHost::service(std::uint32_t waitMs) {
@@ -142,20 +141,30 @@ void EnetRoomHost::service(std::uint32_t waitMs) {
         break;
     }
     // Clients that fell behind while the rooms sent are cut off now that no room is mid-send.
-    for (auto& [id, p] : peers_)
-      if (p->slow && !p->closing) {
-        ++stats_.cutForBacklog;
-        eng::log::warning("room host: client " + std::to_string(id) + " cut off: more than " +
-                          std::to_string(config_.maxPendingBytes) + " bytes waiting for it");
-        host_.cutOff(id);
-        close(p->peer, static_cast<std::uint32_t>(enet_link::CloseCode::Abuse));
-      }
+    cutSlowPeers();
     if (--budget == 0) break;
     // What the first call received is handed over without touching the socket again.
     got = enet_host_check_events(enet_, &event);
   }
   // Everything this tick produced leaves together.
   enet_host_flush(enet_);
+}
+
+void EnetRoomHost::cutSlowPeers() {
+  // A cut sends its room a leave, which may leave another client behind in turn; each is cut once.
+  while (!slow_.empty()) {
+    std::vector<RoomHost::ClientId> slow;
+    slow.swap(slow_);
+    for (RoomHost::ClientId id : slow) {
+      auto it = peers_.find(id);
+      if (it == peers_.end() || it->second->closing) continue;
+      ++stats_.cutForBacklog;
+      eng::log::warning("room host: client " + std::to_string(id) + " cut off: more than " +
+                        std::to_string(config_.maxPendingBytes) + " bytes waiting for it");
+      host_.cutOff(id);
+      close(it->second->peer, static_cast<std::uint32_t>(enet_link::CloseCode::Abuse));
+    }
+  }
 }
 
 void EnetRoomHost::onConnect(ENetPeer* peer, std::uint32_t data) {
@@ -219,10 +228,11 @@ void EnetRoomHost::send(RoomHost::ClientId to, std::span<const std::uint8_t> byt
   if (p.closing || p.slow) return;
   if (p.load->bytes + bytes.size() > config_.maxPendingBytes) {
     p.slow = true;
+    slow_.push_back(to);
     return;
   }
-  ENetPacket* packet =
-      enet_packet_create(bytes.data(), bytes.size(), unreliable ? 0u : static_cast<enet_uint32>(ENET_PACKET_FLAG_RELIABLE));
+  ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(),
+                                          unreliable ? 0u : static_cast<enet_uint32>(ENET_PACKET_FLAG_RELIABLE));
   if (!packet) return;
   packet->userData = p.load;
   packet->freeCallback = &Load::onPacketFreed;
@@ -253,7 +263,8 @@ eng::Result parseRoomHostOptions(const std::vector<std::string>& args, RoomHostO
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& option = args[i];
     if (option != "--port" && option != "--max-clients")
-      return eng::Result::failure("unknown option \"" + option.substr(0, 64) + "\" (expected --port N [--max-clients N])");
+      return eng::Result::failure("unknown option \"" + option.substr(0, 64) +
+                                  "\" (expected --port N [--max-clients N])");
     bool& seen = option == "--port" ? havePort : haveMax;
     if (seen) return eng::Result::failure(option + " given twice");
     seen = true;

@@ -80,12 +80,16 @@ class EnetRoomHost {
   void onReceive(_ENetPeer* peer, std::span<const std::uint8_t> bytes);
   void send(RoomHost::ClientId to, std::span<const std::uint8_t> bytes, bool unreliable);
   void close(_ENetPeer* peer, std::uint32_t code);
+  /// Cuts off the clients whose backlog ran over since the last call.
+  void cutSlowPeers();
 
   EnetRoomHostConfig config_;
   _ENetHost* enet_ = nullptr;
   std::uint16_t port_ = 0;
   RoomHost host_;
   std::unordered_map<RoomHost::ClientId, std::unique_ptr<Peer>> peers_;
+  /// Clients marked slow since the last cut, each once.
+  std::vector<RoomHost::ClientId> slow_;
   EnetRoomHostStats stats_;
   double startedAt_ = 0.0;
 };

@@ -152,6 +152,13 @@ void EnetRoomTransport::beginConnect(std::uint32_t address) {
   enet_host_flush(enet_);
 }
 
+void EnetRoomTransport::close() {
+  if (peer_) enet_peer_disconnect_now(peer_, 0);
+  peer_ = nullptr;
+  queued_.clear();
+  state_ = State::Down;
+}
+
 void EnetRoomTransport::fail(DisconnectCause cause) {
   if (peer_) enet_peer_reset(peer_);
   peer_ = nullptr;
@@ -170,9 +177,10 @@ void EnetRoomTransport::transmit(const RoomRequest& request) {
     return;
   }
   const bool unreliable = isUnreliable(request);
-  ENetPacket* packet =
-      enet_packet_create(bytes->data(), bytes->size(), unreliable ? 0u : static_cast<enet_uint32>(ENET_PACKET_FLAG_RELIABLE));
-  if (!packet || enet_peer_send(peer_, unreliable ? enet_link::STREAM_CHANNEL : enet_link::RELIABLE_CHANNEL, packet) < 0) {
+  ENetPacket* packet = enet_packet_create(bytes->data(), bytes->size(),
+                                          unreliable ? 0u : static_cast<enet_uint32>(ENET_PACKET_FLAG_RELIABLE));
+  if (!packet ||
+      enet_peer_send(peer_, unreliable ? enet_link::STREAM_CHANNEL : enet_link::RELIABLE_CHANNEL, packet) < 0) {
     if (packet) enet_packet_destroy(packet);
     ++unsent_;
   }
@@ -217,7 +225,12 @@ void EnetRoomTransport::pump() {
                    : std::nullopt;
       enet_packet_destroy(event.packet);
       if (d) {
+        const auto* ended = std::get_if<delivery::Disconnected>(&*d);
+        const bool asked = ended && ended->cause == DisconnectCause::ClientDisconnect;
         arrived_.push_back(std::move(*d));
+        // The server has let this participant go: the link goes too, so it holds no place there, and
+        // the next connect starts afresh.
+        if (asked) close();
       } else if (event.peer == peer_) {
         if (++undecodable_ <= LOGGED_UNDECODABLE) eng::log::warning("multiplayer: delivery dropped: " + error);
       }

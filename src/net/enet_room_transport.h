@@ -68,6 +68,8 @@ class EnetRoomTransport : public RoomTransport {
 
   void start();
   void beginConnect(std::uint32_t address);
+  /// Ends the link at once, telling the server, with nothing reported (the server already said it).
+  void close();
   void fail(DisconnectCause cause);
   void transmit(const RoomRequest& request);
   void pump();

@@ -20,9 +20,7 @@ double positiveOr(double v, double fallback) { return std::isfinite(v) && v > 0.
 }  // namespace
 
 RoomHost::RoomHost(RoomHostLimits limits, Send send)
-    : limits_(limits),
-      send_(std::move(send)),
-      rooms_([this](ClientId to, const RoomDelivery& message) {
+    : limits_(limits), send_(std::move(send)), rooms_([this](ClientId to, const RoomDelivery& message) {
         std::string error;
         auto bytes = encodeDelivery(message, error);
         if (!bytes) {

@@ -58,9 +58,9 @@ int main(int argc, char** argv) {
       lastCount = Clock::now();
       const ff::RoomHostCounters& c = server->host().counters();
       eng::log::info("flopfight-server: " + std::to_string(server->clientCount()) + " clients, " +
-                     std::to_string(server->host().rooms().roomCount()) + " rooms, " +
-                     std::to_string(c.badPackets) + " bad packets, " +
-                     std::to_string(server->host().rooms().dropped().notOwner) + " refused as not the owner's");
+                     std::to_string(server->host().rooms().roomCount()) + " rooms, " + std::to_string(c.badPackets) +
+                     " bad packets, " + std::to_string(server->host().rooms().dropped().notOwner) +
+                     " refused as not the owner's");
     }
   }
   eng::log::info("flopfight-server: stopping");

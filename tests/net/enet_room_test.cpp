@@ -187,6 +187,61 @@ TEST_F(EnetRooms, TheServerGoingAwayIsALostConnectionForEveryoneInTheRoom) {
   EXPECT_FALSE(ff::Multiplayer::of(a).inRoom());
 }
 
+TEST_F(EnetRooms, ADisconnectFreesTheServersPlaceAndALaterConnectStartsAfresh) {
+  ff::EnetRoomHostConfig config;
+  config.maxClients = 1;
+  Loopback net(config);
+  ASSERT_TRUE(net.server);
+  eng::World& w = net.addWorld(assets.config());
+  auto& mp = ff::Multiplayer::of(w);
+  ConnectionLog log(mp);
+  // Twice round, on a server with one place: a link kept open after the first disconnect would leave
+  // the second connect refused as full.
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    mp.connect("1");
+    ASSERT_TRUE(net.until([&] { return mp.isConnected(); }));
+    mp.createRoom({8, true, true, true});
+    ASSERT_TRUE(net.until([&] { return mp.inRoom(); }));
+    mp.disconnect();
+    ASSERT_TRUE(net.until([&] { return !mp.isConnected() && net.server->clientCount() == 0; }));
+    EXPECT_EQ(net.server->host().rooms().roomCount(), 0u);
+  }
+  EXPECT_EQ(log.lines, (std::vector<std::string>{"connected", "disconnected ClientDisconnect", "connected",
+                                                 "disconnected ClientDisconnect"}));
+  EXPECT_EQ(net.server->stats().refused, 0);
+}
+
+TEST_F(EnetRooms, AClientThatTakesNothingIsCutOffOnceItsBacklogRunsOverWhileTheRoomGoesOn) {
+  ff::EnetRoomHostConfig config;
+  config.maxPendingBytes = 4096;
+  Loopback net(config);
+  ASSERT_TRUE(net.server);
+  eng::World& owner = net.addWorld(assets.config());
+  auto& mp = ff::Multiplayer::of(owner);
+  mp.connect("1");
+  ASSERT_TRUE(net.until([&] { return mp.isConnected(); }));
+  mp.createRoom({8, true, true, true});
+  ASSERT_TRUE(net.until([&] { return mp.inRoom(); }));
+  eng::Entity* mine = mp.instantiate("Net/Probe", {});
+  ASSERT_NE(mine, nullptr);
+
+  RawClient stuck(net);
+  ASSERT_EQ(stuck.join(), 2);
+  ASSERT_TRUE(net.until([&] { return mp.playerCount() == 2; }));
+  // From here on the stuck client neither reads nor acknowledges: what the server sends it piles up.
+  auto& view = *mine->get<ff::NetworkView>();
+  int calls = 0;
+  ASSERT_TRUE(net.until([&] {
+    view.RPC("RPC_Set", std::int32_t{calls++});
+    return net.server->stats().cutForBacklog == 1;
+  })) << "still queued for after "
+      << calls << " calls";
+  EXPECT_TRUE(net.until([&] { return mp.playerCount() == 1; })) << "the others see it leave";
+  EXPECT_EQ(net.server->clientCount(), 1u);
+  EXPECT_TRUE(mp.isConnected());
+}
+
 TEST_F(EnetRooms, WhatAServerSendsThatDoesNotDecodeIsDroppedAndCounted) {
   // A stand-in server: a bare ENet host that answers the connect, then sends garbage and one good message.
   ff::enet_link::ensureStarted();

@@ -75,7 +75,8 @@ class Loopback {
   eng::World& addWorld(const eng::WorldConfig& config = {}) {
     worlds_.push_back(std::make_unique<eng::World>(config));
     eng::World& w = *worlds_.back();
-    ff::Multiplayer::of(w).useTransport(std::make_unique<ff::EnetRoomTransport>(ff::ServerAddress{"127.0.0.1", port}, client));
+    ff::Multiplayer::of(w).useTransport(
+        std::make_unique<ff::EnetRoomTransport>(ff::ServerAddress{"127.0.0.1", port}, client));
     return w;
   }
 
@@ -84,7 +85,8 @@ class Loopback {
     for (auto& w : worlds_) w->frame(0.02f);
   }
   bool until(const std::function<bool()>& done, double seconds = LOOPBACK_WAIT_SECONDS) {
-    return waitFor(done, [this] { tick(); }, seconds);
+    return waitFor(
+        done, [this] { tick(); }, seconds);
   }
 
   /// Connects `a` and `b`; `a` creates a room, `b` joins it at random.
@@ -150,7 +152,8 @@ class RawClient {
   void sendBytes(const std::vector<std::uint8_t>& bytes, std::uint8_t channel = ff::enet_link::RELIABLE_CHANNEL) {
     ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(),
                                             channel == ff::enet_link::RELIABLE_CHANNEL ? ENET_PACKET_FLAG_RELIABLE : 0);
-    enet_peer_send(peer_, channel, packet);
+    // A packet ENet refuses (no connection yet) stays ours to free; the test then waits in vain and fails.
+    if (enet_peer_send(peer_, channel, packet) < 0) enet_packet_destroy(packet);
     enet_host_flush(host_);
   }
   void send(const ff::RoomRequest& request) {
@@ -161,6 +164,8 @@ class RawClient {
   }
   /// Connects to the service and joins a room at random; the actor it got, or 0.
   std::int32_t join() {
+    // ENet sends nothing before the connection is up.
+    if (!until([&] { return connected; })) return 0;
     send(ff::request::Connect{"1"});
     send(ff::request::JoinRandom{"raw", {}});
     std::int32_t actor = 0;

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -55,20 +56,26 @@ class ServerProcess {
   /// The exit status, or nothing if it has not exited within `seconds`.
   std::optional<int> exitStatus(double seconds = LOOPBACK_WAIT_SECONDS) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < end) {
-      int status = 0;
-      if (waitpid(pid_, &status, WNOHANG) == pid_) {
-        exited_ = true;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      }
+    while (true) {
+      if (std::optional<int> status = poll()) return status;
+      if (std::chrono::steady_clock::now() >= end) return std::nullopt;
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    return std::nullopt;
+  }
+  /// The exit status if it has exited by now.
+  std::optional<int> poll() {
+    if (exited_) return status_;
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) != pid_) return std::nullopt;
+    exited_ = true;
+    status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return status_;
   }
 
  private:
   pid_t pid_ = -1;
   bool exited_ = false;
+  int status_ = 0;
 };
 
 std::string readAll(const std::string& path) {
@@ -76,6 +83,24 @@ std::string readAll(const std::string& path) {
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+/// A server listening on a port that was free when asked for; another port is tried when someone took
+/// that one before the program could (it then ends with status 1). Null when none came up.
+std::unique_ptr<ServerProcess> startListening(const std::string& output, std::uint16_t& port) {
+  constexpr int ATTEMPTS = 5;
+  for (int attempt = 0; attempt < ATTEMPTS; ++attempt) {
+    port = freePort();
+    if (port == 0) continue;
+    auto server = std::make_unique<ServerProcess>(
+        std::vector<std::string>{"--port", std::to_string(port), "--max-clients", "4"}, output);
+    if (!server->started()) return nullptr;
+    const std::string listening = "listening on UDP port " + std::to_string(port);
+    const bool up = waitFor([&] { return readAll(output).find(listening) != std::string::npos || server->poll(); },
+                            [] { std::this_thread::sleep_for(std::chrono::milliseconds(5)); });
+    if (up && !server->poll()) return server;
+  }
+  return nullptr;
 }
 
 class RoomHostProgram : public ::testing::Test {
@@ -111,15 +136,14 @@ TEST_F(RoomHostProgram, BadOptionsEndItWithStatusTwoAndAReason) {
 }
 
 TEST_F(RoomHostProgram, ItHostsARoomLogsItsClientsAndStopsOnSigterm) {
-  const std::uint16_t port = freePort();
-  ASSERT_NE(port, 0);
   const std::string output = dir.file("server.txt");
-  ServerProcess server({"--port", std::to_string(port), "--max-clients", "4"}, output);
-  ASSERT_TRUE(server.started());
+  std::uint16_t port = 0;
+  std::unique_ptr<ServerProcess> listening = startListening(output, port);
+  ASSERT_TRUE(listening) << readAll(output);
+  ServerProcess& server = *listening;
 
   Loopback net({}, false);
   net.port = port;
-  // The program may still be starting: the connect is retried until it answers.
   net.client.connectTimeout = 5.0;
   eng::World& w = net.addWorld();
   auto& mp = ff::Multiplayer::of(w);

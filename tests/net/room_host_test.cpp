@@ -55,7 +55,8 @@ TEST(RoomHost, PacketsThatAreTooLongOrDoNotDecodeAreDroppedAndCountedUntilTheLim
   const Case cases[] = {
       {"empty", {}},
       {"an unknown message type", {0xEE, 1, 2, 3}},
-      {"a message cut short", [] {
+      {"a message cut short",
+       [] {
          auto b = bytesOf(ff::request::Connect{"1"});
          b.pop_back();
          return b;
