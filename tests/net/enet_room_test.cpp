@@ -148,6 +148,41 @@ TEST_F(EnetRooms, RefusedConnectionsReachTheGameAsKickedOrVersionRefused) {
   EXPECT_EQ(old.closeCode, static_cast<std::uint32_t>(ff::enet_link::CloseCode::Version));
 }
 
+TEST(EnetRoomServer, OpeningIsRefusedWithAReasonForATakenPortOrAClientLimitOutOfRange) {
+  ff::EnetRoomHostConfig first;
+  first.bindHost = "127.0.0.1";
+  std::string error;
+  auto taken = ff::EnetRoomHost::open(first, error);
+  ASSERT_TRUE(taken) << error;
+  struct Case {
+    const char* name;
+    std::string bindHost;
+    std::uint16_t port;
+    std::size_t maxClients;
+    std::string says;
+  };
+  const Case cases[] = {
+      {"a port in use", "127.0.0.1", taken->port(), 8, "cannot listen on UDP port " + std::to_string(taken->port())},
+      {"no clients", "127.0.0.1", 0, 0, "client limit 0 is not within 1 to 4000"},
+      {"one past the most", "127.0.0.1", 0, ff::EnetRoomHost::MAX_CLIENTS + 1, "is not within 1 to 4000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ff::EnetRoomHostConfig config;
+    config.bindHost = c.bindHost;
+    config.port = c.port;
+    config.maxClients = c.maxClients;
+    error.clear();
+    EXPECT_EQ(ff::EnetRoomHost::open(config, error), nullptr);
+    EXPECT_NE(error.find(c.says), std::string::npos) << error;
+  }
+  // The most is taken.
+  ff::EnetRoomHostConfig most;
+  most.bindHost = "127.0.0.1";
+  most.maxClients = ff::EnetRoomHost::MAX_CLIENTS;
+  EXPECT_TRUE(ff::EnetRoomHost::open(most, error)) << error;
+}
+
 TEST_F(EnetRooms, AServerThatIsNotThereIsUnreachable) {
   Loopback net({}, false);
   net.port = freePort();
