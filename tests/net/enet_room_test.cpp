@@ -267,11 +267,13 @@ TEST_F(EnetRooms, AClientThatTakesNothingIsCutOffOnceItsBacklogRunsOverWhileTheR
   // From here on the stuck client neither reads nor acknowledges: what the server sends it piles up.
   auto& view = *mine->get<ff::NetworkView>();
   int calls = 0;
-  ASSERT_TRUE(net.until([&] {
+  net.until([&] {
+    // Out of the room (cut off itself) its view is gone: stop, and fail below.
+    if (!mp.inRoom()) return true;
     view.RPC("RPC_Set", std::int32_t{calls++});
     return net.server->stats().cutForBacklog == 1;
-  })) << "still queued for after "
-      << calls << " calls";
+  });
+  ASSERT_EQ(net.server->stats().cutForBacklog, 1) << "still queued for after " << calls << " calls";
   EXPECT_TRUE(net.until([&] { return mp.playerCount() == 1; })) << "the others see it leave";
   EXPECT_EQ(net.server->clientCount(), 1u);
   EXPECT_TRUE(mp.isConnected());
