@@ -9,6 +9,7 @@
 #include <charconv>
 #include <chrono>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <variant>
@@ -128,14 +129,20 @@ void EnetRoomTransport::start() {
   // A name lookup may take seconds: it runs aside, and the transport asks for its answer at each poll.
   state_ = State::Resolving;
   lookup_ = std::make_shared<Lookup>();
-  std::thread([lookup = lookup_, host = server_.host] {
-    ENetAddress address{};
-    const bool found = enet_address_set_host(&address, host.c_str()) == 0;
-    std::lock_guard guard(lookup->lock);
-    lookup->done = true;
-    lookup->found = found;
-    lookup->address = address.host;
-  }).detach();
+  try {
+    std::thread([lookup = lookup_, host = server_.host] {
+      ENetAddress address{};
+      const bool found = enet_address_set_host(&address, host.c_str()) == 0;
+      std::lock_guard guard(lookup->lock);
+      lookup->done = true;
+      lookup->found = found;
+      lookup->address = address.host;
+    }).detach();
+  } catch (const std::system_error& e) {
+    // Out of threads: the game plays on without the server rather than end.
+    eng::log::error(std::string("multiplayer: cannot look up the server host: ") + e.what());
+    fail(DisconnectCause::ServerUnreachable);
+  }
 }
 
 void EnetRoomTransport::beginConnect(std::uint32_t address) {

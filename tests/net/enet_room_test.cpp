@@ -1,7 +1,7 @@
 // Worlds and raw clients meeting through the room server over real ENet sockets on 127.0.0.1: the game's
 // whole road (connect, create, join, spawn, call, stream), what the server refuses (forged messages,
-// garbage, floods, a full server, another protocol version) and how a connection ends (no server, the
-// server going away, a kick).
+// garbage, floods, a full server, another protocol version, a taken port), how a connection begins (a
+// host name looked up first) and how it ends (no server, the server going away, a kick, a disconnect).
 
 #include <gtest/gtest.h>
 
@@ -206,6 +206,20 @@ TEST_F(EnetRooms, AServerThatIsNotThereIsUnreachable) {
   mp.connect("1");
   ASSERT_TRUE(net.until([&] { return log.lines.size() == 2; }));
   EXPECT_EQ(log.lines.back(), "connected");
+}
+
+TEST_F(EnetRooms, AHostNameIsLookedUpAsideAndTheConnectionFollows) {
+  Loopback net;
+  ASSERT_TRUE(net.server);
+  eng::World& w = net.addWorld(assets.config());
+  auto& mp = ff::Multiplayer::of(w);
+  mp.useTransport(std::make_unique<ff::EnetRoomTransport>(ff::ServerAddress{"localhost", net.port}));
+  ConnectionLog log(mp);
+  mp.connect("1");
+  ASSERT_TRUE(net.until([&] { return !log.lines.empty(); }));
+  EXPECT_EQ(log.lines, (std::vector<std::string>{"connected"}));
+  mp.createRoom({8, true, true, true});
+  EXPECT_TRUE(net.until([&] { return mp.inRoom(); }));
 }
 
 TEST_F(EnetRooms, TheServerGoingAwayIsALostConnectionForEveryoneInTheRoom) {
