@@ -7,6 +7,7 @@
 #include <map>
 
 #include "engine/core/data_number.h"
+#include "net/enet_room_transport.h"
 
 namespace ff {
 namespace {
@@ -104,6 +105,14 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
       {"--screenshot", text(o.screenshotFile)},
       {"--report", text(o.reportFile)},
       {"--assets", text(o.assetsDir)},
+      {"--server",
+       [&](const std::string& v) {
+         ServerAddress address;
+         if (eng::Result parsed = parseServerAddress(v, address); !parsed)
+           return "needs HOST:PORT (" + parsed.error + ")";
+         o.server = v;
+         return std::string();
+       }},
   };
 
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -166,6 +175,7 @@ std::string usage(const std::string& program) {
          "  --report FILE       write a JSON report of the run at the end (with the match's coins, fighters\n"
          "                      and counts of shots, hits, explosions, deaths and respawns)\n"
          "  --assets DIR        the game data folder (default: the one beside the program)\n"
+         "  --server HOST:PORT  the room server the multi-player mode joins; kept for later runs\n"
          "  --summary           print a short summary of the run at its end, with the match's scoreboard\n"
          "  --autoplay          a bot plays the player's on-screen controls: walks to the nearest fighter,\n"
          "                      aims, fires, jumps at walls, and collects the coins at game over\n"

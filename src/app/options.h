@@ -43,6 +43,8 @@ struct Options {
   std::string screenshotFile;
   std::string reportFile;
   std::string assetsDir;
+  /// The room server to join, HOST:PORT (checked); empty when not given.
+  std::string server;
   /// Print a short summary of the run at its end (with the match's scoreboard when one runs).
   bool summary = false;
   /// A bot plays the local player's on-screen controls.

@@ -11,6 +11,7 @@
 #include "app/autoplay.h"
 #include "app/match_stats.h"
 #include "app/report.h"
+#include "app/room_server_setting.h"
 #include "engine/assets/resources.h"
 #include "engine/assets/scenes.h"
 #include "engine/backend/headless/headless_backend.h"
@@ -104,6 +105,8 @@ int runGame(const Options& options) {
   config.seed = runSeed(options, headless);
   config.headless = headless;
   eng::World world(config);
+  // Before the first scene, so that the multi-player mode finds the server whenever it starts.
+  (void)useConfiguredServer(world, options.server);
 
   std::unique_ptr<eng::Backend> backend;
   if (!headless) {

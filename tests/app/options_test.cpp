@@ -8,10 +8,11 @@ namespace fftest {
 namespace {
 
 TEST(CommandLine, ReadsEveryOption) {
-  auto r = ff::parseOptions({"--headless",   "--seconds", "5",          "--frame-dt=0.02", "--seed",    "42",
-                             "--scene",      "Sandbox",   "--data-dir", "/tmp/d",          "--input",   "in.json",
-                             "--screenshot", "s.png",     "--report",   "r.json",          "--summary", "--autoplay",
-                             "--size",       "2400x1080"});
+  auto r = ff::parseOptions(
+      {"--headless",        "--seconds",  "5",         "--frame-dt=0.02", "--seed",  "42",           "--scene",
+       "Sandbox",           "--data-dir", "/tmp/d",    "--input",         "in.json", "--screenshot", "s.png",
+       "--report",          "r.json",     "--summary", "--autoplay",      "--size",  "2400x1080",    "--server",
+       "rooms.example:5055"});
   ASSERT_EQ(r.error, "");
   const ff::Options& o = r.options;
   EXPECT_TRUE(o.headless);
@@ -28,6 +29,7 @@ TEST(CommandLine, ReadsEveryOption) {
   EXPECT_EQ(o.reportFile, "r.json");
   EXPECT_EQ(o.width, 2400);
   EXPECT_EQ(o.height, 1080);
+  EXPECT_EQ(o.server, "rooms.example:5055");
 }
 
 TEST(CommandLine, DefaultsWithoutOptions) {
@@ -40,6 +42,7 @@ TEST(CommandLine, DefaultsWithoutOptions) {
   EXPECT_EQ(r.options.seed, 1u);
   EXPECT_EQ(r.options.width, 1280);
   EXPECT_EQ(r.options.height, 720);
+  EXPECT_EQ(r.options.server, "");
 }
 
 TEST(CommandLine, RefusesBadOptionsWithAMessage) {
@@ -73,6 +76,10 @@ TEST(CommandLine, RefusesBadOptionsWithAMessage) {
       {{"--size", "1920x1080x2"}, "320x320 to 7680x4320"},
       {{"--size", "99999999999x1080"}, "320x320 to 7680x4320"},
       {{"--size", "x1080"}, "320x320 to 7680x4320"},
+      {{"--server", "localhost"}, "--server needs HOST:PORT (server address \"localhost\" is not HOST:PORT), got"},
+      {{"--server", "localhost:0"}, "not a number from 1 to 65535"},
+      {{"--server", "two words:80"}, "is not a host name"},
+      {{"--server="}, "--server needs HOST:PORT"},
   };
   for (const Case& c : cases) {
     auto r = ff::parseOptions(c.args);
@@ -83,7 +90,7 @@ TEST(CommandLine, RefusesBadOptionsWithAMessage) {
 TEST(CommandLine, HelpListsTheOptions) {
   std::string text = ff::usage("flopfight");
   for (const char* opt : {"--headless", "--seconds", "--frame-dt", "--seed", "--scene", "--data-dir", "--input",
-                          "--screenshot", "--report", "--autoplay", "--size", "--help"})
+                          "--screenshot", "--report", "--autoplay", "--size", "--server", "--help"})
     EXPECT_NE(text.find(opt), std::string::npos) << opt;
   EXPECT_TRUE(ff::parseOptions({"--help"}).options.help);
 }

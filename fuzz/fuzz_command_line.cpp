@@ -1,0 +1,68 @@
+// Fuzz target: the readers of what a user types or stores: the game's command line, the server
+// program's, and a room server's HOST:PORT (from --server or the stored setting). The bytes are split at
+// NUL into arguments; the whole input is also read as one address. What a reader takes must lie within
+// its bounds, and an address it takes must read back the same from its own parts.
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/options.h"
+#include "engine/core/log.h"
+#include "net/enet_room_host.h"
+#include "net/enet_room_transport.h"
+
+namespace {
+
+void checkAddress(std::string_view text) {
+  ff::ServerAddress address;
+  if (!ff::parseServerAddress(text, address)) return;
+  if (address.host.empty() || address.host.size() > ff::MAX_HOST_NAME_BYTES || address.port == 0) std::abort();
+  ff::ServerAddress again;
+  if (!ff::parseServerAddress(address.host + ":" + std::to_string(address.port), again)) std::abort();
+  if (again.host != address.host || again.port != address.port) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  eng::log::setConsoleQuiet(true);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  checkAddress(text);
+
+  std::vector<std::string> args;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= text.size(); ++i)
+    if (i == text.size() || text[i] == '\0') {
+      args.emplace_back(text.substr(start, i - start));
+      start = i + 1;
+    }
+
+  ff::ParseResult game = ff::parseOptions(args);
+  if (game.error.empty()) {
+    const ff::Options& o = game.options;
+    if (o.width < ff::MIN_SCREEN_SIDE || o.width > ff::MAX_SCREEN_WIDTH || o.height < ff::MIN_SCREEN_SIDE ||
+        o.height > ff::MAX_SCREEN_HEIGHT)
+      std::abort();
+    if (!(o.frameDt >= ff::MIN_FRAME_DT && o.frameDt <= ff::MAX_FRAME_DT)) std::abort();
+    if (o.seconds && !(*o.seconds > 0.0f && *o.seconds <= ff::MAX_RUN_SECONDS)) std::abort();
+    if (!o.server.empty()) {
+      ff::ServerAddress address;
+      if (!ff::parseServerAddress(o.server, address)) std::abort();
+    }
+  }
+
+  ff::RoomHostOptions server;
+  if (ff::parseRoomHostOptions(args, server)) {
+    if (server.port == 0 || server.maxClients < 1 || server.maxClients > ff::EnetRoomHost::MAX_CLIENTS) std::abort();
+  }
+  return 0;
+}

@@ -1,0 +1,70 @@
+// Fuzz target: raw packets from four clients of one room host, as its sockets hand them over, with the
+// host's clock moved and clients reconnecting in between. Each record is one byte (its low two bits name
+// the client, the next two what happens: a packet, a pause of up to a quarter second, or a reconnect),
+// a 16-bit length and that many bytes of packet (for a pause, the length is the pause and no bytes follow). Whatever
+// arrives, the host must not crash, must say only what its clients can read, and must leave no room behind once
+// everyone has gone.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <span>
+#include <string>
+
+#include "engine/core/log.h"
+#include "net/room_codec.h"
+#include "net/room_host.h"
+
+namespace {
+
+constexpr int CLIENTS = 4;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  eng::log::setConsoleQuiet(true);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  ff::RoomHostLimits limits;
+  limits.messagesPerSecond = 200.0;
+  limits.burst = 64.0;
+  limits.badPacketLimit = 8;
+  ff::RoomHost host(limits, [](ff::RoomHost::ClientId, std::span<const std::uint8_t> bytes, bool) {
+    std::string error;
+    if (!ff::decodeDelivery(bytes, error)) std::abort();
+  });
+  double now = 0.0;
+  ff::RoomHost::ClientId ids[CLIENTS];
+  for (auto& id : ids) id = host.addClient(now);
+
+  std::span<const std::uint8_t> in(data, size);
+  while (in.size() >= 3) {
+    const int client = in[0] & 3;
+    const int op = (in[0] >> 2) & 3;
+    std::size_t length = in[1] | (static_cast<std::size_t>(in[2]) << 8);
+    in = in.subspan(3);
+    if (op == 1) {
+      // The length field is the pause, in 1/262144 s; no packet bytes follow.
+      now += static_cast<double>(length) / 262144.0;
+      continue;
+    }
+    if (length > in.size()) length = in.size();
+    switch (op) {
+      case 2:
+        host.removeClient(ids[client]);
+        ids[client] = host.addClient(now);
+        break;
+      default:
+        host.handlePacket(ids[client], in.first(length), now);
+        break;
+    }
+    in = in.subspan(length);
+  }
+  if (host.counters().unsendable != 0) std::abort();
+  if (host.rooms().roomCount() > CLIENTS) std::abort();
+  for (auto id : ids) host.removeClient(id);
+  if (host.rooms().roomCount() != 0 || host.clientCount() != 0) std::abort();
+  return 0;
+}

@@ -1,0 +1,290 @@
+// The room server over ENet: peers become RoomHost clients, packets its raw input, deliveries ENet packets
+// counted against their client's backlog until ENet lets go of them.
+
+#include "net/enet_room_host.h"
+
+#include <enet/enet.h>
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <string>
+#include <utility>
+
+#include "engine/core/log.h"
+#include "net/enet_link.h"
+#include "net/room_codec.h"
+
+namespace ff {
+
+namespace {
+
+/// Events one tick handles at most; the rest wait for the next tick, so a flood cannot stall a tick.
+constexpr int MAX_EVENTS_PER_TICK = 8192;
+/// Longest a tick waits for traffic.
+constexpr std::uint32_t MAX_WAIT_MS = 1000;
+/// Bytes ENet may hold for one peer, received but not yet handed over (one tick's worth at the rate
+/// limit, with room to spare).
+constexpr std::size_t MAX_WAITING_BYTES = 256 * 1024;
+
+std::string peerName(const ENetAddress& address) {
+  char ip[64] = {};
+  if (enet_address_get_host_ip(&address, ip, sizeof ip) != 0) return "?";
+  return std::string(ip) + ":" + std::to_string(address.port);
+}
+
+}  // namespace
+
+/// Bytes queued in ENet for one client, shared by its record and every packet on its way (ENet frees a
+/// packet when it is sent or acknowledged, or when the peer goes).
+struct EnetRoomHost::Load {
+  std::size_t bytes = 0;
+  int refs = 1;
+  void release() {
+    if (--refs == 0) delete this;
+  }
+  static void onPacketFreed(ENetPacket* packet) {
+    auto* load = static_cast<Load*>(packet->userData);
+    load->bytes -= std::min(load->bytes, packet->dataLength);
+    load->release();
+  }
+};
+
+struct EnetRoomHost::Peer {
+  ENetPeer* peer = nullptr;
+  RoomHost::ClientId id = 0;
+  Load* load = nullptr;
+  std::string name;
+  /// Closed by the server: nothing more is read from or sent to it.
+  bool closing = false;
+  /// Its backlog ran over while the rooms were sending; cut off once they are done.
+  bool slow = false;
+};
+
+EnetRoomHost::EnetRoomHost(const EnetRoomHostConfig& config)
+    : config_(config),
+      host_(config.limits, [this](RoomHost::ClientId to, std::span<const std::uint8_t> bytes, bool unreliable) {
+        send(to, bytes, unreliable);
+      }) {
+  startedAt_ = now();
+}
+
+std::unique_ptr<EnetRoomHost> EnetRoomHost::open(const EnetRoomHostConfig& config, std::string& error) {
+  if (config.maxClients < 1 || config.maxClients > MAX_CLIENTS) {
+    error = "client limit " + std::to_string(config.maxClients) + " is not within 1 to " + std::to_string(MAX_CLIENTS);
+    return nullptr;
+  }
+  if (!enet_link::ensureStarted()) {
+    error = "ENet did not start";
+    return nullptr;
+  }
+  ENetAddress address{};
+  address.host = ENET_HOST_ANY;
+  address.port = config.port;
+  if (!config.bindHost.empty() && enet_address_set_host(&address, config.bindHost.c_str()) != 0) {
+    error = "cannot resolve the address to listen on: " + config.bindHost;
+    return nullptr;
+  }
+  std::unique_ptr<EnetRoomHost> server(new EnetRoomHost(config));
+  // One peer more than the limit, so that the next client is told the server is full.
+  server->enet_ = enet_host_create(&address, config.maxClients + 1, enet_link::CHANNELS, 0, 0);
+  if (!server->enet_) {
+    error = "cannot listen on UDP port " + std::to_string(config.port) + " (in use, or not allowed)";
+    return nullptr;
+  }
+  server->enet_->maximumPacketSize = MAX_MESSAGE_BYTES;
+  server->enet_->maximumWaitingData = MAX_WAITING_BYTES;
+  ENetAddress bound{};
+  server->port_ = enet_socket_get_address(server->enet_->socket, &bound) == 0 ? bound.port : config.port;
+  return server;
+}
+
+EnetRoomHost::~EnetRoomHost() {
+  if (enet_) {
+    for (std::size_t i = 0; i < enet_->peerCount; ++i) {
+      ENetPeer* peer = &enet_->peers[i];
+      if (peer->state == ENET_PEER_STATE_CONNECTED)
+        enet_peer_disconnect_now(peer, static_cast<std::uint32_t>(enet_link::CloseCode::Shutdown));
+    }
+    enet_host_destroy(enet_);
+  }
+  for (auto& [id, p] : peers_) p->load->release();
+}
+
+double EnetRoomHost::now() const {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count() - startedAt_;
+}
+
+std::size_t EnetRoomHost::clientCount() const {
+  return static_cast<std::size_t>(
+      std::count_if(peers_.begin(), peers_.end(), [](const auto& p) { return !p.second->closing; }));
+}
+
+void EnetRoomHost::service(std::uint32_t waitMs) {
+  ENetEvent event;
+  int budget = MAX_EVENTS_PER_TICK;
+  int got = enet_host_service(enet_, &event, std::min(waitMs, MAX_WAIT_MS));
+  while (got > 0) {
+    switch (event.type) {
+      case ENET_EVENT_TYPE_CONNECT:
+        onConnect(event.peer, event.data);
+        break;
+      case ENET_EVENT_TYPE_DISCONNECT:
+        onDisconnect(event.peer);
+        break;
+      case ENET_EVENT_TYPE_RECEIVE:
+        onReceive(event.peer, {event.packet->data, event.packet->dataLength});
+        enet_packet_destroy(event.packet);
+        break;
+      case ENET_EVENT_TYPE_NONE:
+        break;
+    }
+    // Clients that fell behind while the rooms sent are cut off now that no room is mid-send.
+    cutSlowPeers();
+    if (--budget == 0) break;
+    // What the first call received is handed over without touching the socket again.
+    got = enet_host_check_events(enet_, &event);
+  }
+  // Everything this tick produced leaves together.
+  enet_host_flush(enet_);
+}
+
+void EnetRoomHost::cutSlowPeers() {
+  // A cut sends its room a leave, which may leave another client behind in turn; each is cut once.
+  while (!slow_.empty()) {
+    std::vector<RoomHost::ClientId> slow;
+    slow.swap(slow_);
+    for (RoomHost::ClientId id : slow) {
+      auto it = peers_.find(id);
+      if (it == peers_.end() || it->second->closing) continue;
+      ++stats_.cutForBacklog;
+      eng::log::warning("room host: client " + std::to_string(id) + " cut off: more than " +
+                        std::to_string(config_.maxPendingBytes) + " bytes waiting for it");
+      host_.cutOff(id);
+      close(it->second->peer, static_cast<std::uint32_t>(enet_link::CloseCode::Abuse));
+    }
+  }
+}
+
+void EnetRoomHost::onConnect(ENetPeer* peer, std::uint32_t data) {
+  peer->data = nullptr;
+  const std::string name = peerName(peer->address);
+  if (data != enet_link::PROTOCOL_VERSION) {
+    ++stats_.refused;
+    eng::log::info("room host: refused " + name + ": protocol version " + std::to_string(data));
+    enet_peer_disconnect(peer, static_cast<std::uint32_t>(enet_link::CloseCode::Version));
+    return;
+  }
+  if (clientCount() >= config_.maxClients) {
+    ++stats_.refused;
+    eng::log::info("room host: refused " + name + ": full (" + std::to_string(config_.maxClients) + " clients)");
+    enet_peer_disconnect(peer, static_cast<std::uint32_t>(enet_link::CloseCode::Full));
+    return;
+  }
+  enet_peer_timeout(peer, 0, std::min<std::uint32_t>(config_.timeoutMs, 5000), config_.timeoutMs);
+  auto record = std::make_unique<Peer>();
+  record->peer = peer;
+  record->id = host_.addClient(now());
+  record->load = new Load;
+  record->name = name;
+  peer->data = record.get();
+  ++stats_.connects;
+  eng::log::info("room host: client " + std::to_string(record->id) + " connected from " + name + " (" +
+                 std::to_string(clientCount() + 1) + " online)");
+  peers_.emplace(record->id, std::move(record));
+}
+
+void EnetRoomHost::onDisconnect(ENetPeer* peer) {
+  auto* p = static_cast<Peer*>(peer->data);
+  peer->data = nullptr;
+  if (!p) return;
+  const RoomHost::ClientId id = p->id;
+  host_.removeClient(id);
+  p->load->release();
+  peers_.erase(id);
+  ++stats_.disconnects;
+  eng::log::info("room host: client " + std::to_string(id) + " disconnected (" + std::to_string(clientCount()) +
+                 " online)");
+}
+
+void EnetRoomHost::onReceive(ENetPeer* peer, std::span<const std::uint8_t> bytes) {
+  auto* p = static_cast<Peer*>(peer->data);
+  if (!p || p->closing) return;
+  if (host_.handlePacket(p->id, bytes, now()) == RoomHost::Verdict::CutOff)
+    close(peer, static_cast<std::uint32_t>(enet_link::CloseCode::Abuse));
+}
+
+void EnetRoomHost::close(ENetPeer* peer, std::uint32_t code) {
+  if (auto* p = static_cast<Peer*>(peer->data)) p->closing = true;
+  // Its record stays until ENet reports the connection closed.
+  enet_peer_disconnect(peer, code);
+}
+
+void EnetRoomHost::send(RoomHost::ClientId to, std::span<const std::uint8_t> bytes, bool unreliable) {
+  auto it = peers_.find(to);
+  if (it == peers_.end()) return;
+  Peer& p = *it->second;
+  if (p.closing || p.slow) return;
+  if (p.load->bytes + bytes.size() > config_.maxPendingBytes) {
+    p.slow = true;
+    slow_.push_back(to);
+    return;
+  }
+  ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(),
+                                          unreliable ? 0u : static_cast<enet_uint32>(ENET_PACKET_FLAG_RELIABLE));
+  if (!packet) return;
+  packet->userData = p.load;
+  packet->freeCallback = &Load::onPacketFreed;
+  ++p.load->refs;
+  p.load->bytes += bytes.size();
+  if (enet_peer_send(p.peer, unreliable ? enet_link::STREAM_CHANNEL : enet_link::RELIABLE_CHANNEL, packet) < 0)
+    enet_packet_destroy(packet);
+}
+
+// --- The program's options ---------------------------------------------------------------------------------
+
+namespace {
+
+bool readNumber(const std::string& text, std::size_t lo, std::size_t hi, std::size_t& out) {
+  if (text.empty() || text.size() > 9) return false;
+  std::size_t v = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (ec != std::errc{} || end != text.data() + text.size() || v < lo || v > hi) return false;
+  out = v;
+  return true;
+}
+
+}  // namespace
+
+eng::Result parseRoomHostOptions(const std::vector<std::string>& args, RoomHostOptions& out) {
+  RoomHostOptions parsed;
+  bool havePort = false, haveMax = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& option = args[i];
+    if (option != "--port" && option != "--max-clients")
+      return eng::Result::failure("unknown option \"" + option.substr(0, 64) +
+                                  "\" (expected --port N [--max-clients N])");
+    bool& seen = option == "--port" ? havePort : haveMax;
+    if (seen) return eng::Result::failure(option + " given twice");
+    seen = true;
+    if (i + 1 >= args.size()) return eng::Result::failure(option + " needs a number");
+    const std::string& value = args[++i];
+    std::size_t n = 0;
+    if (option == "--port") {
+      if (!readNumber(value, 1, 65535, n))
+        return eng::Result::failure("--port \"" + value.substr(0, 64) + "\" is not a port number from 1 to 65535");
+      parsed.port = static_cast<std::uint16_t>(n);
+    } else {
+      if (!readNumber(value, 1, EnetRoomHost::MAX_CLIENTS, n))
+        return eng::Result::failure("--max-clients \"" + value.substr(0, 64) + "\" is not a number from 1 to " +
+                                    std::to_string(EnetRoomHost::MAX_CLIENTS));
+      parsed.maxClients = n;
+    }
+  }
+  if (!havePort) return eng::Result::failure("--port is required");
+  out = parsed;
+  return eng::Result::success();
+}
+
+}  // namespace ff

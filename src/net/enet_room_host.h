@@ -1,0 +1,105 @@
+#pragma once
+// The room server on the network: an ENet host on a UDP port drives one RoomHost, each ENet peer one of
+// its clients. Deliveries go out reliable and ordered, streams unreliable on a channel of their own; all
+// that one tick produces leaves in one flush, so a tick costs in proportion to the messages it moves.
+// ENet's packet and buffer limits are lowered to what the room protocol needs, a connection beyond the
+// client limit or of another protocol version is refused, and a client that cannot keep up with what
+// its room sends it is cut off rather than queued for without end.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/result.h"
+#include "net/room_host.h"
+
+struct _ENetHost;
+struct _ENetPeer;
+
+namespace ff {
+
+struct EnetRoomHostConfig {
+  /// Address to listen on: empty for every interface, "127.0.0.1" for this machine only.
+  std::string bindHost;
+  /// UDP port; 0 takes a free one (see EnetRoomHost::port()).
+  std::uint16_t port = 0;
+  /// Clients at once, 1..MAX_CLIENTS.
+  std::size_t maxClients = 256;
+  RoomHostLimits limits;
+  /// Bytes waiting to go to one client before it is cut off as too slow.
+  std::size_t maxPendingBytes = 1024 * 1024;
+  /// Milliseconds without an answer before a client counts as gone.
+  std::uint32_t timeoutMs = 10'000;
+};
+
+/// What the server has seen since it opened.
+struct EnetRoomHostStats {
+  std::int64_t connects = 0;
+  std::int64_t disconnects = 0;
+  /// Connections refused at once (the server was full, or another protocol version).
+  std::int64_t refused = 0;
+  /// Clients cut off as too slow to take what their room sends.
+  std::int64_t cutForBacklog = 0;
+};
+
+class EnetRoomHost {
+ public:
+  /// Most clients one server takes (ENet numbers at most 4095 peers; one is kept to refuse the next).
+  static constexpr std::size_t MAX_CLIENTS = 4000;
+
+  /// Opens the server; null with `error` set when the address is bad or the port is taken.
+  static std::unique_ptr<EnetRoomHost> open(const EnetRoomHostConfig& config, std::string& error);
+  /// Tells every client the server is going away, then closes.
+  ~EnetRoomHost();
+  EnetRoomHost(const EnetRoomHost&) = delete;
+  EnetRoomHost& operator=(const EnetRoomHost&) = delete;
+
+  /// The UDP port it listens on.
+  std::uint16_t port() const { return port_; }
+  /// One tick: waits up to `waitMs` for traffic, handles what has arrived (a bounded amount), then sends
+  /// everything the tick produced in one flush.
+  void service(std::uint32_t waitMs);
+
+  /// Clients connected now.
+  std::size_t clientCount() const;
+  const RoomHost& host() const { return host_; }
+  const EnetRoomHostStats& stats() const { return stats_; }
+
+ private:
+  struct Load;
+  struct Peer;
+
+  explicit EnetRoomHost(const EnetRoomHostConfig& config);
+  double now() const;
+  void onConnect(_ENetPeer* peer, std::uint32_t data);
+  void onDisconnect(_ENetPeer* peer);
+  void onReceive(_ENetPeer* peer, std::span<const std::uint8_t> bytes);
+  void send(RoomHost::ClientId to, std::span<const std::uint8_t> bytes, bool unreliable);
+  void close(_ENetPeer* peer, std::uint32_t code);
+  /// Cuts off the clients whose backlog ran over since the last call.
+  void cutSlowPeers();
+
+  EnetRoomHostConfig config_;
+  _ENetHost* enet_ = nullptr;
+  std::uint16_t port_ = 0;
+  RoomHost host_;
+  std::unordered_map<RoomHost::ClientId, std::unique_ptr<Peer>> peers_;
+  /// Clients marked slow since the last cut, each once.
+  std::vector<RoomHost::ClientId> slow_;
+  EnetRoomHostStats stats_;
+  double startedAt_ = 0.0;
+};
+
+/// The server program's options: `--port N [--max-clients N]`.
+struct RoomHostOptions {
+  std::uint16_t port = 0;
+  std::size_t maxClients = 256;
+};
+/// Reads the program's arguments (without the program name); a failure names the bad option.
+eng::Result parseRoomHostOptions(const std::vector<std::string>& args, RoomHostOptions& out);
+
+}  // namespace ff

@@ -1,0 +1,278 @@
+// The network client: a state machine from idle through lookup and connect to up, and down again, moved
+// only when the front end sends or polls.
+
+#include "net/enet_room_transport.h"
+
+#include <enet/enet.h>
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <utility>
+#include <variant>
+
+#include "engine/core/log.h"
+#include "net/enet_link.h"
+#include "net/room_codec.h"
+
+namespace ff {
+
+namespace {
+
+/// Events one poll handles at most, so a flood from the server cannot stall a frame.
+constexpr int MAX_EVENTS_PER_POLL = 8192;
+/// Undecodable deliveries that get a log line of their own; later ones are only counted.
+constexpr std::int64_t LOGGED_UNDECODABLE = 8;
+/// Bytes ENet may hold for the connection, received but not yet handed over: a join into a full room
+/// brings its whole list of spawns at once.
+constexpr std::size_t MAX_WAITING_BYTES = 4 * 1024 * 1024;
+
+bool hostCharacter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.';
+}
+
+std::string shown(std::string_view text) {
+  constexpr std::size_t LONGEST = 64;
+  return "\"" + std::string(text.substr(0, LONGEST)) + (text.size() > LONGEST ? "...\"" : "\"");
+}
+
+}  // namespace
+
+eng::Result parseServerAddress(std::string_view text, ServerAddress& out) {
+  const std::size_t colon = text.rfind(':');
+  if (colon == std::string_view::npos)
+    return eng::Result::failure("server address " + shown(text) + " is not HOST:PORT");
+  const std::string_view host = text.substr(0, colon);
+  const std::string_view port = text.substr(colon + 1);
+  if (host.empty()) return eng::Result::failure("server address " + shown(text) + " has no host");
+  if (host.size() > MAX_HOST_NAME_BYTES)
+    return eng::Result::failure("server host is longer than " + std::to_string(MAX_HOST_NAME_BYTES) + " bytes");
+  if (!std::all_of(host.begin(), host.end(), hostCharacter) || host.front() == '-' || host.front() == '.')
+    return eng::Result::failure("server host " + shown(host) + " is not a host name or IPv4 address");
+  unsigned value = 0;
+  const bool digits = !port.empty() && port.size() <= 5 &&
+                      std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; });
+  if (digits) std::from_chars(port.data(), port.data() + port.size(), value);
+  if (!digits || value < 1 || value > 65535)
+    return eng::Result::failure("server port " + shown(port) + " is not a number from 1 to 65535");
+  out.host = std::string(host);
+  out.port = static_cast<std::uint16_t>(value);
+  return eng::Result::success();
+}
+
+/// A host name looked up on a thread of its own; the transport polls it and may be gone before it ends.
+struct EnetRoomTransport::Lookup {
+  std::mutex lock;
+  bool done = false;
+  bool found = false;
+  std::uint32_t address = 0;
+};
+
+EnetRoomTransport::EnetRoomTransport(ServerAddress server, EnetRoomTransportConfig config)
+    : server_(std::move(server)), config_(config) {}
+
+EnetRoomTransport::~EnetRoomTransport() {
+  if (enet_) {
+    if (peer_ && state_ == State::Up) enet_peer_disconnect_now(peer_, 0);
+    enet_host_destroy(enet_);
+  }
+}
+
+double EnetRoomTransport::now() const {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+void EnetRoomTransport::send(RoomRequest request) {
+  if (std::holds_alternative<request::Connect>(request) && (state_ == State::Idle || state_ == State::Down)) start();
+  switch (state_) {
+    case State::Up:
+      transmit(request);
+      return;
+    case State::Resolving:
+    case State::Connecting:
+      if (isUnreliable(request) || queued_.size() >= config_.maxQueued) {
+        ++unsent_;
+        return;
+      }
+      queued_.push_back(std::move(request));
+      return;
+    case State::Idle:
+    case State::Down:
+      ++unsent_;
+      return;
+  }
+}
+
+void EnetRoomTransport::start() {
+  queued_.clear();
+  deadline_ = now() + std::clamp(config_.connectTimeout, 0.0, 60.0);
+  if (!enet_link::ensureStarted()) {
+    eng::log::error("multiplayer: ENet did not start");
+    return fail(DisconnectCause::ServerUnreachable);
+  }
+  if (!enet_) {
+    enet_ = enet_host_create(nullptr, 1, enet_link::CHANNELS, 0, 0);
+    if (!enet_) {
+      eng::log::error("multiplayer: cannot open a UDP socket");
+      return fail(DisconnectCause::ServerUnreachable);
+    }
+    enet_->maximumPacketSize = MAX_MESSAGE_BYTES;
+    enet_->maximumWaitingData = MAX_WAITING_BYTES;
+  }
+  ENetAddress numeric{};
+  if (enet_address_set_host_ip(&numeric, server_.host.c_str()) == 0) return beginConnect(numeric.host);
+
+  // A name lookup may take seconds: it runs aside, and the transport asks for its answer at each poll.
+  state_ = State::Resolving;
+  lookup_ = std::make_shared<Lookup>();
+  try {
+    std::thread([lookup = lookup_, host = server_.host] {
+      ENetAddress address{};
+      const bool found = enet_address_set_host(&address, host.c_str()) == 0;
+      std::lock_guard guard(lookup->lock);
+      lookup->done = true;
+      lookup->found = found;
+      lookup->address = address.host;
+    }).detach();
+  } catch (const std::system_error& e) {
+    // Out of threads: the game plays on without the server rather than end.
+    eng::log::error(std::string("multiplayer: cannot look up the server host: ") + e.what());
+    fail(DisconnectCause::ServerUnreachable);
+  }
+}
+
+void EnetRoomTransport::beginConnect(std::uint32_t address) {
+  ENetAddress target{};
+  target.host = address;
+  target.port = server_.port;
+  peer_ = enet_host_connect(enet_, &target, enet_link::CHANNELS, enet_link::PROTOCOL_VERSION);
+  if (!peer_) {
+    eng::log::error("multiplayer: cannot start a connection to " + server_.host);
+    return fail(DisconnectCause::ServerUnreachable);
+  }
+  enet_peer_timeout(peer_, 0, config_.lostTimeoutMs, config_.lostTimeoutMs);
+  state_ = State::Connecting;
+  enet_host_flush(enet_);
+}
+
+void EnetRoomTransport::close() {
+  if (peer_) enet_peer_disconnect_now(peer_, 0);
+  peer_ = nullptr;
+  queued_.clear();
+  state_ = State::Down;
+}
+
+void EnetRoomTransport::fail(DisconnectCause cause) {
+  if (peer_) enet_peer_reset(peer_);
+  peer_ = nullptr;
+  lookup_.reset();
+  queued_.clear();
+  state_ = State::Down;
+  arrived_.push_back(delivery::Disconnected{cause});
+}
+
+void EnetRoomTransport::transmit(const RoomRequest& request) {
+  std::string error;
+  auto bytes = encodeRequest(request, error);
+  if (!bytes) {
+    ++unsent_;
+    eng::log::warning("multiplayer: " + std::string(requestName(request)) + " not sent: " + error);
+    return;
+  }
+  const bool unreliable = isUnreliable(request);
+  ENetPacket* packet = enet_packet_create(bytes->data(), bytes->size(),
+                                          unreliable ? 0u : static_cast<enet_uint32>(ENET_PACKET_FLAG_RELIABLE));
+  if (!packet ||
+      enet_peer_send(peer_, unreliable ? enet_link::STREAM_CHANNEL : enet_link::RELIABLE_CHANNEL, packet) < 0) {
+    if (packet) enet_packet_destroy(packet);
+    ++unsent_;
+  }
+}
+
+void EnetRoomTransport::receive(std::vector<RoomDelivery>& out) {
+  pump();
+  for (auto& d : arrived_) out.push_back(std::move(d));
+  arrived_.clear();
+}
+
+void EnetRoomTransport::pump() {
+  if (state_ == State::Resolving) {
+    bool done = false, found = false;
+    std::uint32_t address = 0;
+    {
+      std::lock_guard guard(lookup_->lock);
+      done = lookup_->done;
+      found = lookup_->found;
+      address = lookup_->address;
+    }
+    if (done && found) {
+      lookup_.reset();
+      beginConnect(address);
+    } else if (done) {
+      eng::log::error("multiplayer: cannot find the server host " + server_.host);
+      fail(DisconnectCause::ServerUnreachable);
+    }
+  }
+  if ((state_ == State::Resolving || state_ == State::Connecting) && now() > deadline_) {
+    eng::log::error("multiplayer: no answer from " + server_.host + ":" + std::to_string(server_.port));
+    fail(DisconnectCause::ServerUnreachable);
+  }
+  if (!enet_) return;
+
+  ENetEvent event;
+  for (int budget = MAX_EVENTS_PER_POLL; budget > 0 && enet_host_service(enet_, &event, 0) > 0; --budget) {
+    if (event.type == ENET_EVENT_TYPE_RECEIVE) {
+      std::string error;
+      auto d = event.peer == peer_ && state_ == State::Up
+                   ? decodeDelivery({event.packet->data, event.packet->dataLength}, error)
+                   : std::nullopt;
+      enet_packet_destroy(event.packet);
+      if (d) {
+        const auto* ended = std::get_if<delivery::Disconnected>(&*d);
+        const bool asked = ended && ended->cause == DisconnectCause::ClientDisconnect;
+        arrived_.push_back(std::move(*d));
+        // The server has let this participant go: the link goes too, so it holds no place there, and
+        // the next connect starts afresh.
+        if (asked) close();
+      } else if (event.peer == peer_) {
+        if (++undecodable_ <= LOGGED_UNDECODABLE) eng::log::warning("multiplayer: delivery dropped: " + error);
+      }
+      continue;
+    }
+    if (event.peer != peer_) continue;
+    if (event.type == ENET_EVENT_TYPE_CONNECT && state_ == State::Connecting) {
+      state_ = State::Up;
+      while (!queued_.empty()) {
+        transmit(queued_.front());
+        queued_.pop_front();
+      }
+    } else if (event.type == ENET_EVENT_TYPE_DISCONNECT) {
+      DisconnectCause cause = DisconnectCause::ConnectionLost;
+      if (state_ != State::Up) {
+        cause = DisconnectCause::ServerUnreachable;
+      } else {
+        switch (static_cast<enet_link::CloseCode>(event.data)) {
+          case enet_link::CloseCode::Abuse:
+          case enet_link::CloseCode::Full:
+            cause = DisconnectCause::Kicked;
+            break;
+          case enet_link::CloseCode::Version:
+            cause = DisconnectCause::VersionRefused;
+            break;
+          default:
+            break;
+        }
+      }
+      // ENet has already let go of the peer.
+      peer_ = nullptr;
+      fail(cause);
+    }
+  }
+  enet_host_flush(enet_);
+}
+
+}  // namespace ff

@@ -1,0 +1,91 @@
+#pragma once
+// The network client: a RoomTransport to a room server at HOST:PORT over ENet. Nothing it does blocks a
+// frame: a Connect request starts the connection (a host name is looked up off the main thread), requests
+// sent meanwhile wait for it (streams are dropped, as a lossy network would), and the traffic moves when
+// the front end polls. A connection that does not come up in time ends in ServerUnreachable, one that
+// drops in ConnectionLost, a server's refusal in Kicked or VersionRefused. What the server sends that does
+// not decode is dropped and counted.
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/result.h"
+#include "platform/room_transport.h"
+
+struct _ENetHost;
+struct _ENetPeer;
+
+namespace ff {
+
+/// Where a room server listens.
+struct ServerAddress {
+  std::string host;
+  std::uint16_t port = 0;
+};
+
+/// Longest host name taken (a DNS name's limit).
+inline constexpr std::size_t MAX_HOST_NAME_BYTES = 253;
+
+/// Reads "HOST:PORT": a host name or dotted IPv4 address of letters, digits, '-' and '.', and a port from
+/// 1 to 65535. Anything else is refused, the failure saying what is wrong.
+eng::Result parseServerAddress(std::string_view text, ServerAddress& out);
+
+struct EnetRoomTransportConfig {
+  /// Seconds a connect may take before the server counts as unreachable.
+  double connectTimeout = 3.0;
+  /// Milliseconds without an answer before an open connection counts as lost.
+  std::uint32_t lostTimeoutMs = 5000;
+  /// Requests kept while the connection comes up; more are dropped.
+  std::size_t maxQueued = 512;
+};
+
+class EnetRoomTransport : public RoomTransport {
+ public:
+  explicit EnetRoomTransport(ServerAddress server, EnetRoomTransportConfig config = {});
+  ~EnetRoomTransport() override;
+  EnetRoomTransport(const EnetRoomTransport&) = delete;
+  EnetRoomTransport& operator=(const EnetRoomTransport&) = delete;
+
+  void send(RoomRequest request) override;
+  /// Moves the traffic (sends what waits, reads what came), then hands over what has arrived.
+  void receive(std::vector<RoomDelivery>& out) override;
+
+  /// The connection to the server is up.
+  bool isUp() const { return state_ == State::Up; }
+  /// Deliveries from the server that did not decode.
+  std::int64_t undecodable() const { return undecodable_; }
+  /// Requests dropped: sent with no connection, refused by the codec, or beyond the queue.
+  std::int64_t unsent() const { return unsent_; }
+
+ private:
+  enum class State : std::uint8_t { Idle, Resolving, Connecting, Up, Down };
+  struct Lookup;
+
+  void start();
+  void beginConnect(std::uint32_t address);
+  /// Ends the link at once, telling the server, with nothing reported (the server already said it).
+  void close();
+  void fail(DisconnectCause cause);
+  void transmit(const RoomRequest& request);
+  void pump();
+  double now() const;
+
+  ServerAddress server_;
+  EnetRoomTransportConfig config_;
+  State state_ = State::Idle;
+  _ENetHost* enet_ = nullptr;
+  _ENetPeer* peer_ = nullptr;
+  std::shared_ptr<Lookup> lookup_;
+  double deadline_ = 0.0;
+  std::deque<RoomRequest> queued_;
+  std::vector<RoomDelivery> arrived_;
+  std::int64_t undecodable_ = 0;
+  std::int64_t unsent_ = 0;
+};
+
+}  // namespace ff

@@ -1,0 +1,69 @@
+// flopfight-server --port N [--max-clients N]: hosts rooms until SIGINT or SIGTERM.
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/log.h"
+#include "net/enet_room_host.h"
+
+namespace {
+
+volatile std::sig_atomic_t stopRequested = 0;
+
+extern "C" void onStopSignal(int) { stopRequested = 1; }
+
+/// Seconds between two lines with the server's counts.
+constexpr double COUNT_INTERVAL_SECONDS = 60.0;
+/// Milliseconds a tick waits for traffic: short enough to notice a signal at once.
+constexpr std::uint32_t TICK_WAIT_MS = 10;
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  ff::RoomHostOptions options;
+  if (eng::Result parsed = ff::parseRoomHostOptions(args, options); !parsed) {
+    std::fprintf(stderr, "flopfight-server: %s\nusage: flopfight-server --port N [--max-clients N]\n",
+                 parsed.error.c_str());
+    return 2;
+  }
+
+  ff::EnetRoomHostConfig config;
+  config.port = options.port;
+  config.maxClients = options.maxClients;
+  std::string error;
+  std::unique_ptr<ff::EnetRoomHost> server = ff::EnetRoomHost::open(config, error);
+  if (!server) {
+    std::fprintf(stderr, "flopfight-server: %s\n", error.c_str());
+    return 1;
+  }
+
+  struct sigaction action {};
+  action.sa_handler = onStopSignal;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+
+  eng::log::info("flopfight-server: listening on UDP port " + std::to_string(server->port()) + " for up to " +
+                 std::to_string(options.maxClients) + " clients");
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point lastCount = Clock::now();
+  while (!stopRequested) {
+    server->service(TICK_WAIT_MS);
+    if (std::chrono::duration<double>(Clock::now() - lastCount).count() >= COUNT_INTERVAL_SECONDS) {
+      lastCount = Clock::now();
+      const ff::RoomHostCounters& c = server->host().counters();
+      eng::log::info("flopfight-server: " + std::to_string(server->clientCount()) + " clients, " +
+                     std::to_string(server->host().rooms().roomCount()) + " rooms, " + std::to_string(c.badPackets) +
+                     " bad packets, " + std::to_string(server->host().rooms().dropped().notOwner) +
+                     " refused as not the owner's");
+    }
+  }
+  eng::log::info("flopfight-server: stopping");
+  server.reset();
+  return 0;
+}

@@ -1,0 +1,223 @@
+// What a server puts before its rooms, without sockets: packets that are too long or do not decode are
+// dropped and counted, repeated ones and floods cut the client off (and the others see it leave at once);
+// and the readers of the server's options and of a client's HOST:PORT.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "engine/core/log.h"
+#include "net/enet_room_host.h"
+#include "net/enet_room_transport.h"
+#include "net/room_codec.h"
+#include "net/room_host.h"
+
+namespace fftest {
+namespace {
+
+std::vector<std::uint8_t> bytesOf(const ff::RoomRequest& request) {
+  std::string error;
+  auto bytes = ff::encodeRequest(request, error);
+  EXPECT_TRUE(bytes) << error;
+  return bytes.value_or(std::vector<std::uint8_t>{});
+}
+
+/// A host whose deliveries are decoded back and kept per client.
+struct HostProbe {
+  explicit HostProbe(ff::RoomHostLimits limits)
+      : host(limits, [this](ff::RoomHost::ClientId to, std::span<const std::uint8_t> bytes, bool) {
+          std::string error;
+          auto d = ff::decodeDelivery(bytes, error);
+          ASSERT_TRUE(d) << error;
+          got.push_back({to, std::move(*d)});
+        }) {}
+  template <class T>
+  int count(ff::RoomHost::ClientId to) const {
+    int n = 0;
+    for (const auto& [client, d] : got) n += client == to && std::holds_alternative<T>(d);
+    return n;
+  }
+  std::vector<std::pair<ff::RoomHost::ClientId, ff::RoomDelivery>> got;
+  ff::RoomHost host;
+};
+
+using Verdict = ff::RoomHost::Verdict;
+
+TEST(RoomHost, PacketsThatAreTooLongOrDoNotDecodeAreDroppedAndCountedUntilTheLimitCutsTheClientOff) {
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> packet;
+  };
+  const Case cases[] = {
+      {"empty", {}},
+      {"an unknown message type", {0xEE, 1, 2, 3}},
+      {"a message cut short",
+       [] {
+         auto b = bytesOf(ff::request::Connect{"1"});
+         b.pop_back();
+         return b;
+       }()},
+      {"longer than a message may be", std::vector<std::uint8_t>(ff::MAX_MESSAGE_BYTES + 1, 1)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    eng::log::Capture log;
+    HostProbe probe({.messagesPerSecond = 1000, .burst = 1000, .badPacketLimit = 3});
+    auto bad = probe.host.addClient(0.0);
+    auto other = probe.host.addClient(0.0);
+    for (auto id : {bad, other})
+      ASSERT_EQ(probe.host.handlePacket(id, bytesOf(ff::request::Connect{"1"}), 0.0), Verdict::Handled);
+    ASSERT_EQ(probe.host.handlePacket(bad, bytesOf(ff::request::CreateRoom{{8, true, true, true}, "b", {}}), 0.0),
+              Verdict::Handled);
+    ASSERT_EQ(probe.host.handlePacket(other, bytesOf(ff::request::JoinRandom{"o", {}}), 0.0), Verdict::Handled);
+    ASSERT_EQ(probe.host.rooms().actorOf(other), 2);
+
+    EXPECT_EQ(probe.host.handlePacket(bad, c.packet, 0.0), Verdict::Dropped);
+    EXPECT_EQ(probe.host.handlePacket(bad, c.packet, 0.0), Verdict::Dropped);
+    EXPECT_EQ(probe.host.counters().badPackets, 2);
+    EXPECT_EQ(probe.count<ff::delivery::ParticipantLeft>(other), 0);
+    EXPECT_EQ(probe.host.handlePacket(bad, c.packet, 0.0), Verdict::CutOff);
+    EXPECT_EQ(probe.host.counters().cutForBadPackets, 1);
+    EXPECT_TRUE(log.contains("cut off after 3 bad packets"));
+    // The others see it leave now; nothing more of it is read, good or bad, and nothing more is counted.
+    EXPECT_EQ(probe.count<ff::delivery::ParticipantLeft>(other), 1);
+    EXPECT_EQ(probe.host.handlePacket(bad, bytesOf(ff::request::LeaveRoom{}), 0.0), Verdict::Dropped);
+    EXPECT_EQ(probe.host.handlePacket(bad, c.packet, 0.0), Verdict::Dropped);
+    EXPECT_EQ(probe.host.counters().badPackets, 3);
+    probe.host.removeClient(bad);
+    probe.host.removeClient(other);
+    EXPECT_EQ(probe.host.rooms().roomCount(), 0u);
+  }
+}
+
+TEST(RoomHost, AClientSendingAboveItsRateIsCutOffWhileOneKeepingToItGoesOn) {
+  // Budget: a burst of 3, one more per second. Each case is the times of one client's packets, and the
+  // packet (by index) that cuts it off, or -1.
+  struct Case {
+    const char* name;
+    std::vector<double> times;
+    int cutAt;
+  };
+  const Case cases[] = {
+      {"the burst, then one a second", {0, 0, 0, 1, 2, 3, 4}, -1},
+      {"one beyond the burst", {0, 0, 0, 0}, 3},
+      {"a pause refills the burst, never beyond it", {0, 0, 0, 10, 10, 10, 10}, 6},
+      {"a clock that goes back refills nothing", {5, 5, 5, 1, 1}, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    eng::log::Capture log;
+    HostProbe probe({.messagesPerSecond = 1, .burst = 3, .badPacketLimit = 100});
+    auto id = probe.host.addClient(c.times.front());
+    int cut = -1;
+    for (std::size_t i = 0; i < c.times.size(); ++i)
+      if (probe.host.handlePacket(id, bytesOf(ff::request::SetNickname{"n"}), c.times[i]) == Verdict::CutOff) {
+        cut = static_cast<int>(i);
+        break;
+      }
+    EXPECT_EQ(cut, c.cutAt);
+    EXPECT_EQ(probe.host.counters().cutForRate, c.cutAt < 0 ? 0 : 1);
+  }
+}
+
+TEST(RoomHost, LimitsThatAreNoUsableNumbersFallBackToTheDefaults) {
+  HostProbe probe({.messagesPerSecond = -1, .burst = std::numeric_limits<double>::quiet_NaN(), .badPacketLimit = 0});
+  auto id = probe.host.addClient(0.0);
+  // The default burst takes far more than a handful at once; a limit of 0 bad packets means 1.
+  for (int i = 0; i < 100; ++i)
+    ASSERT_EQ(probe.host.handlePacket(id, bytesOf(ff::request::SetNickname{"n"}), 0.0), Verdict::Handled);
+  EXPECT_EQ(probe.host.handlePacket(id, std::vector<std::uint8_t>{0xEE}, 0.0), Verdict::CutOff);
+}
+
+TEST(ServerAddress, HostAndPortAreReadOrRefusedWithAReason) {
+  struct Case {
+    std::string text;
+    bool ok;
+    std::string host;
+    std::uint16_t port;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"127.0.0.1:5055", true, "127.0.0.1", 5055, ""},
+      {"rooms.example-host.net:1", true, "rooms.example-host.net", 1, ""},
+      {"localhost:65535", true, "localhost", 65535, ""},
+      {"localhost:00080", true, "localhost", 80, ""},
+      {"localhost", false, "", 0, "not HOST:PORT"},
+      {":5055", false, "", 0, "has no host"},
+      {"localhost:", false, "", 0, "not a number from 1 to 65535"},
+      {"localhost:0", false, "", 0, "not a number from 1 to 65535"},
+      {"localhost:65536", false, "", 0, "not a number from 1 to 65535"},
+      {"localhost:123456", false, "", 0, "not a number from 1 to 65535"},
+      {"localhost:-1", false, "", 0, "not a number from 1 to 65535"},
+      {"localhost:80x", false, "", 0, "not a number from 1 to 65535"},
+      {"local host:80", false, "", 0, "not a host name"},
+      {"-flag:80", false, "", 0, "not a host name"},
+      {"[::1]:80", false, "", 0, "not a host name"},
+      {std::string("a\0b:80", 6), false, "", 0, "not a host name"},
+      {std::string(ff::MAX_HOST_NAME_BYTES, 'a') + ":80", true, std::string(ff::MAX_HOST_NAME_BYTES, 'a'), 80, ""},
+      {std::string(ff::MAX_HOST_NAME_BYTES + 1, 'a') + ":80", false, "", 0, "longer than 253 bytes"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 40));
+    ff::ServerAddress out{"unchanged", 9};
+    eng::Result r = ff::parseServerAddress(c.text, out);
+    EXPECT_EQ(r.ok, c.ok) << r.error;
+    if (c.ok) {
+      EXPECT_EQ(out.host, c.host);
+      EXPECT_EQ(out.port, c.port);
+    } else {
+      EXPECT_NE(r.error.find(c.says), std::string::npos) << r.error;
+      EXPECT_EQ(out.host, "unchanged");
+      EXPECT_LT(r.error.size(), 200u) << "a long input is not echoed whole";
+    }
+  }
+}
+
+TEST(ServerOptions, PortAndClientLimitAreReadOrRefusedWithAReason) {
+  struct Case {
+    std::vector<std::string> args;
+    bool ok;
+    std::uint16_t port;
+    std::size_t maxClients;
+    const char* says;
+  };
+  const Case cases[] = {
+      {{"--port", "5055"}, true, 5055, 256, ""},
+      {{"--max-clients", "8", "--port", "1"}, true, 1, 8, ""},
+      {{"--port", "65535", "--max-clients", "4000"}, true, 65535, 4000, ""},
+      {{}, false, 0, 0, "--port is required"},
+      {{"--max-clients", "8"}, false, 0, 0, "--port is required"},
+      {{"--port"}, false, 0, 0, "needs a number"},
+      {{"--port", "0"}, false, 0, 0, "from 1 to 65535"},
+      {{"--port", "65536"}, false, 0, 0, "from 1 to 65535"},
+      {{"--port", "http"}, false, 0, 0, "from 1 to 65535"},
+      {{"--port", "-5"}, false, 0, 0, "from 1 to 65535"},
+      {{"--port", "5055", "--max-clients", "0"}, false, 0, 0, "from 1 to 4000"},
+      {{"--port", "5055", "--max-clients", "4001"}, false, 0, 0, "from 1 to 4000"},
+      {{"--port", "5055", "--max-clients", "99999999999999999999"}, false, 0, 0, "from 1 to 4000"},
+      {{"--port", "1", "--port", "2"}, false, 0, 0, "given twice"},
+      {{"--port", "5055", "--verbose"}, false, 0, 0, "unknown option \"--verbose\""},
+      {{"5055"}, false, 0, 0, "unknown option"},
+  };
+  for (const auto& c : cases) {
+    std::string joined;
+    for (const auto& a : c.args) joined += a + " ";
+    SCOPED_TRACE(joined);
+    ff::RoomHostOptions out;
+    eng::Result r = ff::parseRoomHostOptions(c.args, out);
+    EXPECT_EQ(r.ok, c.ok) << r.error;
+    if (c.ok) {
+      EXPECT_EQ(out.port, c.port);
+      EXPECT_EQ(out.maxClients, c.maxClients);
+    } else {
+      EXPECT_NE(r.error.find(c.says), std::string::npos) << r.error;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace fftest
