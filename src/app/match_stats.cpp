@@ -18,6 +18,8 @@
 #include "match/game_over_panel.h"
 #include "match/game_play.h"
 #include "match/stored_keys.h"
+#include "platform/multiplayer.h"
+#include "platform/network_view.h"
 
 namespace ff {
 
@@ -29,6 +31,11 @@ constexpr std::string_view EXPLOSION_TYPE = "BulletExplosion";
 std::string fighterName(eng::World& world, const RagdollCreature& creature) {
   if (creature.centerObj)
     if (AIController* ai = creature.centerObj->get<AIController>()) return ai->AIName;
+  // Another participant's fighter goes by that participant's nickname.
+  if (const NetworkView* view = creature.entity().get<NetworkView>(); view && view->owner != 0 && !view->IsMine()) {
+    const Participant* owner = Multiplayer::of(world).participant(view->owner);
+    if (owner && !owner->nickname.empty()) return owner->nickname;
+  }
   if (!creature.aiCont) {
     std::string stored = world.settings().getString(PLAYER_NAME_KEY);
     return stored.empty() ? creature.entity().name() : stored;

@@ -113,6 +113,13 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
          o.server = v;
          return std::string();
        }},
+      {"--host-port",
+       [&](const std::string& v) {
+         std::uint64_t port = 0;
+         if (!parseSeed(v, port) || port < 1 || port > 65535) return std::string("needs a UDP port from 1 to 65535");
+         o.hostPort = static_cast<std::uint16_t>(port);
+         return std::string();
+       }},
   };
 
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -128,12 +135,14 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
       o.help = true;
       continue;
     }
-    if (arg == "--headless" || arg == "--summary" || arg == "--autoplay") {
+    const std::map<std::string, bool*> flags = {
+        {"--headless", &o.headless}, {"--summary", &o.summary}, {"--autoplay", &o.autoplay}, {"--realtime", &o.realtime}};
+    if (auto flag = flags.find(arg); flag != flags.end()) {
       if (inlineValue) {
         result.error = arg + " takes no value";
         return result;
       }
-      (arg == "--headless" ? o.headless : arg == "--summary" ? o.summary : o.autoplay) = true;
+      *flag->second = true;
       continue;
     }
     auto it = valued.find(arg);
@@ -164,6 +173,10 @@ std::string usage(const std::string& program) {
          "  --headless          no window and no sound; frames run on a fixed frame time\n"
          "  --seconds S         stop after S seconds of game time (at most 1e6)\n"
          "  --frame-dt T        fixed frame time of a headless run in seconds, 1e-4 to 1 (default 1/60)\n"
+         "  --host-port N       the UDP port a game hosts its room server on for this machine and the local\n"
+         "                      network when no --server is set (default 47140)\n"
+         "  --realtime          a headless run keeps pace with the clock on the wall, one frame time per\n"
+         "                      frame, as a window does (for online play between headless games)\n"
          "  --seed N            seed of every random draw of the run (default: 1 headless, a fresh\n"
          "                      one, logged, in a window)\n"
          "  --scene NAME        start in that scene instead of the first of the build list\n"

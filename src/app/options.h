@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "net/local_room_transport.h"
+
 namespace ff {
 
 /// Longest run --seconds asks for: eleven and a half days of game time, far past any match, and still
@@ -49,6 +51,10 @@ struct Options {
   bool summary = false;
   /// A bot plays the local player's on-screen controls.
   bool autoplay = false;
+  /// The UDP port the game hosts its room server on when no server is configured.
+  std::uint16_t hostPort = LOCAL_ROOM_PORT;
+  /// A headless run waits for the wall clock to catch up with its game time.
+  bool realtime = false;
   bool help = false;
 };
 

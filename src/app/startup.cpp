@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <string>
 
@@ -22,6 +23,8 @@
 #include "engine/input/input.h"
 #include "engine/render/render_state.h"
 #include "engine/ui/ui.h"
+#include "net/local_room_transport.h"
+#include "platform/multiplayer.h"
 
 namespace ff {
 namespace {
@@ -105,8 +108,11 @@ int runGame(const Options& options) {
   config.seed = runSeed(options, headless);
   config.headless = headless;
   eng::World world(config);
-  // Before the first scene, so that the multi-player mode finds the server whenever it starts.
-  (void)useConfiguredServer(world, options.server);
+  // Before the first scene, so that the multi-player mode finds the server whenever it starts; with none
+  // configured the game hosts one for this machine and the local network (or joins the one another
+  // window hosts) when the mode first connects.
+  if (!useConfiguredServer(world, options.server))
+    Multiplayer::of(world).useTransport(std::make_unique<LocalRoomTransport>(options.hostPort));
 
   std::unique_ptr<eng::Backend> backend;
   if (!headless) {
@@ -153,6 +159,7 @@ int runGame(const Options& options) {
   float seconds = options.seconds.value_or(headless ? DEFAULT_HEADLESS_SECONDS : 0.0f);
   run.gameSeconds = seconds;
   if (headless) run.fixedFrameTime = options.frameDt;
+  run.paceToWallClock = headless && options.realtime;
   run.stopFlag = &gStop;
   run.inputSink = [&world](const eng::InputEvent& e) { world.input().feed(e); };
   // Nobody sees a headless frame: only the screenshot's picture, drawn once at the end, is needed.

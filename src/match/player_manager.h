@@ -17,6 +17,8 @@ class NetworkView;
 
 /// Spawn points a fighter is drawn from (the online scene has at least this many).
 inline constexpr int ONLINE_SPAWN_POINTS = 8;
+/// Units around a spawn point within which a fighter's centre makes the point taken.
+inline constexpr float SPAWN_POINT_CLEARANCE = 1.5f;
 
 class PlayerManager : public eng::Component {
  public:

@@ -12,12 +12,14 @@ TEST(CommandLine, ReadsEveryOption) {
       {"--headless",        "--seconds",  "5",         "--frame-dt=0.02", "--seed",  "42",           "--scene",
        "Sandbox",           "--data-dir", "/tmp/d",    "--input",         "in.json", "--screenshot", "s.png",
        "--report",          "r.json",     "--summary", "--autoplay",      "--size",  "2400x1080",    "--server",
-       "rooms.example:5055"});
+       "rooms.example:5055", "--realtime", "--host-port", "5056"});
   ASSERT_EQ(r.error, "");
   const ff::Options& o = r.options;
   EXPECT_TRUE(o.headless);
   EXPECT_TRUE(o.summary);
   EXPECT_TRUE(o.autoplay);
+  EXPECT_TRUE(o.realtime);
+  EXPECT_EQ(o.hostPort, 5056);
   EXPECT_FLOAT_EQ(*o.seconds, 5.0f);
   EXPECT_FLOAT_EQ(o.frameDt, 0.02f);
   EXPECT_EQ(o.seed, 42u);
@@ -37,6 +39,7 @@ TEST(CommandLine, DefaultsWithoutOptions) {
   ASSERT_EQ(r.error, "");
   EXPECT_FALSE(r.options.headless);
   EXPECT_FALSE(r.options.autoplay);
+  EXPECT_FALSE(r.options.realtime);
   EXPECT_FALSE(r.options.seconds);
   EXPECT_FLOAT_EQ(r.options.frameDt, 1.0f / 60.0f);
   EXPECT_EQ(r.options.seed, 1u);
@@ -68,6 +71,10 @@ TEST(CommandLine, RefusesBadOptionsWithAMessage) {
       {{"--scene="}, "--scene needs a non-empty value"},
       {{"--headless=yes"}, "--headless takes no value"},
       {{"--autoplay=on"}, "--autoplay takes no value"},
+      {{"--realtime=1"}, "--realtime takes no value"},
+      {{"--host-port", "0"}, "--host-port needs a UDP port from 1 to 65535"},
+      {{"--host-port", "65536"}, "from 1 to 65535"},
+      {{"--host-port", "80x"}, "from 1 to 65535"},
       {{"--size", "1920"}, "--size needs WIDTHxHEIGHT in pixels, 320x320 to 7680x4320, got \"1920\""},
       {{"--size", "7681x1080"}, "320x320 to 7680x4320"},
       {{"--size", "1920x4321"}, "320x320 to 7680x4320"},
@@ -90,7 +97,7 @@ TEST(CommandLine, RefusesBadOptionsWithAMessage) {
 TEST(CommandLine, HelpListsTheOptions) {
   std::string text = ff::usage("flopfight");
   for (const char* opt : {"--headless", "--seconds", "--frame-dt", "--seed", "--scene", "--data-dir", "--input",
-                          "--screenshot", "--report", "--autoplay", "--size", "--server", "--help"})
+                          "--screenshot", "--report", "--autoplay", "--realtime", "--host-port", "--size", "--server", "--help"})
     EXPECT_NE(text.find(opt), std::string::npos) << opt;
   EXPECT_TRUE(ff::parseOptions({"--help"}).options.help);
 }

@@ -21,39 +21,14 @@
 #include "engine/ui/ui_rect.h"
 #include "match/stored_keys.h"
 #include "support/case_name.h"
+#include "support/menu_points.h"
 #include "support/temp_dir.h"
 
 namespace fftest {
 namespace {
 
-constexpr int WIDTH = 1280, HEIGHT = 720;
 /// Game seconds of a run: the loading screen, a crate, a match to the death and the menu after it.
 constexpr float ROAD_SECONDS = 300.0f;
-
-/// Screen pixels of the centre of the menu entity at `path`, laid out as the run will lay it out.
-eng::Vec2 menuPoint(const std::string& path) {
-  eng::World world;
-  world.ui().setScreenSize(static_cast<float>(WIDTH), static_cast<float>(HEIGHT));
-  EXPECT_TRUE(world.scenes().loadSceneNow("StartScene"));
-  world.frame(1.0f / 60.0f);
-  eng::Entity* e = nullptr;
-  for (eng::Entity* root : world.roots())
-    root->walk(eng::Inactive::Include, [&](const eng::Entity& at) {
-      if (at.path() == path) e = const_cast<eng::Entity*>(&at);
-      return !e;
-    });
-  EXPECT_NE(e, nullptr) << path;
-  // A button on a hidden panel is laid out as the panel is when it opens.
-  for (eng::Entity* up = e; up; up = up->parentEntity()) up->setActive(true);
-  world.frame(1.0f / 60.0f);
-  const eng::UiRect* rect = e ? e->get<eng::UiRect>() : nullptr;
-  return rect ? rect->screenRect().center() : eng::Vec2{};
-}
-
-nlohmann::json click(float t, eng::Vec2 at) {
-  return nlohmann::json::array({{{"t", t}, {"type", "pointer"}, {"x", at.x}, {"y", at.y}, {"down", true}},
-                                {{"t", t + 0.05f}, {"type", "pointer"}, {"x", at.x}, {"y", at.y}, {"down", false}}});
-}
 
 const nlohmann::json* objectAt(const nlohmann::json& report, const std::string& path) {
   for (const auto& o : report["objects"])

@@ -74,7 +74,9 @@ TEST_F(RoomServerSetting, WithNoServerOrABadStoredOneTheGameStaysOffline) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     auto w = run();
-    if (!c.stored.empty()) ASSERT_TRUE(w->settings().setString(ff::SERVER_ADDRESS_KEY, c.stored));
+    if (!c.stored.empty()) {
+      ASSERT_TRUE(w->settings().setString(ff::SERVER_ADDRESS_KEY, c.stored));
+    }
     eng::log::Capture log;
     EXPECT_FALSE(ff::useConfiguredServer(*w, c.commandLine));
     if (c.says)

@@ -2,88 +2,31 @@
 // running one takes a client into a room, logs its comings and goings, and stops cleanly on SIGTERM,
 // telling its clients. Skipped when the program was not built.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "net/loopback.h"
+#include "support/child_process.h"
 #include "support/temp_dir.h"
-
-extern char** environ;
 
 namespace fftest {
 namespace {
 
 const char* const SERVER = FLOPFIGHT_SERVER_BINARY;
 
-/// A child running the server with `args`, its stdout and stderr going to `output`.
-class ServerProcess {
+/// The server program as a child with `args`, its stdout and stderr going to `output`.
+class ServerProcess : public ChildProcess {
  public:
-  ServerProcess(const std::vector<std::string>& args, const std::string& output) {
-    std::vector<std::string> all{SERVER};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    if (posix_spawn(&pid_, SERVER, &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-  }
-  ~ServerProcess() {
-    if (pid_ > 0 && !exited_) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  bool started() const { return pid_ > 0; }
-  void signal(int sig) { kill(pid_, sig); }
-  /// The exit status, or nothing if it has not exited within `seconds`.
-  std::optional<int> exitStatus(double seconds = LOOPBACK_WAIT_SECONDS) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (true) {
-      if (std::optional<int> status = poll()) return status;
-      if (std::chrono::steady_clock::now() >= end) return std::nullopt;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-  }
-  /// The exit status if it has exited by now.
-  std::optional<int> poll() {
-    if (exited_) return status_;
-    int status = 0;
-    if (waitpid(pid_, &status, WNOHANG) != pid_) return std::nullopt;
-    exited_ = true;
-    status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    return status_;
-  }
-
- private:
-  pid_t pid_ = -1;
-  bool exited_ = false;
-  int status_ = 0;
+  ServerProcess(const std::vector<std::string>& args, const std::string& output) : ChildProcess(SERVER, args, output) {}
 };
-
-std::string readAll(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 /// A server listening on a port that was free when asked for; another port is tried when someone took
 /// that one before the program could (it then ends with status 1). Null when none came up.
@@ -128,7 +71,7 @@ TEST_F(RoomHostProgram, BadOptionsEndItWithStatusTwoAndAReason) {
     const std::string output = dir.file("bad" + std::to_string(i) + ".txt");
     ServerProcess server(c.args, output);
     ASSERT_TRUE(server.started());
-    EXPECT_EQ(server.exitStatus(), std::optional<int>(2));
+    EXPECT_EQ(server.exitStatus(LOOPBACK_WAIT_SECONDS), std::optional<int>(2));
     const std::string said = readAll(output);
     EXPECT_NE(said.find(c.says), std::string::npos) << said;
     EXPECT_NE(said.find("usage: flopfight-server --port N"), std::string::npos) << said;
@@ -169,7 +112,7 @@ TEST_F(RoomHostProgram, ItHostsARoomLogsItsClientsAndStopsOnSigterm) {
   EXPECT_NE(readAll(output).find("connected from 127.0.0.1"), std::string::npos);
 
   server.signal(SIGTERM);
-  EXPECT_EQ(server.exitStatus(), std::optional<int>(0));
+  EXPECT_EQ(server.exitStatus(LOOPBACK_WAIT_SECONDS), std::optional<int>(0));
   ASSERT_TRUE(net.until([&] { return log.lines.size() == 2; }));
   EXPECT_EQ(log.lines, (std::vector<std::string>{"connected", "disconnected ConnectionLost"}));
 }

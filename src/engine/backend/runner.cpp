@@ -27,7 +27,16 @@ Runner::Runner(World& world, Backend& backend, RunOptions options)
     : world_(world), backend_(backend), options_(std::move(options)) {}
 
 float Runner::frameTime() {
-  if (options_.fixedFrameTime) return std::max(*options_.fixedFrameTime, 0.0f);
+  if (options_.fixedFrameTime) {
+    const float dt = std::max(*options_.fixedFrameTime, 0.0f);
+    if (options_.paceToWallClock) {
+      if (paceStart_ < 0.0) paceStart_ = nowSeconds();
+      paceTime_ += dt;
+      const double wait = paceStart_ + paceTime_ - nowSeconds();
+      if (wait > 0.0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+    }
+    return dt;
+  }
   if (backend_.isHeadless()) return HEADLESS_FRAME_TIME;
 
   double now = nowSeconds();

@@ -40,6 +40,9 @@ struct RunOptions {
   /// Real seconds per frame handed to the world. Unset: a fixed 1/60 s on a headless backend, else the
   /// measured time of the previous frame (capped by maxFrameTime).
   std::optional<float> fixedFrameTime;
+  /// With a fixed frame time, frame n starts no earlier than n frame times after the first: the run keeps
+  /// pace with the wall clock (a headless game online, whose peers live in real time).
+  bool paceToWallClock = false;
   /// Longest measured frame time passed on, seconds (a stall does not become a leap).
   float maxFrameTime = 0.1f;
   /// With measured time and no vsync, frames are spaced to at most this rate; 0 does not wait.
@@ -87,6 +90,8 @@ class Runner {
   std::vector<InputEvent> events_;
   std::uint64_t frames_ = 0;
   double lastTick_ = -1.0;  // seconds of a steady clock at the previous frame
+  double paceStart_ = -1.0;  // seconds of a steady clock at the first paced frame
+  double paceTime_ = 0.0;    // game time handed out since then, seconds
   bool stopRequested_ = false;
 };
 

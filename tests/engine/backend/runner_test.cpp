@@ -76,6 +76,17 @@ TEST_F(RunnerLoop, StopsAfterTheGivenGameSecondsAtAFixedHeadlessFrameTime) {
   EXPECT_EQ(backend.presents, 30);
 }
 
+// Paced to the wall clock, a run never gets ahead of it (a busy machine can only make it later).
+TEST_F(RunnerLoop, APacedRunTakesAtLeastItsGameTimeOnTheWallClock) {
+  RunOptions options;
+  options.gameSeconds = 0.3f;
+  options.fixedFrameTime = 1.0f / 60.0f;
+  options.paceToWallClock = true;
+  eng::RunResult r = Runner(world, backend, options).run();
+  EXPECT_EQ(r.frames, 18u);
+  EXPECT_GE(r.realSeconds, 0.28f);
+}
+
 TEST_F(RunnerLoop, HandsEveryEventToTheSinkAndStopsOnQuit) {
   backend.script = {{event(InputEvent::Kind::KeyDown, 'a')},
                     {},

@@ -1,0 +1,43 @@
+#include "net/local_room_transport.h"
+
+#include <string>
+#include <utility>
+
+#include "engine/core/log.h"
+
+namespace ff {
+
+LocalRoomTransport::LocalRoomTransport(std::uint16_t port) : port_(port) {}
+
+LocalRoomTransport::~LocalRoomTransport() {
+  // The client says goodbye to the server before the server goes.
+  client_.reset();
+  host_.reset();
+}
+
+void LocalRoomTransport::start() {
+  EnetRoomHostConfig config;
+  config.port = port_;
+  std::string error;
+  host_ = EnetRoomHost::open(config, error);
+  if (host_)
+    eng::log::info("multiplayer: hosting a room server on UDP port " + std::to_string(port_) +
+                   " for this machine and the local network");
+  else
+    eng::log::info("multiplayer: UDP port " + std::to_string(port_) + " is taken (" + error +
+                   "); joining the room server another game on this machine hosts");
+  client_ = std::make_unique<EnetRoomTransport>(ServerAddress{"127.0.0.1", port_});
+}
+
+void LocalRoomTransport::send(RoomRequest request) {
+  if (!client_) start();
+  client_->send(std::move(request));
+}
+
+void LocalRoomTransport::receive(std::vector<RoomDelivery>& out) {
+  if (host_) host_->service(0);
+  if (client_) client_->receive(out);
+  if (host_) host_->service(0);
+}
+
+}  // namespace ff
