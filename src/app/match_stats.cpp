@@ -34,7 +34,7 @@ std::string fighterName(eng::World& world, const RagdollCreature& creature) {
   // Another participant's fighter goes by that participant's nickname.
   if (const NetworkView* view = creature.entity().get<NetworkView>(); view && view->owner != 0 && !view->IsMine()) {
     const Participant* owner = Multiplayer::of(world).participant(view->owner);
-    if (owner && !owner->nickname.empty()) return owner->nickname;
+    return owner && !owner->nickname.empty() ? owner->nickname : "participant " + std::to_string(view->owner);
   }
   if (!creature.aiCont) {
     std::string stored = world.settings().getString(PLAYER_NAME_KEY);
@@ -75,6 +75,7 @@ void MatchStats::beginMatch(GamePlay& match) {
   settled_ = false;
   framesInMatch_ = 0;
   fighters_.clear();
+  hitPointHistory_.clear();
 }
 
 void MatchStats::postLateUpdate() {
@@ -123,10 +124,25 @@ void MatchStats::watch() {
 void MatchStats::watchFighter(RagdollCreature& creature) {
   auto [it, added] = fighters_.try_emplace(creature.entity().serial());
   Watched& w = it->second;
-  const Health* health = creature.entity().get<Health>();
+  Health* health = creature.entity().get<Health>();
   const std::int32_t hp = health ? health->health : 0;
   if (added) {
     w.entity.reset(&creature.entity());
+    if (health) {
+      // A networked fighter is known by its view id, the same in every participant's world (its owner's
+      // nickname may reach a world after the fighter does).
+      const NetworkView* view = creature.entity().get<NetworkView>();
+      const std::string key = view && view->viewID != 0 ? "view " + std::to_string(view->viewID)
+                                                        : fighterName(world(), creature);
+      auto& history = hitPointHistory_[key];
+      if (!history) history = std::make_shared<std::vector<std::int32_t>>();
+      // Only the fighter's own values: another participant's local estimates are replaced by the owner's.
+      health->changed.addListener(
+          [kept = history](std::int32_t value, bool own) {
+            if (own) kept->push_back(value);
+          },
+          life_);
+    }
     w.last = hp;
     w.flag = creature.isDead;
     if (creature.aiCont && framesInMatch_ > MATCH_SPAWN_FRAMES) ++counts_.respawns;
@@ -151,6 +167,9 @@ nlohmann::json MatchStats::report() const {
   for (RagdollCreature* creature : world().findAll<RagdollCreature>())
     fighters.push_back(fighterEntry(world(), *creature));
   out["fighters"] = std::move(fighters);
+  nlohmann::json histories = nlohmann::json::object();
+  for (const auto& [name, values] : hitPointHistory_) histories[name] = *values;
+  out["hitPointHistory"] = std::move(histories);
   nlohmann::json records = nlohmann::json::array();
   for (const MatchRecord& r : matches_) {
     nlohmann::json m;

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
+#include <string>
 #include <optional>
 #include <vector>
 
@@ -78,6 +80,11 @@ class MatchStats : public eng::WorldSystem {
   // Keyed by the watched entity's serial: hit points and death of fighters, rounds of firearms,
   // explosions already counted.
   std::map<std::uint64_t, Watched> fighters_, guns_, blasts_;
+  // Every value each fighter's hit points were set to here since this world first saw it, by view id
+  // (by name offline); kept when the fighter goes, so that participants' runs can be compared after the match.
+  std::map<std::string, std::shared_ptr<std::vector<std::int32_t>>> hitPointHistory_;
+  // Ends the fighters' listeners with this system.
+  std::shared_ptr<const void> life_ = std::make_shared<int>(0);
   // The watched components' registered types: telling them apart by these costs a compare of pointers
   // per component, a cast per component and type costs a walk of the type's bases.
   const eng::ComponentType* fighterType_ = nullptr;

@@ -80,8 +80,9 @@ void Health::RPC_SetHealth(std::int32_t value) { AI_SetHealth(value); }
 
 void Health::RPC_DestroySelf() { world().destroy(entity()); }
 
-void Health::AI_SetHealth(std::int32_t value) {
+void Health::AI_SetHealth(std::int32_t value, bool own) {
   health = value;
+  if (changed.listenerCount() > 0) changed.invoke(value, own);
   eng::Entity* bar = floatHealthBar.get();
   if (!bar) return;
   for (HealthDisplay* display : bar->getAll<HealthDisplay>())
@@ -93,7 +94,7 @@ void Health::changeHealth(std::int32_t value, std::string_view soundFolder) {
   if (view && view->IsMine())
     view->RPC("RPC_SetHealth", value);
   else
-    AI_SetHealth(value);
+    AI_SetHealth(value, !(view && view->owner != 0));
 
   // Without an audio source there is nothing to play the hit on, so the folder is not even read.
   eng::AudioSource* source = entity().get<eng::AudioSource>();

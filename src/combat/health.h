@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "engine/core/component.h"
+#include "engine/core/event.h"
 #include "engine/core/ref.h"
 
 namespace eng {
@@ -35,6 +36,11 @@ class Health : public eng::Component {
   /// The fighter's floating labels, made at creation; destroyed with this component.
   eng::Ref<eng::Entity> floatHealthBar;
   eng::Ref<eng::Entity> floatName;
+  /// Raised with every value the hit points are set to here, and whether it is the fighter's own: an
+  /// offline change, or the owner's "RPC_SetHealth" (on every participant, in the owner's order), as
+  /// against a participant's local estimate for another participant's fighter, which the owner's next
+  /// call replaces.
+  eng::Event<std::int32_t, bool> changed;
 
   std::int32_t GetHealth() const { return health; }
   /// Changes the hit points (replicated as "RPC_SetHealth" when this participant owns the fighter) and
@@ -58,7 +64,7 @@ class Health : public eng::Component {
   void onDestroy() override;
 
  private:
-  void AI_SetHealth(std::int32_t value);
+  void AI_SetHealth(std::int32_t value, bool own = true);
   void changeHealth(std::int32_t value, std::string_view soundFolder);
   eng::Entity* makeLabel(const char* templatePath, eng::Entity& canvas, eng::Entity* anchor);
 };

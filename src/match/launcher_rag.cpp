@@ -29,7 +29,7 @@ const eng::ComponentRegistration<Launcher_Rag> registration("Launcher_Rag", [](e
       .op("LogFeedback", &Launcher_Rag::LogFeedback);
 });
 
-enum Listener { CONNECTED, JOIN_FAILED, DISCONNECTED, JOINED, LEFT, PLAYER_LEFT, CREATE_FAILED };
+enum Listener { CONNECTED, JOIN_FAILED, DISCONNECTED, JOINED, LEFT, PLAYER_LEFT, CREATE_FAILED, HOST_CHANGED };
 
 }  // namespace
 
@@ -75,6 +75,7 @@ void Launcher_Rag::onEnable() {
       mp.playerLeft.addListener([this](const Participant& other) { OnPlayerLeftRoom(other); }, life);
   listener_[CREATE_FAILED] = mp.createRoomFailed.addListener(
       [this](std::int16_t code, const std::string& message) { OnCreateRoomFailed(code, message); }, life);
+  listener_[HOST_CHANGED] = mp.hostChanged.addListener([this](const Participant& host) { OnHostChanged(host); }, life);
   listening_ = true;
 }
 
@@ -88,6 +89,7 @@ void Launcher_Rag::onDisable() {
   mp.leftRoom.removeListener(listener_[LEFT]);
   mp.playerLeft.removeListener(listener_[PLAYER_LEFT]);
   mp.createRoomFailed.removeListener(listener_[CREATE_FAILED]);
+  mp.hostChanged.removeListener(listener_[HOST_CHANGED]);
   listening_ = false;
 }
 
@@ -178,6 +180,14 @@ void Launcher_Rag::OnDisconnected(DisconnectCause cause) {
 void Launcher_Rag::OnLeftRoom() {
   eng::log::info("Launcher: left the room");
   if (PlayerLeftRoomEvent.listenerCount() > 0) PlayerLeftRoomEvent.invoke();
+}
+
+void Launcher_Rag::OnHostChanged(const Participant& host) {
+  if (host.isLocal)
+    eng::log::info("Launcher: this participant hosts the room now");
+  else
+    eng::log::info("Launcher: " + (host.nickname.empty() ? "participant " + std::to_string(host.actor) : host.nickname) +
+                   " hosts the room now");
 }
 
 void Launcher_Rag::OnPlayerLeftRoom(const Participant& other) {

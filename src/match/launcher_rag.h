@@ -65,6 +65,8 @@ class Launcher_Rag : public eng::Component {
   /// A room could not be made either (the service is full): the start ends and the menu says why.
   void OnCreateRoomFailed(std::int16_t returnCode, const std::string& message);
   void OnDisconnected(DisconnectCause cause);
+  /// The room's host role passed on (its host left): logged.
+  void OnHostChanged(const Participant& host);
   void OnJoinedRoom();
   void OnLeftRoom();
   void OnPlayerLeftRoom(const Participant& other);
@@ -82,7 +84,7 @@ class Launcher_Rag : public eng::Component {
   eng::Routine loadRoomLevelLater();
 
   bool duplicate_ = false;
-  int listener_[7] = {};
+  int listener_[8] = {};
   bool listening_ = false;
 };
 

@@ -55,10 +55,12 @@ TEST(TwoGames, BothChooseMultiPlayerAndMeetInTheFirstGamesServer) {
                                  dir.file(name + ".json")},
         dir.file(name + ".txt"));
   };
-  // The host runs on a little longer, so that the second's match ends on its own, not with the server.
-  auto first = start("first", "11", RUN_SECONDS + 2.0f);
-  // The second a moment later, so that the first has made the room.
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  // The host runs on longer, so that the second's match ends on its own, not with the server.
+  auto first = start("first", "11", RUN_SECONDS + 8.0f);
+  // The second once the first has made the room.
+  ASSERT_TRUE(waitFor([&] { return readAll(dir.file("first.txt")).find("joined the room") != std::string::npos; },
+                      [] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); }, 30.0))
+      << readAll(dir.file("first.txt"));
   auto second = start("second", "12", RUN_SECONDS);
   ASSERT_TRUE(first->started() && second->started());
   EXPECT_EQ(first->exitStatus(RUN_SECONDS + 30.0), std::optional<int>(0)) << readAll(dir.file("first.txt"));

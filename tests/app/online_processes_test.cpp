@@ -1,0 +1,146 @@
+// Online matches between real processes: a flopfight-server and headless games that each choose the
+// multi-player mode and open the Standard crate in the menu, paced to the wall clock. Three bots play a
+// match and every game saw the same hit points, in the same order, for every fighter while it watched
+// it; a game killed outright disappears from the others' match; the host leaving hands the host role to
+// the longest present.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "net/loopback.h"
+#include "support/child_process.h"
+#include "support/menu_points.h"
+#include "support/temp_dir.h"
+
+namespace fftest {
+namespace {
+
+const char* const GAME = FLOPFIGHT_GAME_BINARY;
+const char* const SERVER = FLOPFIGHT_SERVER_BINARY;
+
+/// Whether `part` stands in `whole` as one unbroken run.
+bool isWindowOf(const std::vector<int>& part, const std::vector<int>& whole) {
+  return std::search(whole.begin(), whole.end(), part.begin(), part.end()) != whole.end();
+}
+
+class OnlineProcesses : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::filesystem::exists(GAME) || !std::filesystem::exists(SERVER))
+      GTEST_SKIP() << "the game or the server was not built";
+    nlohmann::json script = nlohmann::json::array();
+    for (const auto& e : click(2.5f, menuPoint("Canvas/Modes/Toggles/Multi"))) script.push_back(e);
+    for (const auto& e : click(3.0f, menuPoint("Canvas/Crates/Standard"))) script.push_back(e);
+    for (const auto& e : click(3.5f, menuPoint("Canvas/FreeCratePanel/Buttons/Open"))) script.push_back(e);
+    std::ofstream(dir.file("input.json")) << script.dump();
+    // A server on a port that was free when asked for; another one when someone took it meanwhile.
+    for (int attempt = 0; attempt < 5 && !server; ++attempt) {
+      port = freePort();
+      auto started = std::make_unique<ChildProcess>(SERVER, std::vector<std::string>{"--port", std::to_string(port)},
+                                                    dir.file("server.txt"));
+      const std::string listening = "listening on UDP port " + std::to_string(port);
+      const bool up = waitFor([&] { return said("server").find(listening) != std::string::npos || started->poll(); },
+                              [] { std::this_thread::sleep_for(std::chrono::milliseconds(5)); });
+      if (up && !started->poll()) server = std::move(started);
+    }
+    ASSERT_TRUE(server) << said("server");
+  }
+
+  /// Starts game `name` for `seconds`, the bot playing when `autoplay`.
+  ChildProcess& start(const std::string& name, float seconds, bool autoplay) {
+    std::vector<std::string> args{"--headless", "--realtime", "--seconds", std::to_string(seconds),
+                                  "--seed", std::to_string(100 + games.size()), "--server",
+                                  "127.0.0.1:" + std::to_string(port), "--input", dir.file("input.json"),
+                                  "--data-dir", dir.file(name), "--report", dir.file(name + ".json")};
+    if (autoplay) args.push_back("--autoplay");
+    games[name] = std::make_unique<ChildProcess>(GAME, args, dir.file(name + ".txt"));
+    // One in the room before the next starts, so that they meet in one room in the order started.
+    EXPECT_TRUE(waitFor([&] { return said(name).find("joined the room") != std::string::npos || games[name]->poll(); },
+                        [] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); }, 30.0))
+        << said(name);
+    return *games[name];
+  }
+  std::string said(const std::string& name) { return readAll(dir.file(name + ".txt")); }
+  nlohmann::json report(const std::string& name) {
+    std::ifstream in(dir.file(name + ".json"));
+    return in ? nlohmann::json::parse(in, nullptr, false) : nlohmann::json();
+  }
+  void expectEnds(const std::string& name, float within) {
+    EXPECT_EQ(games[name]->exitStatus(within), std::optional<int>(0)) << said(name);
+  }
+  /// The nickname a game's log gives its player when it joins a room: the name it is known by to others.
+  std::string nameOf(const std::string& game) {
+    const nlohmann::json r = report(game);
+    for (const auto& f : r["match"]["fighters"])
+      if (!f["aiCont"].get<bool>()) return f["name"];
+    return {};
+  }
+
+  TempDir dir;
+  std::uint16_t port = 0;
+  std::unique_ptr<ChildProcess> server;
+  std::map<std::string, std::unique_ptr<ChildProcess>> games;
+};
+
+TEST_F(OnlineProcesses, ThreeBotsPlayAMatchAndEveryGameSawTheSameHitPoints) {
+  constexpr float SECONDS = 30.0f;
+  for (const char* name : {"a", "b", "c"}) start(name, SECONDS, true);
+  for (const char* name : {"a", "b", "c"}) expectEnds(name, SECONDS + 30.0f);
+  std::map<std::string, std::vector<std::vector<int>>> seen;  // fighter name → what each game saw
+  for (const char* name : {"a", "b", "c"}) {
+    SCOPED_TRACE(name);
+    const nlohmann::json r = report(name);
+    ASSERT_TRUE(r.contains("match")) << said(name);
+    const auto& histories = r["match"]["hitPointHistory"];
+    EXPECT_EQ(histories.size(), 3u) << "it did not see all three fighters: " << histories.dump();
+    for (const auto& [fighter, values] : histories.items()) seen[fighter].push_back(values.get<std::vector<int>>());
+  }
+  std::size_t changes = 0;
+  for (const auto& [fighter, views] : seen) {
+    SCOPED_TRACE(fighter);
+    const auto longest = std::max_element(views.begin(), views.end(),
+                                          [](const auto& x, const auto& y) { return x.size() < y.size(); });
+    changes += longest->size();
+    for (const auto& view : views) EXPECT_TRUE(isWindowOf(view, *longest)) << nlohmann::json(views).dump();
+  }
+  EXPECT_GT(changes, 0u) << "no fighter was ever hit: the bots did not fight";
+}
+
+TEST_F(OnlineProcesses, AKilledGameLeavesTheMatchAndALeavingHostHandsTheRoleOn) {
+  ChildProcess& host = start("host", 22.0f, false);
+  start("second", 30.0f, false);
+  ChildProcess& third = start("third", 30.0f, false);
+  ASSERT_TRUE(waitFor([&] { return said("third").find("3 in the room") != std::string::npos; },
+                      [] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); }, 20.0))
+      << said("third") << "\n--- second:\n" << said("second") << "\n--- host:\n" << said("host");
+  // Time for the third's fighter to reach the others.
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  third.signal(SIGKILL);
+  EXPECT_EQ(third.exitStatus(5.0), std::optional<int>(128 + SIGKILL));
+  EXPECT_EQ(host.exitStatus(30.0), std::optional<int>(0)) << said("host");
+  expectEnds("second", 40.0f);
+
+  const std::string second = said("second");
+  // The server notices the killed game by its silence; the others see it leave.
+  const nlohmann::json end = report("second");
+  EXPECT_EQ(end["match"]["fighters"].size(), 1u) << end.dump();
+  EXPECT_NE(second.find("this participant hosts the room now"), std::string::npos) << second;
+  const std::string hostName = nameOf("host");
+  ASSERT_FALSE(hostName.empty());
+  EXPECT_NE(second.find("Launcher: " + hostName + " left the room"), std::string::npos) << second;
+}
+
+}  // namespace
+}  // namespace fftest
