@@ -113,6 +113,22 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
          o.server = v;
          return std::string();
        }},
+      {"--net-delay",
+       [&](const std::string& v) {
+         float s = 0;
+         if (!parseFloat(v, s) || s < 0.0f || s > MAX_ADDED_DELAY)
+           return "needs seconds from 0 to " + number(static_cast<float>(MAX_ADDED_DELAY));
+         o.netDelay = s;
+         return std::string();
+       }},
+      {"--net-loss",
+       [&](const std::string& v) {
+         float share = 0;
+         if (!parseFloat(v, share) || share < 0.0f || share > MAX_ADDED_LOSS)
+           return "needs a share from 0 to " + number(static_cast<float>(MAX_ADDED_LOSS));
+         o.netLoss = share;
+         return std::string();
+       }},
       {"--host-port",
        [&](const std::string& v) {
          std::uint64_t port = 0;
@@ -175,6 +191,9 @@ std::string usage(const std::string& program) {
          "  --frame-dt T        fixed frame time of a headless run in seconds, 1e-4 to 1 (default 1/60)\n"
          "  --host-port N       the UDP port a game hosts its room server on for this machine and the local\n"
          "                      network when no --server is set (default 47140)\n"
+         "  --net-delay S       hold every delivery from the room server S seconds (0 to 1), to try the\n"
+         "                      online match on a slow network\n"
+         "  --net-loss P        lose that share (0 to 0.5) of what arrives from the room server\n"
          "  --realtime          a headless run keeps pace with the clock on the wall, one frame time per\n"
          "                      frame, as a window does (for online play between headless games)\n"
          "  --seed N            seed of every random draw of the run (default: 1 headless, a fresh\n"

@@ -53,6 +53,10 @@ struct Options {
   bool autoplay = false;
   /// The UDP port the game hosts its room server on when no server is configured.
   std::uint16_t hostPort = LOCAL_ROOM_PORT;
+  /// A slower network to try the online match on: seconds added to every delivery, share of arriving
+  /// datagrams lost.
+  double netDelay = 0.0;
+  double netLoss = 0.0;
   /// A headless run waits for the wall clock to catch up with its game time.
   bool realtime = false;
   bool help = false;

@@ -11,7 +11,8 @@
 
 namespace ff {
 
-std::optional<ServerAddress> useConfiguredServer(eng::World& world, const std::string& commandLine) {
+std::optional<ServerAddress> useConfiguredServer(eng::World& world, const std::string& commandLine,
+                                                 const EnetRoomTransportConfig& client) {
   eng::Settings& settings = world.settings();
   const bool given = !commandLine.empty();
   const std::string text = given ? commandLine : settings.getString(SERVER_ADDRESS_KEY);
@@ -25,7 +26,7 @@ std::optional<ServerAddress> useConfiguredServer(eng::World& world, const std::s
   // A failed write is logged by the store; this run still goes to the server it was given.
   if (given && settings.getString(SERVER_ADDRESS_KEY) != text) (void)settings.setString(SERVER_ADDRESS_KEY, text).ok;
   eng::log::info("multiplayer: room server " + address.host + ":" + std::to_string(address.port));
-  Multiplayer::of(world).useTransport(std::make_unique<EnetRoomTransport>(address));
+  Multiplayer::of(world).useTransport(std::make_unique<EnetRoomTransport>(address, client));
   return address;
 }
 

@@ -21,6 +21,8 @@ inline constexpr const char* SERVER_ADDRESS_KEY = "ServerAddress";
 /// stored setting, and when that is a good address has the world's Multiplayer use the network client
 /// to it. A value that is not HOST:PORT (a stored one edited by hand) is left out with one log line and
 /// not stored. Returns the address used; with none the Multiplayer is left as it was.
-std::optional<ServerAddress> useConfiguredServer(eng::World& world, const std::string& commandLine);
+/// `client` configures the network client (an added delay and loss).
+std::optional<ServerAddress> useConfiguredServer(eng::World& world, const std::string& commandLine,
+                                                 const EnetRoomTransportConfig& client = {});
 
 }  // namespace ff

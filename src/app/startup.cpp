@@ -111,8 +111,15 @@ int runGame(const Options& options) {
   // Before the first scene, so that the multi-player mode finds the server whenever it starts; with none
   // configured the game hosts one for this machine and the local network (or joins the one another
   // window hosts) when the mode first connects.
-  if (!useConfiguredServer(world, options.server))
-    Multiplayer::of(world).useTransport(std::make_unique<LocalRoomTransport>(options.hostPort));
+  EnetRoomTransportConfig client;
+  client.addedDelay = options.netDelay;
+  client.addedLoss = options.netLoss;
+  client.lossSeed = config.seed;
+  if (options.netDelay > 0.0 || options.netLoss > 0.0)
+    eng::log::info("multiplayer: the connection is slowed by " + std::to_string(options.netDelay) + " s and loses " +
+                   std::to_string(options.netLoss * 100.0) + "% of what arrives");
+  if (!useConfiguredServer(world, options.server, client))
+    Multiplayer::of(world).useTransport(std::make_unique<LocalRoomTransport>(options.hostPort, client));
 
   std::unique_ptr<eng::Backend> backend;
   if (!headless) {

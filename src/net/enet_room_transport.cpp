@@ -9,6 +9,8 @@
 #include <charconv>
 #include <chrono>
 #include <mutex>
+#include <random>
+#include <unordered_map>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -32,6 +34,24 @@ constexpr std::size_t MAX_WAITING_BYTES = 4 * 1024 * 1024;
 
 bool hostCharacter(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.';
+}
+
+// The added loss of each client host: ENet's intercept hook has no room for state of its own.
+struct AddedLoss {
+  double share = 0.0;
+  std::mt19937_64 random;
+};
+std::mutex addedLossLock;
+std::unordered_map<const ENetHost*, AddedLoss>& addedLosses() {
+  static std::unordered_map<const ENetHost*, AddedLoss> losses;
+  return losses;
+}
+
+int ENET_CALLBACK dropSome(ENetHost* host, ENetEvent*) {
+  std::lock_guard guard(addedLossLock);
+  auto it = addedLosses().find(host);
+  if (it == addedLosses().end()) return 0;
+  return std::uniform_real_distribution<double>(0.0, 1.0)(it->second.random) < it->second.share ? 1 : 0;
 }
 
 std::string shown(std::string_view text) {
@@ -77,6 +97,10 @@ EnetRoomTransport::EnetRoomTransport(ServerAddress server, EnetRoomTransportConf
 EnetRoomTransport::~EnetRoomTransport() {
   if (enet_) {
     if (peer_ && state_ == State::Up) enet_peer_disconnect_now(peer_, 0);
+    {
+      std::lock_guard guard(addedLossLock);
+      addedLosses().erase(enet_);
+    }
     enet_host_destroy(enet_);
   }
 }
@@ -122,6 +146,11 @@ void EnetRoomTransport::start() {
     }
     enet_->maximumPacketSize = MAX_MESSAGE_BYTES;
     enet_->maximumWaitingData = MAX_WAITING_BYTES;
+    if (const double share = std::clamp(config_.addedLoss, 0.0, MAX_ADDED_LOSS); share > 0.0) {
+      std::lock_guard guard(addedLossLock);
+      addedLosses()[enet_] = AddedLoss{share, std::mt19937_64(config_.lossSeed)};
+      enet_->intercept = dropSome;
+    }
   }
   ENetAddress numeric{};
   if (enet_address_set_host_ip(&numeric, server_.host.c_str()) == 0) return beginConnect(numeric.host);
@@ -195,6 +224,17 @@ void EnetRoomTransport::transmit(const RoomRequest& request) {
 
 void EnetRoomTransport::receive(std::vector<RoomDelivery>& out) {
   pump();
+  const double delay = std::clamp(config_.addedDelay, 0.0, MAX_ADDED_DELAY);
+  if (delay > 0.0 || !held_.empty()) {
+    const double t = now();
+    for (auto& d : arrived_) held_.emplace_back(t + delay, std::move(d));
+    arrived_.clear();
+    while (!held_.empty() && held_.front().first <= t) {
+      out.push_back(std::move(held_.front().second));
+      held_.pop_front();
+    }
+    return;
+  }
   for (auto& d : arrived_) out.push_back(std::move(d));
   arrived_.clear();
 }

@@ -42,7 +42,16 @@ struct EnetRoomTransportConfig {
   std::uint32_t lostTimeoutMs = 5000;
   /// Requests kept while the connection comes up; more are dropped.
   std::size_t maxQueued = 512;
+  /// A slower network than the real one, to try the online match on: seconds every delivery is held
+  /// before the game gets it (0..MAX_ADDED_DELAY), and the share of the datagrams that arrive which are
+  /// thrown away before ENet reads them (0..MAX_ADDED_LOSS; ENet sends the reliable ones again).
+  double addedDelay = 0.0;
+  double addedLoss = 0.0;
+  std::uint64_t lossSeed = 1;
 };
+
+inline constexpr double MAX_ADDED_DELAY = 1.0;
+inline constexpr double MAX_ADDED_LOSS = 0.5;
 
 class EnetRoomTransport : public RoomTransport {
  public:
@@ -84,6 +93,8 @@ class EnetRoomTransport : public RoomTransport {
   double deadline_ = 0.0;
   std::deque<RoomRequest> queued_;
   std::vector<RoomDelivery> arrived_;
+  /// Deliveries held back by addedDelay, with the time each is due, in order of arrival.
+  std::deque<std::pair<double, RoomDelivery>> held_;
   std::int64_t undecodable_ = 0;
   std::int64_t unsent_ = 0;
 };

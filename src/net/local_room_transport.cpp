@@ -7,7 +7,8 @@
 
 namespace ff {
 
-LocalRoomTransport::LocalRoomTransport(std::uint16_t port) : port_(port) {}
+LocalRoomTransport::LocalRoomTransport(std::uint16_t port, EnetRoomTransportConfig client)
+    : port_(port), clientConfig_(client) {}
 
 LocalRoomTransport::~LocalRoomTransport() {
   // The client says goodbye to the server before the server goes.
@@ -26,7 +27,7 @@ void LocalRoomTransport::start() {
   else
     eng::log::info("multiplayer: UDP port " + std::to_string(port_) + " is taken (" + error +
                    "); joining the room server another game on this machine hosts");
-  client_ = std::make_unique<EnetRoomTransport>(ServerAddress{"127.0.0.1", port_});
+  client_ = std::make_unique<EnetRoomTransport>(ServerAddress{"127.0.0.1", port_}, clientConfig_);
 }
 
 void LocalRoomTransport::send(RoomRequest request) {

@@ -23,7 +23,7 @@ inline constexpr std::uint16_t LOCAL_ROOM_PORT = 47140;
 
 class LocalRoomTransport : public RoomTransport {
  public:
-  explicit LocalRoomTransport(std::uint16_t port = LOCAL_ROOM_PORT);
+  explicit LocalRoomTransport(std::uint16_t port = LOCAL_ROOM_PORT, EnetRoomTransportConfig client = {});
   ~LocalRoomTransport() override;
 
   void send(RoomRequest request) override;
@@ -38,6 +38,7 @@ class LocalRoomTransport : public RoomTransport {
   void start();
 
   std::uint16_t port_;
+  EnetRoomTransportConfig clientConfig_;
   std::unique_ptr<EnetRoomHost> host_;
   std::unique_ptr<EnetRoomTransport> client_;
 };

@@ -1,7 +1,7 @@
 // Online matches between real processes: a flopfight-server and headless games that each choose the
 // multi-player mode and open the Standard crate in the menu, paced to the wall clock. Three bots play a
-// match and every game saw the same hit points, in the same order, for every fighter while it watched
-// it; a game killed outright disappears from the others' match; the host leaving hands the host role to
+// match, on loopback and at 100 ms of delay and 5% loss, and every game saw the same hit points, in the
+// same order, for every fighter while it watched it; a game killed outright disappears from the others' match; the host leaving hands the host role to
 // the longest present.
 
 #include <gtest/gtest.h>
@@ -20,6 +20,7 @@
 #include <nlohmann/json.hpp>
 
 #include "net/loopback.h"
+#include "support/case_name.h"
 #include "support/child_process.h"
 #include "support/menu_points.h"
 #include "support/temp_dir.h"
@@ -58,13 +59,14 @@ class OnlineProcesses : public ::testing::Test {
     ASSERT_TRUE(server) << said("server");
   }
 
-  /// Starts game `name` for `seconds`, the bot playing when `autoplay`.
-  ChildProcess& start(const std::string& name, float seconds, bool autoplay) {
+  /// Starts game `name` for `seconds`, the bot playing when `autoplay`, with `more` options.
+  ChildProcess& start(const std::string& name, float seconds, bool autoplay, const std::vector<std::string>& more = {}) {
     std::vector<std::string> args{"--headless", "--realtime", "--seconds", std::to_string(seconds),
                                   "--seed", std::to_string(100 + games.size()), "--server",
                                   "127.0.0.1:" + std::to_string(port), "--input", dir.file("input.json"),
                                   "--data-dir", dir.file(name), "--report", dir.file(name + ".json")};
     if (autoplay) args.push_back("--autoplay");
+    args.insert(args.end(), more.begin(), more.end());
     games[name] = std::make_unique<ChildProcess>(GAME, args, dir.file(name + ".txt"));
     // One in the room before the next starts, so that they meet in one room in the order started.
     EXPECT_TRUE(waitFor([&] { return said(name).find("joined the room") != std::string::npos || games[name]->poll(); },
@@ -94,15 +96,27 @@ class OnlineProcesses : public ::testing::Test {
   std::map<std::string, std::unique_ptr<ChildProcess>> games;
 };
 
-TEST_F(OnlineProcesses, ThreeBotsPlayAMatchAndEveryGameSawTheSameHitPoints) {
+struct NetworkCase {
+  const char* label;
+  const char* delay;
+  const char* loss;
+};
+FFTEST_PRINTS_AS_LABEL(NetworkCase)
+
+class OnlineBots : public OnlineProcesses, public ::testing::WithParamInterface<NetworkCase> {};
+
+TEST_P(OnlineBots, ThreeBotsPlayAMatchAndEveryGameSawTheSameHitPoints) {
   constexpr float SECONDS = 30.0f;
-  for (const char* name : {"a", "b", "c"}) start(name, SECONDS, true);
+  const NetworkCase& net = GetParam();
+  for (const char* name : {"a", "b", "c"})
+    start(name, SECONDS, true, {"--net-delay", net.delay, "--net-loss", net.loss});
   for (const char* name : {"a", "b", "c"}) expectEnds(name, SECONDS + 30.0f);
   std::map<std::string, std::vector<std::vector<int>>> seen;  // fighter name → what each game saw
   for (const char* name : {"a", "b", "c"}) {
     SCOPED_TRACE(name);
     const nlohmann::json r = report(name);
     ASSERT_TRUE(r.contains("match")) << said(name);
+    if (std::string(net.delay) != "0") EXPECT_NE(said(name).find("the connection is slowed by"), std::string::npos);
     const auto& histories = r["match"]["hitPointHistory"];
     EXPECT_EQ(histories.size(), 3u) << "it did not see all three fighters: " << histories.dump();
     for (const auto& [fighter, values] : histories.items()) seen[fighter].push_back(values.get<std::vector<int>>());
@@ -117,6 +131,11 @@ TEST_F(OnlineProcesses, ThreeBotsPlayAMatchAndEveryGameSawTheSameHitPoints) {
   }
   EXPECT_GT(changes, 0u) << "no fighter was ever hit: the bots did not fight";
 }
+
+INSTANTIATE_TEST_SUITE_P(Networks, OnlineBots,
+                         ::testing::Values(NetworkCase{"loopback", "0", "0"},
+                                           NetworkCase{"at_100ms_and_5_percent_loss", "0.1", "0.05"}),
+                         CaseName{});
 
 TEST_F(OnlineProcesses, AKilledGameLeavesTheMatchAndALeavingHostHandsTheRoleOn) {
   ChildProcess& host = start("host", 22.0f, false);

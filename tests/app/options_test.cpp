@@ -12,7 +12,7 @@ TEST(CommandLine, ReadsEveryOption) {
       {"--headless",        "--seconds",  "5",         "--frame-dt=0.02", "--seed",  "42",           "--scene",
        "Sandbox",           "--data-dir", "/tmp/d",    "--input",         "in.json", "--screenshot", "s.png",
        "--report",          "r.json",     "--summary", "--autoplay",      "--size",  "2400x1080",    "--server",
-       "rooms.example:5055", "--realtime", "--host-port", "5056"});
+       "rooms.example:5055", "--realtime", "--host-port", "5056", "--net-delay", "0.1", "--net-loss", "0.05"});
   ASSERT_EQ(r.error, "");
   const ff::Options& o = r.options;
   EXPECT_TRUE(o.headless);
@@ -20,6 +20,8 @@ TEST(CommandLine, ReadsEveryOption) {
   EXPECT_TRUE(o.autoplay);
   EXPECT_TRUE(o.realtime);
   EXPECT_EQ(o.hostPort, 5056);
+  EXPECT_NEAR(o.netDelay, 0.1, 1e-6);
+  EXPECT_NEAR(o.netLoss, 0.05, 1e-6);
   EXPECT_FLOAT_EQ(*o.seconds, 5.0f);
   EXPECT_FLOAT_EQ(o.frameDt, 0.02f);
   EXPECT_EQ(o.seed, 42u);
@@ -73,6 +75,10 @@ TEST(CommandLine, RefusesBadOptionsWithAMessage) {
       {{"--autoplay=on"}, "--autoplay takes no value"},
       {{"--realtime=1"}, "--realtime takes no value"},
       {{"--host-port", "0"}, "--host-port needs a UDP port from 1 to 65535"},
+      {{"--net-delay", "2"}, "--net-delay needs seconds from 0 to 1"},
+      {{"--net-delay", "-0.1"}, "from 0 to 1"},
+      {{"--net-loss", "0.6"}, "--net-loss needs a share from 0 to 0.5"},
+      {{"--net-loss", "nan"}, "from 0 to 0.5"},
       {{"--host-port", "65536"}, "from 1 to 65535"},
       {{"--host-port", "80x"}, "from 1 to 65535"},
       {{"--size", "1920"}, "--size needs WIDTHxHEIGHT in pixels, 320x320 to 7680x4320, got \"1920\""},
@@ -97,7 +103,7 @@ TEST(CommandLine, RefusesBadOptionsWithAMessage) {
 TEST(CommandLine, HelpListsTheOptions) {
   std::string text = ff::usage("flopfight");
   for (const char* opt : {"--headless", "--seconds", "--frame-dt", "--seed", "--scene", "--data-dir", "--input",
-                          "--screenshot", "--report", "--autoplay", "--realtime", "--host-port", "--size", "--server", "--help"})
+                          "--screenshot", "--report", "--autoplay", "--realtime", "--host-port", "--net-delay", "--net-loss", "--size", "--server", "--help"})
     EXPECT_NE(text.find(opt), std::string::npos) << opt;
   EXPECT_TRUE(ff::parseOptions({"--help"}).options.help);
 }
