@@ -12,13 +12,13 @@ build="$root/build-sanitize"
 targets=(fuzz_loader fuzz_scripted_input fuzz_room_codec fuzz_room_server fuzz_room_host fuzz_room_client
   fuzz_command_line)
 
-CC=clang CXX=clang++ FLOPFIGHT_EXTRA_PACKAGES=clang FLOPFIGHT_TARGETS="${targets[*]}" \
+CC=clang CXX=clang++ FLOPFIGHT_EXTRA_PACKAGES=clang FLOPFIGHT_TARGETS="${targets[*]} capture_room_corpus" \
   "$root/tools/setup.sh" "$build" -DFLOPFIGHT_FUZZ=ON -DFLOPFIGHT_BENCH=OFF -DFLOPFIGHT_HEADER_CHECK=OFF \
-  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g"
+  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1"
 
 # The corpus starts from what the game ships: every scene and template for the loader, the hand-written
-# seeds of fuzz/seeds/ for both JSON readers. The room protocol's targets start empty: its messages are
-# short and their layout is found within seconds.
+# seeds of fuzz/seeds/ for both JSON readers, and for the room protocol's targets the messages of a match
+# played over the in-memory service, captured as they would cross the wire.
 corpus="$build/corpus"
 for target in "${targets[@]}"; do mkdir -p "$corpus/$target"; done
 mkdir -p "$build/artifacts"
@@ -27,6 +27,7 @@ find "$root/assets/scenes" "$root/assets/templates" -name '*.json' ! -name build
 done
 cp "$root"/fuzz/seeds/loader/*.json "$corpus/fuzz_loader/"
 cp "$root"/fuzz/seeds/scripted_input/*.json "$corpus/fuzz_scripted_input/"
+SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ASAN_OPTIONS="detect_leaks=1" "$build/fuzz/capture_room_corpus" "$corpus"
 
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 export ASAN_OPTIONS="detect_leaks=1" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
