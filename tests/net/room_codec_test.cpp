@@ -72,6 +72,7 @@ std::vector<NamedDelivery> everyDelivery() {
       {"Stream", ff::delivery::Stream{2, 2001, EVERY_TYPE}},
       {"LeftRoom", ff::delivery::LeftRoom{}},
       {"Disconnected", ff::delivery::Disconnected{ff::DisconnectCause::Kicked}},
+      {"Redirect", ff::delivery::Redirect{"rooms-2.example.net", 5056}},
   };
 }
 
