@@ -400,12 +400,16 @@ void clientsOfEitherServerMeet(TwoServers& net) {
   EXPECT_EQ(net.servers[1]->clientCount(), 0u);
 }
 
-TEST(TwoServersSharingADirectory, ClientsStartedAgainstEitherEndUpInOneRoomInMemory) {
-  eng::log::setConsoleLevel(eng::log::Level::Error);
+class TwoServersSharingADirectory : public ::testing::Test {
+ protected:
+  void SetUp() override { eng::log::setConsoleLevel(eng::log::Level::Error); }
+  void TearDown() override { eng::log::setConsoleLevel(eng::log::Level::Info); }
+};
+
+TEST_F(TwoServersSharingADirectory, ClientsStartedAgainstEitherEndUpInOneRoomInMemory) {
   auto shared = std::make_shared<ff::InMemoryRoomDirectory>();
   TwoServers net(shared, shared);
   clientsOfEitherServerMeet(net);
-  eng::log::setConsoleLevel(eng::log::Level::Info);
 }
 
 TEST_F(RedisDirectory, TwoServersSharingItPutClientsStartedAgainstEitherIntoOneRoom) {
@@ -417,8 +421,7 @@ TEST_F(RedisDirectory, TwoServersSharingItPutClientsStartedAgainstEitherIntoOneR
   EXPECT_EQ(redis.integer("ZCARD %s", "flopfight:test:open:1"), 0) << "a server that stops takes its rooms out";
 }
 
-TEST(TwoServersSharingADirectory, ARedirectToAServerThatIsGoneEndsInServerUnreachable) {
-  eng::log::setConsoleLevel(eng::log::Level::Error);
+TEST_F(TwoServersSharingADirectory, ARedirectToAServerThatIsGoneEndsInServerUnreachable) {
   auto shared = std::make_shared<ff::InMemoryRoomDirectory>();
   const ff::DirectoryEntry stale{"127.0.0.1", freePort(), "room-1", "1", 3};
   shared->publish(std::span(&stale, 1));
@@ -430,7 +433,6 @@ TEST(TwoServersSharingADirectory, ARedirectToAServerThatIsGoneEndsInServerUnreac
   b.joinRandomRoom();
   ASSERT_TRUE(net.until([&] { return log.lines.size() == 2; }));
   EXPECT_EQ(log.lines, (std::vector<std::string>{"connected", "disconnected ServerUnreachable"}));
-  eng::log::setConsoleLevel(eng::log::Level::Info);
 }
 
 }  // namespace
