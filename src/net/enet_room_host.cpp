@@ -98,7 +98,10 @@ std::unique_ptr<EnetRoomHost> EnetRoomHost::open(const EnetRoomHostConfig& confi
   server->enet_->maximumWaitingData = MAX_WAITING_BYTES;
   ENetAddress bound{};
   server->port_ = enet_socket_get_address(server->enet_->socket, &bound) == 0 ? bound.port : config.port;
-  if (config.directory) server->host_.rooms().useDirectory(config.directory.get(), config.publicHost, server->port_);
+  // Without a shared directory the server's rooms are listed in one of its own, where only it looks: join
+  // random then matches among them alone.
+  if (!server->config_.directory) server->config_.directory = std::make_shared<InMemoryRoomDirectory>();
+  server->host_.rooms().useDirectory(server->config_.directory.get(), config.publicHost, server->port_);
   return server;
 }
 

@@ -6,9 +6,9 @@
 // client limit or of another protocol version is refused, and a client that cannot keep up with what
 // its room sends it is cut off rather than queued for without end.
 //
-// Its rooms are listed in a room directory when one is given (shared with other servers, so that join
-// random finds rooms on any of them), as rooms of the server at its public host and its port; without one
-// it matches among its own rooms only.
+// Its rooms are listed in a room directory, as rooms of the server at its public host and its port: one
+// shared with other servers when given (join random then finds rooms on any of them), else one in memory
+// of its own, where join random finds only its own rooms.
 
 #include <cstddef>
 #include <cstdint>
@@ -39,7 +39,7 @@ struct EnetRoomHostConfig {
   std::size_t maxPendingBytes = 1024 * 1024;
   /// Milliseconds without an answer before a client counts as gone.
   std::uint32_t timeoutMs = 10'000;
-  /// The room directory shared with other servers; null: this server's rooms only.
+  /// The room directory shared with other servers; null: one in memory of its own (its rooms only).
   std::shared_ptr<RoomDirectory> directory;
   /// The host name or address other servers send clients to; the port is the one it listens on.
   std::string publicHost = "127.0.0.1";

@@ -10,10 +10,6 @@ namespace ff {
 
 namespace {
 
-bool sameRoom(const DirectoryEntry& a, const DirectoryEntry& b) {
-  return a.port == b.port && a.host == b.host && a.room == b.room && a.gameVersion == b.gameVersion;
-}
-
 double steadySeconds() {
   using namespace std::chrono;
   return duration<double>(steady_clock::now().time_since_epoch()).count();
@@ -25,38 +21,36 @@ InMemoryRoomDirectory::InMemoryRoomDirectory(double lifetimeSeconds, Clock clock
     : lifetime_(lifetimeSeconds > 0.0 ? lifetimeSeconds : DIRECTORY_ENTRY_LIFETIME_SECONDS),
       clock_(clock ? std::move(clock) : Clock(steadySeconds)) {}
 
-std::vector<InMemoryRoomDirectory::Listed>::iterator InMemoryRoomDirectory::locate(const DirectoryEntry& e) {
-  return std::find_if(entries_.begin(), entries_.end(), [&](const Listed& l) { return sameRoom(l.entry, e); });
-}
-
 void InMemoryRoomDirectory::publish(std::span<const DirectoryEntry> rooms) {
+  if (rooms.empty()) return;
   const double expires = clock_() + lifetime_;
   for (const DirectoryEntry& e : rooms) {
-    auto it = locate(e);
     if (e.freePlaces < 1) {
-      if (it != entries_.end()) entries_.erase(it);
-    } else if (it != entries_.end()) {
-      *it = {e, expires};
-    } else {
-      entries_.push_back({e, expires});
+      entries_.erase(keyOf(e));
+      continue;
     }
+    auto [it, fresh] = entries_.try_emplace(keyOf(e));
+    if (fresh) it->second.order = nextOrder_++;
+    it->second.entry = e;
+    it->second.expires = expires;
   }
 }
 
 void InMemoryRoomDirectory::remove(std::span<const DirectoryEntry> rooms) {
-  for (const DirectoryEntry& e : rooms)
-    if (auto it = locate(e); it != entries_.end()) entries_.erase(it);
+  for (const DirectoryEntry& e : rooms) entries_.erase(keyOf(e));
 }
 
 std::optional<DirectoryEntry> InMemoryRoomDirectory::findOpen(const std::string& gameVersion,
                                                               const std::string& exceptHost, std::uint16_t exceptPort) {
   const double now = clock_();
-  std::erase_if(entries_, [now](const Listed& l) { return l.expires <= now; });
+  std::erase_if(entries_, [now](const auto& item) { return item.second.expires <= now; });
   const Listed* best = nullptr;
-  for (const Listed& l : entries_) {
+  for (const auto& [key, l] : entries_) {
     const DirectoryEntry& e = l.entry;
     if (e.gameVersion != gameVersion || (e.host == exceptHost && e.port == exceptPort)) continue;
-    if (!best || e.freePlaces < best->entry.freePlaces) best = &l;
+    if (!best || e.freePlaces < best->entry.freePlaces ||
+        (e.freePlaces == best->entry.freePlaces && l.order < best->order))
+      best = &l;
   }
   if (!best) return std::nullopt;
   return best->entry;

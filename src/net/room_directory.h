@@ -12,10 +12,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
-#include <vector>
+#include <tuple>
 
 namespace ff {
 
@@ -70,16 +71,20 @@ class InMemoryRoomDirectory : public RoomDirectory {
   std::size_t size() const { return entries_.size(); }
 
  private:
+  /// Host, port, room and game version: what tells one room from another.
+  using Key = std::tuple<std::string, std::uint16_t, std::string, std::string>;
   struct Listed {
     DirectoryEntry entry;
     double expires = 0.0;
+    /// Order of first listing, so that rooms equally full are offered oldest first.
+    std::uint64_t order = 0;
   };
-  std::vector<Listed>::iterator locate(const DirectoryEntry& e);
+  static Key keyOf(const DirectoryEntry& e) { return {e.host, e.port, e.room, e.gameVersion}; }
 
   double lifetime_;
   Clock clock_;
-  /// In order of first listing, so that rooms equally full are offered oldest first.
-  std::vector<Listed> entries_;
+  std::map<Key, Listed> entries_;
+  std::uint64_t nextOrder_ = 0;
 };
 
 }  // namespace ff
