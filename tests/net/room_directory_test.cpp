@@ -212,18 +212,29 @@ TEST_F(RedisDirectory, ARedisThatIsNotThereIsSaidOnceAndFindsNothing) {
   EXPECT_TRUE(log.contains("this server's own rooms")) << log.text();
 }
 
-TEST_F(RedisDirectory, ARedisThatGoesAwayIsSaidOnceAndFindsNothing) {
+TEST_F(RedisDirectory, ARedisThatGoesAwayIsSaidOnceFindsNothingAndIsUsedAgainWhenItIsBack) {
   ff::RedisDirectoryConfig c = config();
   c.retrySeconds = 0.0;
   ff::RedisRoomDirectory directory(c);
   ASSERT_TRUE(directory.isUp());
+  const std::uint16_t port = redis.port();
   redis.kill();
+  {
+    eng::log::Capture log;
+    EXPECT_FALSE(directory.findOpen("1", "127.0.0.1", ASKING_PORT));
+    EXPECT_FALSE(directory.findOpen("1", "127.0.0.1", ASKING_PORT));
+    EXPECT_FALSE(directory.isUp());
+    EXPECT_EQ(log.lineCount(), 1u) << log.text();
+    EXPECT_TRUE(log.contains("cannot be reached")) << log.text();
+  }
+  RedisServer again(dir, port);
+  if (!again.available()) GTEST_SKIP() << "redis-server did not come back on port " << port << ": " << again.why();
   eng::log::Capture log;
-  EXPECT_FALSE(directory.findOpen("1", "127.0.0.1", ASKING_PORT));
-  EXPECT_FALSE(directory.findOpen("1", "127.0.0.1", ASKING_PORT));
-  EXPECT_FALSE(directory.isUp());
-  EXPECT_EQ(log.lineCount(), 1u) << log.text();
-  EXPECT_TRUE(log.contains("cannot be reached")) << log.text();
+  const ff::DirectoryEntry listed = room(5001, "room-1", 3);
+  directory.publish(std::span(&listed, 1));
+  EXPECT_TRUE(directory.isUp());
+  EXPECT_TRUE(log.contains("connected to redis")) << log.text();
+  EXPECT_TRUE(directory.findOpen("1", "127.0.0.1", ASKING_PORT));
 }
 
 // --- The rooms and their directory, without sockets ----------------------------------------------------------
@@ -419,6 +430,27 @@ TEST_F(RedisDirectory, TwoServersSharingItPutClientsStartedAgainstEitherIntoOneR
   clientsOfEitherServerMeet(net);
   net.servers[0].reset();
   EXPECT_EQ(redis.integer("ZCARD %s", "flopfight:test:open:1"), 0) << "a server that stops takes its rooms out";
+}
+
+TEST_F(TwoServersSharingADirectory, WhileTheirRedisIsDownEachMatchesAmongItsOwnRooms) {
+  ff::RedisDirectoryConfig gone;
+  gone.port = freeTcpPort();
+  TwoServers net(std::make_shared<ff::RedisRoomDirectory>(gone), std::make_shared<ff::RedisRoomDirectory>(gone));
+  ASSERT_TRUE(net.servers[0] && net.servers[1]);
+  ff::Multiplayer& a = net.client(0);
+  ff::Multiplayer& b = net.client(0);
+  ff::Multiplayer& c = net.client(1);
+  int cFailed = 0;
+  c.joinRandomFailed.addListener([&](std::int16_t, const std::string&) { ++cFailed; });
+  for (ff::Multiplayer* m : {&a, &b, &c}) m->connect("1");
+  ASSERT_TRUE(net.until([&] { return a.isConnected() && b.isConnected() && c.isConnected(); }));
+  a.createRoom({8, true, true, true});
+  ASSERT_TRUE(net.until([&] { return a.inRoom(); }));
+  b.joinRandomRoom();
+  c.joinRandomRoom();
+  ASSERT_TRUE(net.until([&] { return b.inRoom() && a.playerCount() == 2 && cFailed == 1; }));
+  EXPECT_FALSE(c.inRoom());
+  EXPECT_EQ(net.servers[1]->clientCount(), 1u) << "c stays where it is";
 }
 
 TEST_F(TwoServersSharingADirectory, ARedirectToAServerThatIsGoneEndsInServerUnreachable) {

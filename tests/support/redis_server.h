@@ -46,7 +46,8 @@ class RedisServer {
   /// Seconds redis-server may take to answer a first PING.
   static constexpr double START_SECONDS = 10.0;
 
-  explicit RedisServer(TempDir& dir) {
+  /// On a free port, or on `port` when one is given (a restart where an earlier one ran).
+  explicit RedisServer(TempDir& dir, std::uint16_t port = 0) {
     const char* const places[] = {"/usr/bin/redis-server", "/usr/local/bin/redis-server"};
     for (const char* p : places)
       if (std::filesystem::exists(p)) program_ = p;
@@ -57,9 +58,9 @@ class RedisServer {
     // Another port when someone took the one asked for before redis-server could.
     constexpr int ATTEMPTS = 5;
     for (int attempt = 0; attempt < ATTEMPTS && !context_; ++attempt) {
-      port_ = freeTcpPort();
+      port_ = port ? port : freeTcpPort();
       if (port_ == 0) continue;
-      output_ = dir.file("redis-" + std::to_string(attempt) + ".txt");
+      output_ = dir.file("redis-" + std::to_string(port_) + "-" + std::to_string(attempt) + ".txt");
       process_ = std::make_unique<ChildProcess>(
           program_,
           std::vector<std::string>{"--port", std::to_string(port_), "--bind", "127.0.0.1", "--save", "", "--appendonly",
