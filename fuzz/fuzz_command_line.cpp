@@ -1,7 +1,8 @@
 // Fuzz target: the readers of what a user types or stores: the game's command line, the server
-// program's, and a room server's HOST:PORT (from --server or the stored setting). The bytes are split at
-// NUL into arguments; the whole input is also read as one address. What a reader takes must lie within
-// its bounds, and an address it takes must read back the same from its own parts.
+// program's (with its redis://HOST:PORT directory), and a room server's HOST:PORT (from --server or the
+// stored setting). The bytes are split at NUL into arguments; the whole input is also read as one address
+// and as one directory URL. What a reader takes must lie within its bounds, and an address it takes must
+// read back the same from its own parts.
 
 #include <cmath>
 #include <cstddef>
@@ -15,6 +16,7 @@
 #include "engine/core/log.h"
 #include "net/enet_room_host.h"
 #include "net/enet_room_transport.h"
+#include "net/redis_room_directory.h"
 
 namespace {
 
@@ -27,6 +29,17 @@ void checkAddress(std::string_view text) {
   if (again.host != address.host || again.port != address.port) std::abort();
 }
 
+void checkDirectoryUrl(std::string_view text) {
+  std::string host;
+  std::uint16_t port = 0;
+  if (!ff::parseDirectoryUrl(text, host, port)) return;
+  if (host.empty() || host.size() > ff::MAX_HOST_NAME_BYTES || port == 0) std::abort();
+  std::string again;
+  std::uint16_t againPort = 0;
+  if (!ff::parseDirectoryUrl("redis://" + host + ":" + std::to_string(port), again, againPort)) std::abort();
+  if (again != host || againPort != port) std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -37,6 +50,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   checkAddress(text);
+  checkDirectoryUrl(text);
 
   std::vector<std::string> args;
   std::size_t start = 0;
@@ -63,6 +77,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ff::RoomHostOptions server;
   if (ff::parseRoomHostOptions(args, server)) {
     if (server.port == 0 || server.maxClients < 1 || server.maxClients > ff::EnetRoomHost::MAX_CLIENTS) std::abort();
+    if (!server.directoryHost.empty() &&
+        (server.directoryHost.size() > ff::MAX_HOST_NAME_BYTES || server.directoryPort == 0))
+      std::abort();
+    ff::ServerAddress reachedAt;
+    if (!ff::parseServerAddress(server.publicHost + ":1", reachedAt)) std::abort();
   }
   return 0;
 }

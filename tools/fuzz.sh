@@ -10,7 +10,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 seconds="${1:-60}"
 build="$root/build-sanitize"
 targets=(fuzz_loader fuzz_scripted_input fuzz_room_codec fuzz_room_server fuzz_room_host fuzz_room_client
-  fuzz_command_line)
+  fuzz_command_line fuzz_directory_entry)
 
 CC=clang CXX=clang++ FLOPFIGHT_EXTRA_PACKAGES=clang FLOPFIGHT_TARGETS="${targets[*]} capture_room_corpus" \
   "$root/tools/setup.sh" "$build" -DFLOPFIGHT_FUZZ=ON -DFLOPFIGHT_BENCH=OFF -DFLOPFIGHT_HEADER_CHECK=OFF \

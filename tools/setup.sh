@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the game needs (when missing), then configures and builds.
 #   tools/setup.sh [build-dir] [cmake options...]
+# redis-server is for the tests of the shared room directory, which start their own.
 # FLOPFIGHT_TARGETS names what to build (default: everything); FLOPFIGHT_EXTRA_PACKAGES adds packages.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -9,7 +10,8 @@ shift || true
 
 packages=(cmake ninja-build g++ pkg-config
   libbox2d-dev libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libsdl2-image-dev fonts-dejavu-core
-  libenet-dev libsqlite3-dev nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev)
+  libenet-dev libsqlite3-dev nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev
+  libhiredis-dev redis-server)
 # Packages only some builds need (clang for the fuzz targets), space-separated.
 read -r -a extra <<<"${FLOPFIGHT_EXTRA_PACKAGES:-}"
 packages+=("${extra[@]}")

@@ -13,6 +13,8 @@
 
 #include "engine/core/log.h"
 #include "net/enet_link.h"
+#include "net/enet_room_transport.h"
+#include "net/redis_room_directory.h"
 #include "net/room_codec.h"
 
 namespace ff {
@@ -96,6 +98,10 @@ std::unique_ptr<EnetRoomHost> EnetRoomHost::open(const EnetRoomHostConfig& confi
   server->enet_->maximumWaitingData = MAX_WAITING_BYTES;
   ENetAddress bound{};
   server->port_ = enet_socket_get_address(server->enet_->socket, &bound) == 0 ? bound.port : config.port;
+  // Without a shared directory the server's rooms are listed in one of its own, where only it looks: join
+  // random then matches among them alone.
+  if (!server->config_.directory) server->config_.directory = std::make_shared<InMemoryRoomDirectory>();
+  server->host_.rooms().useDirectory(server->config_.directory.get(), config.publicHost, server->port_);
   return server;
 }
 
@@ -146,6 +152,7 @@ void EnetRoomHost::service(std::uint32_t waitMs) {
     // What the first call received is handed over without touching the socket again.
     got = enet_host_check_events(enet_, &event);
   }
+  host_.rooms().publishRooms(now());
   // Everything this tick produced leaves together.
   enet_host_flush(enet_);
 }
@@ -259,19 +266,38 @@ bool readNumber(const std::string& text, std::size_t lo, std::size_t hi, std::si
 
 eng::Result parseRoomHostOptions(const std::vector<std::string>& args, RoomHostOptions& out) {
   RoomHostOptions parsed;
-  bool havePort = false, haveMax = false;
+  bool havePort = false, haveMax = false, haveDirectory = false, havePublic = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& option = args[i];
-    if (option != "--port" && option != "--max-clients")
+    bool* seenFlag = option == "--port"          ? &havePort
+                     : option == "--max-clients" ? &haveMax
+                     : option == "--directory"   ? &haveDirectory
+                     : option == "--public-host" ? &havePublic
+                                                 : nullptr;
+    if (!seenFlag)
       return eng::Result::failure("unknown option \"" + option.substr(0, 64) +
-                                  "\" (expected --port N [--max-clients N])");
-    bool& seen = option == "--port" ? havePort : haveMax;
+                                  "\" (expected --port N [--max-clients N] [--directory redis://HOST:PORT] "
+                                  "[--public-host NAME])");
+    bool& seen = *seenFlag;
     if (seen) return eng::Result::failure(option + " given twice");
     seen = true;
-    if (i + 1 >= args.size()) return eng::Result::failure(option + " needs a number");
+    const bool named = option == "--directory" || option == "--public-host";
+    if (i + 1 >= args.size())
+      return eng::Result::failure(option + (option == "--directory" ? " needs redis://HOST:PORT"
+                                            : named                 ? " needs a host name"
+                                                                    : " needs a number"));
     const std::string& value = args[++i];
     std::size_t n = 0;
-    if (option == "--port") {
+    if (option == "--directory") {
+      if (eng::Result r = parseDirectoryUrl(value, parsed.directoryHost, parsed.directoryPort); !r)
+        return eng::Result::failure("--directory: " + r.error);
+    } else if (option == "--public-host") {
+      // A host as a client's server address takes it, since that is what clients of other servers get.
+      ServerAddress address;
+      if (eng::Result r = parseServerAddress(value + ":1", address); !r || address.host != value)
+        return eng::Result::failure("--public-host \"" + value.substr(0, 64) + "\" is not a host name or IPv4 address");
+      parsed.publicHost = value;
+    } else if (option == "--port") {
       if (!readNumber(value, 1, 65535, n))
         return eng::Result::failure("--port \"" + value.substr(0, 64) + "\" is not a port number from 1 to 65535");
       parsed.port = static_cast<std::uint16_t>(n);

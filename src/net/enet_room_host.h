@@ -5,6 +5,10 @@
 // ENet's packet and buffer limits are lowered to what the room protocol needs, a connection beyond the
 // client limit or of another protocol version is refused, and a client that cannot keep up with what
 // its room sends it is cut off rather than queued for without end.
+//
+// Its rooms are listed in a room directory, as rooms of the server at its public host and its port: one
+// shared with other servers when given (join random then finds rooms on any of them), else one in memory
+// of its own, where join random finds only its own rooms.
 
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +19,7 @@
 #include <vector>
 
 #include "engine/core/result.h"
+#include "net/room_directory.h"
 #include "net/room_host.h"
 
 struct _ENetHost;
@@ -34,6 +39,10 @@ struct EnetRoomHostConfig {
   std::size_t maxPendingBytes = 1024 * 1024;
   /// Milliseconds without an answer before a client counts as gone.
   std::uint32_t timeoutMs = 10'000;
+  /// The room directory shared with other servers; null: one in memory of its own (its rooms only).
+  std::shared_ptr<RoomDirectory> directory;
+  /// The host name or address other servers send clients to; the port is the one it listens on.
+  std::string publicHost = "127.0.0.1";
 };
 
 /// What the server has seen since it opened.
@@ -94,10 +103,16 @@ class EnetRoomHost {
   double startedAt_ = 0.0;
 };
 
-/// The server program's options: `--port N [--max-clients N]`.
+/// The server program's options:
+/// `--port N [--max-clients N] [--directory redis://HOST:PORT] [--public-host NAME]`.
 struct RoomHostOptions {
   std::uint16_t port = 0;
   std::size_t maxClients = 256;
+  /// The shared room directory's Redis; an empty host for none.
+  std::string directoryHost;
+  std::uint16_t directoryPort = 0;
+  /// Where clients of other servers are sent to reach this one (a host name or IPv4 address).
+  std::string publicHost = "127.0.0.1";
 };
 /// Reads the program's arguments (without the program name); a failure names the bad option.
 eng::Result parseRoomHostOptions(const std::vector<std::string>& args, RoomHostOptions& out);

@@ -92,7 +92,7 @@ struct EnetRoomTransport::Lookup {
 };
 
 EnetRoomTransport::EnetRoomTransport(ServerAddress server, EnetRoomTransportConfig config)
-    : server_(std::move(server)), config_(config) {}
+    : server_(server), config_(config), home_(std::move(server)) {}
 
 EnetRoomTransport::~EnetRoomTransport() {
   if (enet_) {
@@ -111,6 +111,7 @@ double EnetRoomTransport::now() const {
 }
 
 void EnetRoomTransport::send(RoomRequest request) {
+  noteForRedirect(request);
   if (std::holds_alternative<request::Connect>(request) && (state_ == State::Idle || state_ == State::Down)) start();
   switch (state_) {
     case State::Up:
@@ -271,6 +272,7 @@ void EnetRoomTransport::pump() {
                    ? decodeDelivery({event.packet->data, event.packet->dataLength}, error)
                    : std::nullopt;
       enet_packet_destroy(event.packet);
+      if (d && takeForRedirect(*d)) continue;
       if (d) {
         const auto* ended = std::get_if<delivery::Disconnected>(&*d);
         const bool asked = ended && ended->cause == DisconnectCause::ClientDisconnect;
@@ -313,6 +315,57 @@ void EnetRoomTransport::pump() {
     }
   }
   enet_host_flush(enet_);
+}
+
+// --- Redirects ------------------------------------------------------------------------------------------------
+
+namespace {
+
+/// Redirects one join random follows at most: servers whose listings crossed may send a client on more
+/// than once, but never round and round.
+constexpr int MAX_REDIRECTS_PER_JOIN = 3;
+static_assert(MAX_REDIRECT_HOST_BYTES == MAX_HOST_NAME_BYTES, "a redirect names a host as a server address does");
+
+}  // namespace
+
+void EnetRoomTransport::noteForRedirect(const RoomRequest& request) {
+  if (const auto* connect = std::get_if<request::Connect>(&request)) {
+    if (state_ == State::Idle || state_ == State::Down) {
+      server_ = home_;
+      hideConnected_ = false;
+    }
+    connectSent_ = *connect;
+  } else if (const auto* join = std::get_if<request::JoinRandom>(&request)) {
+    joinSent_ = *join;
+    redirects_ = 0;
+  }
+}
+
+bool EnetRoomTransport::takeForRedirect(const RoomDelivery& d) {
+  if (std::holds_alternative<delivery::Connected>(d) && std::exchange(hideConnected_, false)) return true;
+  const auto* to = std::get_if<delivery::Redirect>(&d);
+  if (!to) return false;
+  ServerAddress next;
+  const std::string where = to->host + ":" + std::to_string(to->port);
+  const eng::Result address = parseServerAddress(where, next);
+  if (!address || !connectSent_ || !joinSent_ || redirects_ >= MAX_REDIRECTS_PER_JOIN) {
+    eng::log::warning("multiplayer: not following the redirect to " + where.substr(0, 64) + ": " +
+                      (!address ? address.error : "too many redirects for one join"));
+    arrived_.push_back(delivery::JoinRandomFailed{RoomError::NoMatchFound, "no open room with a free place"});
+    return true;
+  }
+  ++redirects_;
+  eng::log::info("multiplayer: the room is on the server at " + where + "; joining there");
+  close();
+  server_ = next;
+  hideConnected_ = true;
+  start();
+  // A start that failed has told the front end already.
+  if (state_ == State::Resolving || state_ == State::Connecting) {
+    queued_.push_back(*connectSent_);
+    queued_.push_back(*joinSent_);
+  }
+  return true;
 }
 
 }  // namespace ff

@@ -5,11 +5,18 @@
 // the front end polls. A connection that does not come up in time ends in ServerUnreachable, one that
 // drops in ConnectionLost, a server's refusal in Kicked or VersionRefused. What the server sends that does
 // not decode is dropped and counted.
+//
+// A server of a shared room directory may answer a join random with a redirect to the server that holds
+// the room: the client then leaves the first server, connects to the other and repeats its connect and
+// join there, so that the front end sees one connect and a joined room as from any server (at most a few
+// redirects a join; a redirect to a server that cannot be reached ends in ServerUnreachable). Every
+// connect the front end asks for starts at the configured server again.
 
 #include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -97,6 +104,22 @@ class EnetRoomTransport : public RoomTransport {
   std::deque<std::pair<double, RoomDelivery>> held_;
   std::int64_t undecodable_ = 0;
   std::int64_t unsent_ = 0;
+
+  // --- Redirects to the server that holds the room (enet_room_transport.cpp, at its end) -----------------
+  /// Keeps what a redirect repeats, from the front end's requests.
+  void noteForRedirect(const RoomRequest& request);
+  /// Handles what belongs to a redirect (the redirect itself, the next server's connect answer); true when
+  /// `d` is not for the front end.
+  bool takeForRedirect(const RoomDelivery& d);
+
+  /// The configured server.
+  ServerAddress home_;
+  std::optional<request::Connect> connectSent_;
+  std::optional<request::JoinRandom> joinSent_;
+  /// Redirects followed for the join random under way.
+  int redirects_ = 0;
+  /// The front end is connected already: the next server's Connected is not passed on.
+  bool hideConnected_ = false;
 };
 
 }  // namespace ff

@@ -411,6 +411,11 @@ template <class V>
 void fields(V& v, delivery::Disconnected& m) {
   v.enumeration("cause", m.cause, 0, 4);
 }
+template <class V>
+void fields(V& v, delivery::Redirect& m) {
+  v.text("host", m.host, MAX_REDIRECT_HOST_BYTES);
+  v.integer("port", m.port, 1, 65535);
+}
 
 // --- Names ------------------------------------------------------------------------------------------------
 
@@ -431,7 +436,8 @@ constexpr const char* DELIVERY_NAMES[] = {"Connected",
                                           "Call",
                                           "Stream",
                                           "LeftRoom",
-                                          "Disconnected"};
+                                          "Disconnected",
+                                          "Redirect"};
 static_assert(std::size(REQUEST_NAMES) == std::variant_size_v<RoomRequest>);
 static_assert(std::size(DELIVERY_NAMES) == std::variant_size_v<RoomDelivery>);
 

@@ -36,6 +36,8 @@ inline constexpr std::size_t MAX_ARGS = 64;
 inline constexpr std::size_t MAX_STRING_ARG_BYTES = 256;
 /// Free-text failure messages from the service, in bytes.
 inline constexpr std::size_t MAX_MESSAGE_TEXT_BYTES = 128;
+/// The host a redirect names, in bytes: a DNS name's limit (the client checks it as a server address).
+inline constexpr std::size_t MAX_REDIRECT_HOST_BYTES = 253;
 
 /// Encodes a request. Refused (nothing, and `error` names the field and its bound) when a value is out of
 /// bounds: the game's own data is checked before it leaves, as a receiver would check it.

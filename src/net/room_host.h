@@ -62,6 +62,7 @@ class RoomHost {
   void cutOff(ClientId client);
 
   const RoomServer& rooms() const { return rooms_; }
+  RoomServer& rooms() { return rooms_; }
   const RoomHostCounters& counters() const { return counters_; }
   /// Connections known, cut-off ones included until removed.
   std::size_t clientCount() const { return clients_.size(); }

@@ -1,4 +1,5 @@
-// flopfight-server --port N [--max-clients N]: hosts rooms until SIGINT or SIGTERM.
+// flopfight-server --port N [--max-clients N] [--directory redis://HOST:PORT] [--public-host NAME]: hosts
+// rooms until SIGINT or SIGTERM, listing them in the shared room directory when one is given.
 
 #include <chrono>
 #include <csignal>
@@ -9,6 +10,7 @@
 
 #include "engine/core/log.h"
 #include "net/enet_room_host.h"
+#include "net/redis_room_directory.h"
 
 namespace {
 
@@ -27,7 +29,9 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   ff::RoomHostOptions options;
   if (eng::Result parsed = ff::parseRoomHostOptions(args, options); !parsed) {
-    std::fprintf(stderr, "flopfight-server: %s\nusage: flopfight-server --port N [--max-clients N]\n",
+    std::fprintf(stderr,
+                 "flopfight-server: %s\nusage: flopfight-server --port N [--max-clients N] "
+                 "[--directory redis://HOST:PORT] [--public-host NAME]\n",
                  parsed.error.c_str());
     return 2;
   }
@@ -35,6 +39,16 @@ int main(int argc, char** argv) {
   ff::EnetRoomHostConfig config;
   config.port = options.port;
   config.maxClients = options.maxClients;
+  config.publicHost = options.publicHost;
+  if (!options.directoryHost.empty()) {
+    ff::RedisDirectoryConfig directory;
+    directory.host = options.directoryHost;
+    directory.port = options.directoryPort;
+    // A Redis that is down now is tried again while the server runs; meanwhile it hosts on its own.
+    config.directory = std::make_shared<ff::RedisRoomDirectory>(directory);
+    eng::log::info("flopfight-server: rooms listed in the directory at redis://" + options.directoryHost + ":" +
+                   std::to_string(options.directoryPort) + "; other servers send clients to " + options.publicHost);
+  }
   std::string error;
   std::unique_ptr<ff::EnetRoomHost> server = ff::EnetRoomHost::open(config, error);
   if (!server) {

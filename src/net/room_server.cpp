@@ -46,6 +46,76 @@ std::optional<eng::RpcFrom> callRule(const std::string& method) {
 
 RoomServer::RoomServer(Deliver deliver) : deliver_(std::move(deliver)) {}
 
+RoomServer::~RoomServer() { useDirectory(nullptr, {}, 0); }
+
+void RoomServer::useDirectory(RoomDirectory* directory, std::string host, std::uint16_t port) {
+  if (directory_) {
+    std::vector<DirectoryEntry> listed = std::move(unlisted_);
+    for (auto& [id, room] : rooms_)
+      if (std::exchange(room.listed, false)) listed.push_back(entryOf(room));
+    directory_->remove(listed);
+  }
+  unlisted_.clear();
+  changed_.clear();
+  directory_ = directory;
+  publicHost_ = std::move(host);
+  publicPort_ = port;
+  nextRefresh_ = 0.0;
+}
+
+DirectoryEntry RoomServer::entryOf(const Room& room) const {
+  DirectoryEntry e;
+  e.host = publicHost_;
+  e.port = publicPort_;
+  e.room = room.info.name;
+  e.gameVersion = room.gameVersion;
+  const bool joinable = room.options.isOpen && room.options.isVisible && room.nextActor <= MAX_ACTOR;
+  e.freePlaces = joinable ? room.info.maxPlayers - static_cast<std::int32_t>(room.members.size()) : 0;
+  return e;
+}
+
+void RoomServer::changed(const Room& room) {
+  if (directory_) changed_.push_back(room.id);
+}
+
+void RoomServer::publishRooms(double now) {
+  if (!directory_) return;
+  const bool refresh = now >= nextRefresh_;
+  if (refresh) {
+    // A third of the lifetime: an entry survives two refreshes lost to a slow or absent directory.
+    nextRefresh_ = now + directory_->entryLifetime() / 3.0;
+    changed_.clear();
+    for (const auto& [id, room] : rooms_) changed_.push_back(id);
+  }
+  std::sort(changed_.begin(), changed_.end());
+  changed_.erase(std::unique(changed_.begin(), changed_.end()), changed_.end());
+  std::vector<DirectoryEntry> open;
+  for (std::uint32_t id : changed_) {
+    auto it = rooms_.find(id);
+    if (it == rooms_.end()) continue;
+    Room& room = it->second;
+    DirectoryEntry e = entryOf(room);
+    if (e.freePlaces > 0) {
+      room.listed = true;
+      open.push_back(std::move(e));
+    } else if (std::exchange(room.listed, false)) {
+      unlisted_.push_back(std::move(e));
+    }
+  }
+  changed_.clear();
+  directory_->publish(open);
+  directory_->remove(unlisted_);
+  unlisted_.clear();
+}
+
+bool RoomServer::redirect(ClientId id, const Client& client) {
+  if (!directory_) return false;
+  std::optional<DirectoryEntry> there = directory_->findOpen(client.gameVersion, publicHost_, publicPort_);
+  if (!there) return false;
+  deliver_(id, delivery::Redirect{there->host, there->port});
+  return true;
+}
+
 RoomServer::ClientId RoomServer::addClient() {
   ClientId id = nextClient_++;
   clients_.emplace(id, Client{});
@@ -132,6 +202,7 @@ void RoomServer::handle(ClientId id, const RoomRequest& request) {
                 join(id, client, room, m.nickname, m.properties);
                 return;
               }
+            if (redirect(id, client)) return;
             deliver_(id, delivery::JoinRandomFailed{RoomError::NoMatchFound, "no open room with a free place"});
           },
           [&](const request::CreateRoom& m) {
@@ -241,6 +312,7 @@ void RoomServer::join(ClientId id, Client& client, Room& room, const std::string
   client.actor = room.nextActor++;
   room.members.push_back(id);
   if (room.members.size() == 1) room.info.hostActor = client.actor;
+  changed(room);
 
   delivery::JoinedRoom joined{room.info, client.actor, {}};
   for (ClientId member : room.members) joined.participants.push_back(participantOf(clients_.at(member), room));
@@ -267,7 +339,13 @@ void RoomServer::leave(ClientId id, Client& client, bool tellLeaver) {
     std::erase_if(room->spawns, [actor](const Spawned& s) { return s.owner == actor; });
   }
   toRoom(*room, delivery::ParticipantLeft{actor}, 0);
+  changed(*room);
   if (room->members.empty()) {
+    if (room->listed) {
+      DirectoryEntry e = entryOf(*room);
+      e.freePlaces = 0;
+      unlisted_.push_back(std::move(e));
+    }
     rooms_.erase(room->id);
   } else if (actor == room->info.hostActor) {
     room->info.hostActor = clients_.at(room->members.front()).actor;

@@ -6,6 +6,11 @@
 // view-to-owner registry, and the relay of calls and streams. Every relayed message is stamped with its
 // sender here; streams, destroys and owner-only calls from a participant that does not own the view are
 // dropped and counted. The in-memory service and the network server both drive one of these.
+//
+// Given a room directory (room_directory.h), the rooms list their open rooms there and keep the listing
+// current: a room whose places or openness changed is published again at the next publishRooms(), and all
+// of them well within the directory's entry lifetime. A join random that finds no room here asks the
+// directory for one on another server and sends the client there (delivery::Redirect).
 
 #include <cstdint>
 #include <functional>
@@ -16,6 +21,7 @@
 #include <vector>
 
 #include "net/room_codec.h"
+#include "net/room_directory.h"
 #include "platform/multiplayer.h"
 #include "platform/room_transport.h"
 
@@ -36,6 +42,17 @@ class RoomServer {
   using Deliver = std::function<void(ClientId to, const RoomDelivery& message)>;
 
   explicit RoomServer(Deliver deliver);
+  /// Takes its rooms out of the directory it lists them in.
+  ~RoomServer();
+  RoomServer(const RoomServer&) = delete;
+  RoomServer& operator=(const RoomServer&) = delete;
+
+  /// Lists the rooms in `directory` (kept alive by the caller for the rooms' life) as rooms of the server
+  /// that clients reach at `host`:`port`; null for none.
+  void useDirectory(RoomDirectory* directory, std::string host, std::uint16_t port);
+  /// Publishes the rooms that changed since the last call, and every room once a refresh is due; `now` in
+  /// seconds of any monotonic origin. Nothing without a directory.
+  void publishRooms(double now);
 
   /// A new connection; it still has to send Connect.
   ClientId addClient();
@@ -75,6 +92,8 @@ class RoomServer {
     std::vector<Spawned> spawns;
     /// View id to owner, for the views of spawns.
     std::unordered_map<std::int32_t, std::int32_t> viewOwners;
+    /// Listed in the directory as open, as far as this server last told it.
+    bool listed = false;
   };
 
   void join(ClientId id, Client& client, Room& room, const std::string& nickname, const PlayerProperties& props);
@@ -87,6 +106,12 @@ class RoomServer {
   std::int32_t ownerOf(const Room& room, std::int32_t viewId) const;
   void relay(ClientId id, Client& client, const RoomRequest& request);
   void refuse(bool notOwner) { ++(notOwner ? dropped_.notOwner : dropped_.malformed); }
+  /// The directory's entry of `room` as it is now (no free place when it is closed to join random).
+  DirectoryEntry entryOf(const Room& room) const;
+  /// Notes that `room`'s listing may have changed.
+  void changed(const Room& room);
+  /// Sends the client to a room of another server, when the directory knows one; false when not.
+  bool redirect(ClientId id, const Client& client);
 
   Deliver deliver_;
   std::unordered_map<ClientId, Client> clients_;
@@ -95,6 +120,15 @@ class RoomServer {
   ClientId nextClient_ = 1;
   std::uint32_t nextRoom_ = 1;
   DroppedMessages dropped_;
+
+  RoomDirectory* directory_ = nullptr;
+  std::string publicHost_;
+  std::uint16_t publicPort_ = 0;
+  /// Rooms whose listing may have changed since the last publish.
+  std::vector<std::uint32_t> changed_;
+  /// Listed rooms that have closed since the last publish, to take out.
+  std::vector<DirectoryEntry> unlisted_;
+  double nextRefresh_ = 0.0;
 };
 
 /// Who may send remote calls of this handler name, from the handlers the program registers: anyone when

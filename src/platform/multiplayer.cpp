@@ -464,6 +464,13 @@ void Multiplayer::handle(const RoomDelivery& message) {
                    leftRoom.invoke();
                  },
                  [&](const delivery::Disconnected& m) { onDisconnected(m.cause); },
+                 [&](const delivery::Redirect&) {
+                   // The network client follows redirects; one that reaches here has no way to the other
+                   // server, so the join ends as if no room was found rather than wait for nothing.
+                   eng::log::info("multiplayer: join random room failed: the room is on another server");
+                   joinRandomFailed.invoke(static_cast<std::int16_t>(RoomError::NoMatchFound),
+                                           "the room is on another server");
+                 },
              },
              message);
 }

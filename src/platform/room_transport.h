@@ -211,13 +211,19 @@ struct LeftRoom {};
 struct Disconnected {
   DisconnectCause cause = DisconnectCause::ConnectionLost;
 };
+/// Join random found its room on another server of a shared directory: repeat the join at HOST:PORT.
+/// The network client follows it itself; the front end never needs to see one.
+struct Redirect {
+  std::string host;
+  std::int32_t port = 0;
+};
 }  // namespace delivery
 
 using RoomDelivery =
     std::variant<delivery::Connected, delivery::JoinRandomFailed, delivery::CreateRoomFailed, delivery::JoinedRoom,
                  delivery::ParticipantEntered, delivery::ParticipantLeft, delivery::HostChanged,
                  delivery::ParticipantUpdated, delivery::LevelLoad, delivery::Spawn, delivery::Destroy, delivery::Call,
-                 delivery::Stream, delivery::LeftRoom, delivery::Disconnected>;
+                 delivery::Stream, delivery::LeftRoom, delivery::Disconnected, delivery::Redirect>;
 
 /// Carries one participant's requests to the room service and brings back what the service delivers.
 /// Called on the participant's main thread only.

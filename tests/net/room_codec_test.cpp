@@ -72,6 +72,7 @@ std::vector<NamedDelivery> everyDelivery() {
       {"Stream", ff::delivery::Stream{2, 2001, EVERY_TYPE}},
       {"LeftRoom", ff::delivery::LeftRoom{}},
       {"Disconnected", ff::delivery::Disconnected{ff::DisconnectCause::Kicked}},
+      {"Redirect", ff::delivery::Redirect{"rooms-2.example.net", 5056}},
   };
 }
 
@@ -230,7 +231,7 @@ class Raw {
 };
 
 constexpr std::uint8_t SET_NICKNAME = 6, SET_PROPERTIES = 7, CALL = 11, STREAM = 12;
-constexpr std::uint8_t DISCONNECTED = 15;
+constexpr std::uint8_t DISCONNECTED = 15, REDIRECT = 16;
 
 struct BadBytes {
   std::string name;
@@ -270,7 +271,26 @@ std::vector<BadBytes> badBytes() {
       {"unknown_cause", Raw().u8(DISCONNECTED).u8(9).bytes, true, "cause"},
       {"sender_zero", Raw().u8(CALL).i32(0).i32(1001).str("RPC_X").u16(0).bytes, true, "sender"},
       {"longer_than_any_message", Bytes(ff::MAX_MESSAGE_BYTES + 1, 6), false, "longer than"},
+      {"redirect_host_one_past",
+       Raw().u8(REDIRECT).str(std::string(ff::MAX_REDIRECT_HOST_BYTES + 1, 'h')).i32(5056).bytes, true, "host"},
+      {"redirect_port_zero", Raw().u8(REDIRECT).str("rooms-2").i32(0).bytes, true, "port"},
+      {"redirect_port_past_the_last", Raw().u8(REDIRECT).str("rooms-2").i32(65536).bytes, true, "port"},
   };
+}
+
+TEST(NetCodec, ARedirectHoldsTheLongestHostAndTheLastPort) {
+  std::string error;
+  const ff::delivery::Redirect longest{std::string(ff::MAX_REDIRECT_HOST_BYTES, 'h'), 65535};
+  auto bytes = ff::encodeDelivery(longest, error);
+  ASSERT_TRUE(bytes) << error;
+  auto back = ff::decodeDelivery(*bytes, error);
+  ASSERT_TRUE(back) << error;
+  const auto* redirect = std::get_if<ff::delivery::Redirect>(&*back);
+  ASSERT_NE(redirect, nullptr);
+  EXPECT_EQ(redirect->host, longest.host);
+  EXPECT_EQ(redirect->port, 65535);
+  EXPECT_FALSE(ff::encodeDelivery(ff::delivery::Redirect{std::string(ff::MAX_REDIRECT_HOST_BYTES + 1, 'h'), 1}, error));
+  EXPECT_NE(error.find("host"), std::string::npos) << error;
 }
 
 class NetCodecRefuses : public ::testing::TestWithParam<BadBytes> {};

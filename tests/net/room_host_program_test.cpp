@@ -1,6 +1,7 @@
 // The flopfight-server program as a child process: bad options end it with status 2 and a reason; a
 // running one takes a client into a room, logs its comings and goings, and stops cleanly on SIGTERM,
-// telling its clients. Skipped when the program was not built.
+// telling its clients; two of them sharing a room directory in a real redis-server send a client of the
+// second into the room of the first. Skipped when the program (or redis-server) is not there.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -15,6 +16,7 @@
 
 #include "net/loopback.h"
 #include "support/child_process.h"
+#include "support/redis_server.h"
 #include "support/temp_dir.h"
 
 namespace fftest {
@@ -30,13 +32,15 @@ class ServerProcess : public ChildProcess {
 
 /// A server listening on a port that was free when asked for; another port is tried when someone took
 /// that one before the program could (it then ends with status 1). Null when none came up.
-std::unique_ptr<ServerProcess> startListening(const std::string& output, std::uint16_t& port) {
+std::unique_ptr<ServerProcess> startListening(const std::string& output, std::uint16_t& port,
+                                              const std::vector<std::string>& more = {}) {
   constexpr int ATTEMPTS = 5;
   for (int attempt = 0; attempt < ATTEMPTS; ++attempt) {
     port = freePort();
     if (port == 0) continue;
-    auto server = std::make_unique<ServerProcess>(
-        std::vector<std::string>{"--port", std::to_string(port), "--max-clients", "4"}, output);
+    std::vector<std::string> args{"--port", std::to_string(port), "--max-clients", "4"};
+    args.insert(args.end(), more.begin(), more.end());
+    auto server = std::make_unique<ServerProcess>(args, output);
     if (!server->started()) return nullptr;
     const std::string listening = "listening on UDP port " + std::to_string(port);
     const bool up = waitFor([&] { return readAll(output).find(listening) != std::string::npos || server->poll(); },
@@ -64,6 +68,7 @@ TEST_F(RoomHostProgram, BadOptionsEndItWithStatusTwoAndAReason) {
       {{"--port", "0"}, "from 1 to 65535"},
       {{"--port", "5055", "--max-clients", "many"}, "from 1 to 4000"},
       {{"--listen", "5055"}, "unknown option"},
+      {{"--port", "5055", "--directory", "localhost:6379"}, "is not redis://HOST:PORT"},
   };
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     const Case& c = cases[i];
@@ -115,6 +120,36 @@ TEST_F(RoomHostProgram, ItHostsARoomLogsItsClientsAndStopsOnSigterm) {
   EXPECT_EQ(server.exitStatus(LOOPBACK_WAIT_SECONDS), std::optional<int>(0));
   ASSERT_TRUE(net.until([&] { return log.lines.size() == 2; }));
   EXPECT_EQ(log.lines, (std::vector<std::string>{"connected", "disconnected ConnectionLost"}));
+}
+
+TEST_F(RoomHostProgram, TwoSharingARedisDirectorySendAClientOfTheSecondIntoTheRoomOfTheFirst) {
+  RedisServer redis(dir);
+  if (!redis.available()) GTEST_SKIP() << redis.why();
+  const std::vector<std::string> shared{"--directory", "redis://127.0.0.1:" + std::to_string(redis.port())};
+  const std::string firstOutput = dir.file("first.txt"), secondOutput = dir.file("second.txt");
+  std::uint16_t firstPort = 0, secondPort = 0;
+  std::unique_ptr<ServerProcess> first = startListening(firstOutput, firstPort, shared);
+  ASSERT_TRUE(first) << readAll(firstOutput);
+  std::unique_ptr<ServerProcess> second = startListening(secondOutput, secondPort, shared);
+  ASSERT_TRUE(second) << readAll(secondOutput);
+  EXPECT_NE(readAll(firstOutput).find("connected to redis"), std::string::npos) << readAll(firstOutput);
+
+  Loopback net({}, false);
+  net.client.connectTimeout = 5.0;
+  net.port = firstPort;
+  auto& a = ff::Multiplayer::of(net.addWorld());
+  net.port = secondPort;
+  auto& b = ff::Multiplayer::of(net.addWorld());
+  a.connect("1");
+  b.connect("1");
+  ASSERT_TRUE(net.until([&] { return a.isConnected() && b.isConnected(); }));
+  a.createRoom({8, true, true, true});
+  ASSERT_TRUE(net.until([&] { return a.inRoom(); }));
+  b.joinRandomRoom();
+  ASSERT_TRUE(net.until([&] { return b.inRoom() && a.playerCount() == 2; }))
+      << readAll(firstOutput) << readAll(secondOutput);
+  EXPECT_EQ(b.room()->name, a.room()->name);
+  EXPECT_EQ(redis.integer("ZCARD %s", "flopfight:directory:open:1"), 1) << "the room, listed by the first";
 }
 
 }  // namespace

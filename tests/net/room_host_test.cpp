@@ -184,6 +184,9 @@ TEST(ServerOptions, PortAndClientLimitAreReadOrRefusedWithAReason) {
     std::uint16_t port;
     std::size_t maxClients;
     const char* says;
+    const char* directoryHost = "";
+    std::uint16_t directoryPort = 0;
+    const char* publicHost = "127.0.0.1";
   };
   const Case cases[] = {
       {{"--port", "5055"}, true, 5055, 256, ""},
@@ -202,6 +205,28 @@ TEST(ServerOptions, PortAndClientLimitAreReadOrRefusedWithAReason) {
       {{"--port", "1", "--port", "2"}, false, 0, 0, "given twice"},
       {{"--port", "5055", "--verbose"}, false, 0, 0, "unknown option \"--verbose\""},
       {{"5055"}, false, 0, 0, "unknown option"},
+      {{"--port", "5055", "--directory", "redis://10.0.0.7:6379"}, true, 5055, 256, "", "10.0.0.7", 6379},
+      {{"--directory", "redis://cache.lan:1", "--public-host", "rooms-2.lan", "--port", "2"},
+       true,
+       2,
+       256,
+       "",
+       "cache.lan",
+       1,
+       "rooms-2.lan"},
+      {{"--port", "5055", "--public-host", "192.168.1.20"}, true, 5055, 256, "", "", 0, "192.168.1.20"},
+      {{"--port", "5055", "--directory"}, false, 0, 0, "--directory needs redis://HOST:PORT"},
+      {{"--port", "5055", "--directory", "10.0.0.7:6379"}, false, 0, 0, "is not redis://HOST:PORT"},
+      {{"--port", "5055", "--directory", "http://10.0.0.7:6379"}, false, 0, 0, "is not redis://HOST:PORT"},
+      {{"--port", "5055", "--directory", "redis://10.0.0.7"}, false, 0, 0, "is not HOST:PORT"},
+      {{"--port", "5055", "--directory", "redis://10.0.0.7:0"}, false, 0, 0, "from 1 to 65535"},
+      {{"--port", "5055", "--directory", "redis://:6379"}, false, 0, 0, "has no host"},
+      {{"--port", "5055", "--directory", "redis://a b:6379"}, false, 0, 0, "not a host name"},
+      {{"--port", "5055", "--directory", "redis://a:1", "--directory", "redis://b:1"}, false, 0, 0, "given twice"},
+      {{"--port", "5055", "--public-host"}, false, 0, 0, "--public-host needs a host name"},
+      {{"--port", "5055", "--public-host", "rooms:5055"}, false, 0, 0, "not a host name or IPv4 address"},
+      {{"--port", "5055", "--public-host", ""}, false, 0, 0, "not a host name or IPv4 address"},
+      {{"--port", "5055", "--public-host", "-rooms"}, false, 0, 0, "not a host name or IPv4 address"},
   };
   for (const auto& c : cases) {
     std::string joined;
@@ -213,6 +238,9 @@ TEST(ServerOptions, PortAndClientLimitAreReadOrRefusedWithAReason) {
     if (c.ok) {
       EXPECT_EQ(out.port, c.port);
       EXPECT_EQ(out.maxClients, c.maxClients);
+      EXPECT_EQ(out.directoryHost, c.directoryHost);
+      EXPECT_EQ(out.directoryPort, c.directoryPort);
+      EXPECT_EQ(out.publicHost, c.publicHost);
     } else {
       EXPECT_NE(r.error.find(c.says), std::string::npos) << r.error;
     }

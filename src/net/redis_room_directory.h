@@ -1,0 +1,101 @@
+#pragma once
+// The room directory shared by servers on many machines, in Redis. Under a key prefix of our own:
+//
+//   <prefix>room:HOST:PORT/ROOM   a string, the room's free places, with a time to live: the entry itself,
+//                                 gone on its own when its server stops refreshing it
+//   <prefix>open:VERSION          a sorted set, the index of one game version: members HOST:PORT/ROOM,
+//                                 scored by free places, so the fullest rooms come first
+//
+// A find reads a bounded number of index members, then their entries; a member whose entry has expired is
+// taken out of the index then. Everything read back is checked (its reply type, sizes, the member's
+// address and room name, the free places); a malformed entry is skipped with one log line.
+//
+// Every call waits at most the connect or command timeout, so a slow or dead Redis costs a tick that
+// much and no more. A directory that cannot be reached logs it once, answers every find with nothing (the
+// server then matches among its own rooms) and tries again at most every retry interval; what its server
+// publishes meanwhile is listed again at the server's next refresh.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "engine/core/result.h"
+#include "net/room_directory.h"
+
+struct redisContext;
+
+namespace ff {
+
+/// Index members one find reads at most: enough to step over the stale and full ones of a busy index.
+inline constexpr std::size_t MAX_DIRECTORY_CANDIDATES = 32;
+/// Longest index member read back ("HOST:PORT/ROOM" of the longest host and room name).
+inline constexpr std::size_t MAX_DIRECTORY_MEMBER_BYTES = 253 + 6 + 1 + 32;
+/// Longest entry value read back (a number of free places).
+inline constexpr std::size_t MAX_DIRECTORY_VALUE_BYTES = 8;
+
+struct RedisDirectoryConfig {
+  /// Where Redis listens. A host name is looked up when connecting, which may take longer than the
+  /// connect timeout: give an address where that matters.
+  std::string host = "127.0.0.1";
+  std::uint16_t port = 6379;
+  /// Starts every key of ours, so that a Redis shared with other uses tells ours apart.
+  std::string keyPrefix = "flopfight:directory:";
+  /// Seconds an entry lives unless published again.
+  double entryLifetimeSeconds = DIRECTORY_ENTRY_LIFETIME_SECONDS;
+  /// Milliseconds a connect, and one round of commands, may take before Redis counts as down.
+  int connectTimeoutMs = 250;
+  int commandTimeoutMs = 100;
+  /// Seconds between two attempts to reach a Redis that is down.
+  double retrySeconds = 2.0;
+};
+
+class RedisRoomDirectory : public RoomDirectory {
+ public:
+  /// Connects at once; when Redis is not there it says so in the log and tries again later.
+  explicit RedisRoomDirectory(RedisDirectoryConfig config);
+  ~RedisRoomDirectory() override;
+  RedisRoomDirectory(const RedisRoomDirectory&) = delete;
+  RedisRoomDirectory& operator=(const RedisRoomDirectory&) = delete;
+
+  void publish(std::span<const DirectoryEntry> rooms) override;
+  void remove(std::span<const DirectoryEntry> rooms) override;
+  std::optional<DirectoryEntry> findOpen(const std::string& gameVersion, const std::string& exceptHost,
+                                         std::uint16_t exceptPort) override;
+  double entryLifetime() const override { return config_.entryLifetimeSeconds; }
+
+  /// Connected to Redis now.
+  bool isUp() const { return context_ != nullptr; }
+  /// Entries read back that were skipped as malformed.
+  std::int64_t malformedEntries() const { return malformed_; }
+
+ private:
+  /// Connected, or connects when the retry interval has passed; false while Redis is down.
+  bool ready();
+  /// Drops the connection after a failure, saying why once.
+  void goDown(const std::string& why);
+  void skipMalformed(std::string_view what, const std::string& why);
+  std::string indexKey(const std::string& gameVersion) const;
+  std::string entryKey(std::string_view member) const;
+
+  RedisDirectoryConfig config_;
+  redisContext* context_ = nullptr;
+  /// Said that Redis is down, and not yet that it is back.
+  bool toldDown_ = false;
+  double nextAttempt_ = 0.0;
+  std::int64_t malformed_ = 0;
+};
+
+/// Reads "redis://HOST:PORT" (HOST as a server address's, PORT 1..65535); the failure says what is wrong.
+eng::Result parseDirectoryUrl(std::string_view text, std::string& host, std::uint16_t& port);
+
+/// The index member of a room ("HOST:PORT/ROOM").
+std::string directoryMember(const DirectoryEntry& entry);
+/// Reads an index member and its entry's value as the directory wrote them, for `gameVersion`'s index;
+/// nothing (and `error` says what is wrong) for a bad address, room name or number of free places.
+std::optional<DirectoryEntry> readDirectoryEntry(std::string_view member, std::string_view value,
+                                                 const std::string& gameVersion, std::string& error);
+
+}  // namespace ff
