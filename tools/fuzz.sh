@@ -2,17 +2,22 @@
 # Builds the fuzz targets (clang's libFuzzer with ASan, UBSan and float-cast-overflow) into build-sanitize,
 # the build that `./test --sanitize` makes, and runs each for the given seconds (default 60) on a corpus
 # made from the shipped assets.
-#   tools/fuzz.sh [seconds]
+#   tools/fuzz.sh [seconds] [target...]
+# FLOPFIGHT_FUZZ_RUNS=N stops each target after N inputs instead (the seconds still bound it).
 # Crashes are written to build-sanitize/artifacts/ (rerun one with build-sanitize/fuzz/<target> <file>); the
 # corpus grows in build-sanitize/corpus/ from run to run.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 seconds="${1:-60}"
+shift || true
 build="$root/build-sanitize"
-targets=(fuzz_loader fuzz_scripted_input fuzz_room_codec fuzz_room_server fuzz_room_host fuzz_room_client
+all=(fuzz_loader fuzz_scripted_input fuzz_room_codec fuzz_room_server fuzz_room_host fuzz_room_client
   fuzz_command_line fuzz_directory_entry)
+targets=("${@:-${all[@]}}")
+runs=()
+if [ -n "${FLOPFIGHT_FUZZ_RUNS:-}" ]; then runs=(-runs="$FLOPFIGHT_FUZZ_RUNS"); fi
 
-CC=clang CXX=clang++ FLOPFIGHT_EXTRA_PACKAGES=clang FLOPFIGHT_TARGETS="${targets[*]} capture_room_corpus" \
+CC=clang CXX=clang++ FLOPFIGHT_EXTRA_PACKAGES=clang FLOPFIGHT_TARGETS="${all[*]} capture_room_corpus" \
   "$root/tools/setup.sh" "$build" -DFLOPFIGHT_FUZZ=ON -DFLOPFIGHT_BENCH=OFF -DFLOPFIGHT_HEADER_CHECK=OFF \
   "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1"
 
@@ -20,7 +25,7 @@ CC=clang CXX=clang++ FLOPFIGHT_EXTRA_PACKAGES=clang FLOPFIGHT_TARGETS="${targets
 # seeds of fuzz/seeds/ for both JSON readers, and for the room protocol's targets the messages of a match
 # played over the in-memory service, captured as they would cross the wire.
 corpus="$build/corpus"
-for target in "${targets[@]}"; do mkdir -p "$corpus/$target"; done
+for target in "${all[@]}"; do mkdir -p "$corpus/$target"; done
 mkdir -p "$build/artifacts"
 find "$root/assets/scenes" "$root/assets/templates" -name '*.json' ! -name build.json | while read -r f; do
   cp "$f" "$corpus/fuzz_loader/$(echo "${f#"$root"/assets/}" | tr / _)"
@@ -35,7 +40,7 @@ for target in "${targets[@]}"; do
   echo "fuzz: $target for $seconds s"
   dict=()
   case "$target" in fuzz_loader | fuzz_scripted_input) dict=(-dict="$root/fuzz/json.dict") ;; esac
-  "$build/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=16384 \
+  "$build/fuzz/$target" -max_total_time="$seconds" "${runs[@]}" -timeout=10 -rss_limit_mb=2048 -max_len=16384 \
     "${dict[@]}" -artifact_prefix="$build/artifacts/$target-" -print_final_stats=1 \
     "$corpus/$target" 2>&1 | { grep -v '^#[0-9]' || true; } ||
     { echo "fuzz: $target found a fault (see above)" >&2; exit 1; }

@@ -17,6 +17,17 @@ namespace {
 
 class EnetRooms : public ::testing::Test {
  protected:
+  /// `mp` connected, in a room of its own, with a probe it spawned there.
+  eng::Entity* probeInOwnRoom(Loopback& net, ff::Multiplayer& mp) {
+    mp.connect("1");
+    EXPECT_TRUE(net.until([&] { return mp.isConnected(); }));
+    mp.createRoom({8, true, true, true});
+    EXPECT_TRUE(net.until([&] { return mp.inRoom(); }));
+    eng::Entity* probe = mp.instantiate("Net/Probe", {});
+    EXPECT_NE(probe, nullptr);
+    return probe;
+  }
+
   NetAssets assets;
 };
 
@@ -62,11 +73,7 @@ TEST_F(EnetRooms, ForgedStreamsDestroysAndOwnerOnlyCallsChangeNothingAndAreCount
   ASSERT_TRUE(net.server);
   eng::World& owner = net.addWorld(assets.config());
   auto& mp = ff::Multiplayer::of(owner);
-  mp.connect("1");
-  ASSERT_TRUE(net.until([&] { return mp.isConnected(); }));
-  mp.createRoom({8, true, true, true});
-  ASSERT_TRUE(net.until([&] { return mp.inRoom(); }));
-  eng::Entity* mine = mp.instantiate("Net/Probe", {});
+  eng::Entity* mine = probeInOwnRoom(net, mp);
   ASSERT_NE(mine, nullptr);
   const std::int32_t view = mine->get<ff::NetworkView>()->viewID;
   auto& probe = *mine->get<NetProbe>();
@@ -268,11 +275,7 @@ TEST_F(EnetRooms, AClientThatTakesNothingIsCutOffOnceItsBacklogRunsOverWhileTheR
   ASSERT_TRUE(net.server);
   eng::World& owner = net.addWorld(assets.config());
   auto& mp = ff::Multiplayer::of(owner);
-  mp.connect("1");
-  ASSERT_TRUE(net.until([&] { return mp.isConnected(); }));
-  mp.createRoom({8, true, true, true});
-  ASSERT_TRUE(net.until([&] { return mp.inRoom(); }));
-  eng::Entity* mine = mp.instantiate("Net/Probe", {});
+  eng::Entity* mine = probeInOwnRoom(net, mp);
   ASSERT_NE(mine, nullptr);
 
   RawClient stuck(net);
