@@ -291,7 +291,8 @@ class ClientThread {
       return false;
     }
     const bool unreliable = ff::isUnreliable(request);
-    ENetPacket* packet = enet_packet_create(bytes->data(), bytes->size(), unreliable ? 0u : ENET_PACKET_FLAG_RELIABLE);
+    ENetPacket* packet = enet_packet_create(bytes->data(), bytes->size(),
+                                            unreliable ? 0u : static_cast<enet_uint32>(ENET_PACKET_FLAG_RELIABLE));
     if (enet_peer_send(c.peer, unreliable ? ff::enet_link::STREAM_CHANNEL : ff::enet_link::RELIABLE_CHANNEL, packet) <
         0) {
       enet_packet_destroy(packet);
@@ -679,11 +680,14 @@ Row runSize(int clients, double seconds) {
   ClientFigures f;
   std::memcpy(&f, report.data() + 2, sizeof f);
   const double window = std::max(1e-9, f.windowSeconds);
-  row.ran = true;
+  std::memcpy(row.error, f.error, sizeof row.error);
+  // Without every client in its room there was no measured window.
+  row.ran = f.inRoom == clients;
   row.clientThreads = f.threads;
   row.inPerSecond = static_cast<double>(f.streamsSent + f.callsSent) / window;
   row.outPerSecond = static_cast<double>(f.streamsReceived + f.callsReceived) / window;
-  row.delivered = f.expected > 0 ? static_cast<double>(f.streamsReceived + f.callsReceived) / f.expected : 0.0;
+  row.delivered =
+      f.expected > 0 ? static_cast<double>(f.streamsReceived + f.callsReceived) / static_cast<double>(f.expected) : 0.0;
   const double wall = std::max(1e-9, wallEnd - wallStart);
   row.coreShare = (cpuEnd - cpuStart) / wall;
   row.cpuMicrosPerClient = row.coreShare * 1e6 / clients;
@@ -691,7 +695,6 @@ Row runSize(int clients, double seconds) {
   row.p99Ms = f.p99Ms;
   row.maxMs = f.maxMs;
   row.rssMb = rss;
-  std::memcpy(row.error, f.error, sizeof row.error);
   return row;
 }
 
@@ -805,6 +808,10 @@ int main(int argc, char** argv) {
   for (int n : sizes) {
     Row r = runSizeApart("/proc/self/exe", n, seconds);
     rows.push_back(r);
+    if (!r.ran) {
+      std::printf("%8d  not measured: %s\n", r.clients, r.error[0] ? r.error : "no figures");
+      continue;
+    }
     std::printf("%8d %6d %4d %10.0f %10.0f %7.2f %12.2f %6.1f %8.2f %8.2f %8.2f %8.1f %8.1f %7d  %s%s%s\n", r.clients,
                 r.rooms, r.servers, r.inPerSecond, r.outPerSecond, 100.0 * r.delivered, r.cpuMicrosPerClient,
                 100.0 * r.coreShare, r.p50Ms, r.p99Ms, r.maxMs, r.rssMb, r.rssMb - r.rssBeforeMb, r.clientThreads,
