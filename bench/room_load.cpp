@@ -7,6 +7,9 @@
 // ./build/room_load`) and its one thread waits in poll() on the server's socket, then services it, as
 // `flopfight-server` does; its CPU time comes from CLOCK_THREAD_CPUTIME_ID over the measured window, so
 // whatever else runs on that core does not count. The client process moves itself to every other core.
+// On loopback the kernel hands each datagram to its receiver's socket (and wakes the receiver) inside the
+// sender's sendmsg, so the server's CPU time holds the receiving half of what it sends as well, which a
+// network card and the clients' machines would otherwise take.
 //
 // The clients: each simulated client is its own ENet connection (its own peer on the server, with its
 // own reliable window, acknowledgements and sequence numbers), but several share one client-side ENet
@@ -29,8 +32,9 @@
 // Prints, per size: clients, rooms, servers, messages into and out of the server per second (as the
 // clients sent and received them), the share of expected deliveries that arrived, the server's CPU
 // microseconds per client per second and its share of its core, p50 and p99 relay latency, and the
-// server process's resident memory; then the targets: 2,000 clients with a p99 under 5 ms and every
-// delivery through, on one core, and the goal of 5,000.
+// server process's resident memory (and what it grew by since the server opened); then the targets:
+// 2,000 clients on one core with a p99 under 5 ms and at least 99% of the deliveries through, and the
+// goal of 5,000.
 //   room_load [clients...] [--seconds S]   sizes (default 500 2000 5000), measured seconds each (default 5)
 
 #include <enet/enet.h>
