@@ -36,6 +36,8 @@
 // 2,000 clients on one core with a p99 under 5 ms and at least 99% of the deliveries through, and the
 // goal of 5,000.
 //   room_load [clients...] [--seconds S]   sizes (default 500 2000 5000), measured seconds each (default 5)
+//   room_load --rooms-alone [clients]      the same traffic handed straight to a RoomHost, no sockets:
+//                                          the server's own CPU per delivery (checks, codec, rooms)
 
 #include <enet/enet.h>
 #include <netinet/in.h>
@@ -65,6 +67,7 @@
 #include "net/enet_link.h"
 #include "net/enet_room_host.h"
 #include "net/room_codec.h"
+#include "net/room_host.h"
 #include "platform/room_transport.h"
 
 namespace {
@@ -94,6 +97,8 @@ constexpr const char* FIGHTER_PATH = "Quellforms/PlayerController";
 constexpr std::int32_t STREAMED_VIEWS = 2;
 /// Runs one size and writes its row to a pipe: how the program starts each size afresh (not for users).
 constexpr const char* RUN_ONE_OPTION = "--run-one";
+/// Times the rooms alone, without sockets (relayOnlyMicros).
+constexpr const char* RELAY_ONLY_OPTION = "--rooms-alone";
 constexpr int TARGET_CLIENTS = 2000;
 constexpr int GOAL_CLIENTS = 5000;
 constexpr double TARGET_P99_MS = 5.0;
@@ -743,6 +748,65 @@ Row runSizeApart(const char* program, int clients, double seconds) {
   return received;
 }
 
+// The rooms alone -------------------------------------------------------------------------------------
+
+/// The same clients and traffic handed straight to a RoomHost, with no sockets and a Send that only
+/// counts: the server's own share of the cost (checks, codec, rooms), for comparing changes to it on a
+/// busy machine where the socket figures vary. CPU microseconds per delivery.
+double relayOnlyMicros(int clients, double gameSeconds) {
+  std::int64_t deliveries = 0;
+  std::uint64_t sink = 0;
+  ff::RoomHost host({}, [&](ff::RoomHost::ClientId, std::span<const std::uint8_t> bytes, bool) {
+    ++deliveries;
+    sink += bytes.size();
+  });
+  auto bytesOf = [](const ff::RoomRequest& r) {
+    std::string error;
+    return ff::encodeRequest(r, error).value_or(std::vector<std::uint8_t>{});
+  };
+  double now = 0.0;
+  std::vector<ff::RoomHost::ClientId> ids;
+  for (int i = 0; i < clients; ++i) {
+    const ff::RoomHost::ClientId id = host.addClient(now);
+    ids.push_back(id);
+    host.handlePacket(id, bytesOf(ff::request::Connect{GAME_VERSION}), now);
+    const std::string nick = "load-" + std::to_string(i);
+    if (i % ROOM_SIZE == 0)
+      host.handlePacket(id, bytesOf(ff::request::CreateRoom{{ROOM_SIZE, true, true, true}, nick, {}}), now);
+    else
+      host.handlePacket(id, bytesOf(ff::request::JoinRandom{nick, {}}), now);
+  }
+  struct Packets {
+    std::vector<std::uint8_t> torso, arm, attack, health;
+  };
+  std::vector<Packets> packets;
+  for (ff::RoomHost::ClientId id : ids) {
+    const std::int32_t view = host.rooms().actorOf(id) * ff::VIEW_IDS_PER_ACTOR + 1;
+    host.handlePacket(id, bytesOf(ff::request::Spawn{FIGHTER_PATH, {0.0f, 0.0f}, {}, view, STREAMED_VIEWS}), now);
+    packets.push_back(
+        {bytesOf(ff::request::Stream{view, {1.5f, -0.35f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 3.0f, 4.0f, 0.0f}}),
+         bytesOf(ff::request::Stream{view + 1, {0.25f}}),
+         bytesOf(ff::request::Call{view, "RPC_OnAttack", {eng::Vec2{1.0f, 0.0f}}}),
+         bytesOf(ff::request::Call{view, "RPC_SetHealth", {std::int32_t{100}}})});
+  }
+  deliveries = 0;
+  const int rounds = static_cast<int>(gameSeconds * SEND_RATE);
+  const int roundsPerCall = static_cast<int>(SEND_RATE / CALLS_PER_SECOND);
+  const double start = threadCpuSeconds();
+  for (int r = 0; r < rounds; ++r) {
+    now += 1.0 / SEND_RATE;
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+      host.handlePacket(ids[i], packets[i].torso, now);
+      host.handlePacket(ids[i], packets[i].arm, now);
+      if ((r + static_cast<int>(i)) % roundsPerCall == 0)
+        host.handlePacket(ids[i], (r / roundsPerCall) % 2 ? packets[i].health : packets[i].attack, now);
+    }
+  }
+  const double cpu = threadCpuSeconds() - start;
+  if (sink == 0 || deliveries == 0) return 0.0;
+  return cpu * 1e6 / static_cast<double>(deliveries);
+}
+
 bool readInt(const std::string& text, int lo, int hi, int& out) {
   int v = 0;
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
@@ -760,7 +824,9 @@ bool readSeconds(const std::string& text, double& out) {
 }
 
 int usage(const std::string& problem) {
-  std::fprintf(stderr, "room_load: %s\nusage: room_load [clients...] [--seconds S]  (clients 2 to %d, S 0.5 to %.0f)\n",
+  std::fprintf(stderr,
+               "room_load: %s\nusage: room_load [clients...] [--seconds S]  (clients 2 to %d, S 0.5 to %.0f)\n"
+               "       room_load --rooms-alone [clients]\n",
                problem.c_str(), MAX_CLIENTS_ARG, MAX_SECONDS);
   return 2;
 }
@@ -778,6 +844,18 @@ int main(int argc, char** argv) {
     if (!ff::enet_link::ensureStarted()) return usage("ENet did not start");
     Row r = runSize(clients, seconds);
     writeAll(fd, &r, sizeof r);
+    return 0;
+  }
+  if (argc >= 2 && std::string(argv[1]) == RELAY_ONLY_OPTION) {
+    int clients = TARGET_CLIENTS;
+    if (argc >= 3 && !readInt(argv[2], 2, MAX_CLIENTS_ARG, clients)) return usage("bad client count");
+    double best = 0.0;
+    for (int i = 0; i < 3; ++i) {
+      const double us = relayOnlyMicros(clients, 10.0);
+      best = i == 0 ? us : std::min(best, us);
+    }
+    std::printf("rooms alone, %d clients: %.3f us of server CPU per delivery (fastest of 3 runs of 10 game s)\n",
+                clients, best);
     return 0;
   }
   std::vector<int> sizes;
