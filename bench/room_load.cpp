@@ -807,6 +807,14 @@ double relayOnlyMicros(int clients, double gameSeconds) {
   return cpu * 1e6 / static_cast<double>(deliveries);
 }
 
+/// Milliseconds for the table; the histogram's last bin is open-ended, so a value there is a lower bound.
+std::string latencyText(double ms) {
+  const double top = static_cast<double>(LATENCY_BINS * LATENCY_BIN_US) / 1000.0;
+  char text[32];
+  std::snprintf(text, sizeof text, ms >= top ? ">%.0f" : "%.2f", ms >= top ? top - 0.01 : ms);
+  return text;
+}
+
 bool readInt(const std::string& text, int lo, int hi, int& out) {
   int v = 0;
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
@@ -894,9 +902,10 @@ int main(int argc, char** argv) {
       std::printf("%8d  not measured: %s\n", r.clients, r.error[0] ? r.error : "no figures");
       continue;
     }
-    std::printf("%8d %6d %4d %10.0f %10.0f %7.2f %12.2f %6.1f %8.2f %8.2f %8.2f %8.1f %8.1f %7d  %s%s%s\n", r.clients,
+    std::printf("%8d %6d %4d %10.0f %10.0f %7.2f %12.2f %6.1f %8s %8s %8s %8.1f %8.1f %7d  %s%s%s\n", r.clients,
                 r.rooms, r.servers, r.inPerSecond, r.outPerSecond, 100.0 * r.delivered, r.cpuMicrosPerClient,
-                100.0 * r.coreShare, r.p50Ms, r.p99Ms, r.maxMs, r.rssMb, r.rssMb - r.rssBeforeMb, r.clientThreads,
+                100.0 * r.coreShare, latencyText(r.p50Ms).c_str(), latencyText(r.p99Ms).c_str(),
+                latencyText(r.maxMs).c_str(), r.rssMb, r.rssMb - r.rssBeforeMb, r.clientThreads,
                 r.targetsHold() ? "hold" : "NOT held", r.error[0] ? ": " : "", r.error);
     std::fflush(stdout);
   }
