@@ -4,8 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <utility>
+#include <variant>
+#include <vector>
 
 #include "engine/core/log.h"
 #include "net/room_codec.h"
@@ -17,10 +21,69 @@ namespace {
 /// A limit from configuration that is not a usable number falls back to the default.
 double positiveOr(double v, double fallback) { return std::isfinite(v) && v > 0.0 ? v : fallback; }
 
+bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+/// Equal down to the bits, so that two equal argument lists encode to the same bytes (-0 is not 0).
+bool sameArgs(const RpcArgs& a, const RpcArgs& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i].index() != b[i].index()) return false;
+    if (const auto* f = std::get_if<float>(&a[i])) {
+      if (!sameBits(*f, std::get<float>(b[i]))) return false;
+    } else if (const auto* v = std::get_if<eng::Vec2>(&a[i])) {
+      const eng::Vec2& w = std::get<eng::Vec2>(b[i]);
+      if (!sameBits(v->x, w.x) || !sameBits(v->y, w.y)) return false;
+    } else if (const auto* t = std::get_if<std::string>(&a[i])) {
+      if (*t != std::get<std::string>(b[i])) return false;
+    } else if (const auto* n = std::get_if<std::int32_t>(&a[i])) {
+      if (*n != std::get<std::int32_t>(b[i])) return false;
+    } else if (std::get<bool>(a[i]) != std::get<bool>(b[i])) {
+      return false;
+    }
+  }
+  return true;
+}
+
+/// The last relayed stream or call encoded: a room's relay hands the same message to every member in
+/// turn, and encoding it once instead of once a member is most of what the codec costs the server.
+struct RelayMemo {
+  std::optional<RoomDelivery> message;
+  std::vector<std::uint8_t> bytes;
+
+  /// The bytes of `m` if it is the message encoded last (streams and calls only).
+  const std::vector<std::uint8_t>* find(const RoomDelivery& m) const {
+    if (!message || message->index() != m.index()) return nullptr;
+    if (const auto* s = std::get_if<delivery::Stream>(&m)) {
+      const auto& last = std::get<delivery::Stream>(*message);
+      return s->sender == last.sender && s->viewId == last.viewId && sameArgs(s->values, last.values) ? &bytes
+                                                                                                      : nullptr;
+    }
+    if (const auto* c = std::get_if<delivery::Call>(&m)) {
+      const auto& last = std::get<delivery::Call>(*message);
+      return c->sender == last.sender && c->viewId == last.viewId && c->method == last.method &&
+                     sameArgs(c->args, last.args)
+                 ? &bytes
+                 : nullptr;
+    }
+    return nullptr;
+  }
+  void keep(const RoomDelivery& m, const std::vector<std::uint8_t>& encoded) {
+    if (!std::holds_alternative<delivery::Stream>(m) && !std::holds_alternative<delivery::Call>(m)) return;
+    message = m;
+    bytes = encoded;
+  }
+};
+
 }  // namespace
 
 RoomHost::RoomHost(RoomHostLimits limits, Send send)
-    : limits_(limits), send_(std::move(send)), rooms_([this](ClientId to, const RoomDelivery& message) {
+    : limits_(limits),
+      send_(std::move(send)),
+      rooms_([this, memo = std::make_shared<RelayMemo>()](ClientId to, const RoomDelivery& message) {
+        if (const std::vector<std::uint8_t>* known = memo->find(message)) {
+          send_(to, *known, isUnreliable(message));
+          return;
+        }
         std::string error;
         auto bytes = encodeDelivery(message, error);
         if (!bytes) {
@@ -28,6 +91,7 @@ RoomHost::RoomHost(RoomHostLimits limits, Send send)
           eng::log::error(std::string("room host: ") + deliveryName(message) + " not sent: " + error);
           return;
         }
+        memo->keep(message, *bytes);
         send_(to, *bytes, isUnreliable(message));
       }) {
   const RoomHostLimits defaults;
