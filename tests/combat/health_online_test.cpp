@@ -4,6 +4,7 @@
 // everywhere.
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "damage_fixture.h"
@@ -55,11 +56,18 @@ class CombatHealthOnline : public ::testing::Test {
   std::vector<Fighter> first, second;  // per participant
 };
 
+// The change event tells the owner's values (the owner's own, and its call where it arrives) from a
+// participant's own estimate of a fighter it does not own.
 TEST_F(CombatHealthOnline, TheOwnersNextChangeOverwritesACopysOwnEstimate) {
+  std::vector<std::pair<int, bool>> atOwner, atCopy;
+  first[0].health->changed.addListener([&](std::int32_t v, bool own) { atOwner.emplace_back(v, own); });
+  first[1].health->changed.addListener([&](std::int32_t v, bool own) { atCopy.emplace_back(v, own); });
   first[1].health->SetHealth(90);  // the second participant's estimate of a fighter it does not own
   first[0].health->SetHealth(140);
   room.step(0.1f);
   EXPECT_EQ(first[1].health->health, 140);
+  EXPECT_EQ(atOwner, (std::vector<std::pair<int, bool>>{{140, true}}));
+  EXPECT_EQ(atCopy, (std::vector<std::pair<int, bool>>{{90, false}, {140, true}}));
 }
 
 TEST_F(CombatHealthOnline, ACallNotFromTheOwnerIsDroppedByTheReceivers) {
