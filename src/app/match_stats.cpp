@@ -47,6 +47,9 @@ nlohmann::json fighterEntry(eng::World& world, const RagdollCreature& creature) 
   nlohmann::json f;
   f["name"] = fighterName(world, creature);
   f["aiCont"] = creature.aiCont;
+  // This game's own player: online, the fighter whose view it owns.
+  const NetworkView* view = creature.entity().get<NetworkView>();
+  f["mine"] = !creature.aiCont && (!view || view->owner == 0 || view->IsMine());
   f["isDead"] = creature.isDead;
   const Health* health = creature.entity().get<Health>();
   f["hitPoints"] = health ? nlohmann::json(health->health) : nlohmann::json(nullptr);

@@ -82,11 +82,11 @@ class OnlineProcesses : public ::testing::Test {
   void expectEnds(const std::string& name, float within) {
     EXPECT_EQ(games[name]->exitStatus(within), std::optional<int>(0)) << said(name);
   }
-  /// The nickname a game's log gives its player when it joins a room: the name it is known by to others.
+  /// The name of a game's own fighter in its report: the name it is known by to the others.
   std::string nameOf(const std::string& game) {
     const nlohmann::json r = report(game);
     for (const auto& f : r["match"]["fighters"])
-      if (!f["aiCont"].get<bool>()) return f["name"];
+      if (f["mine"].get<bool>()) return f["name"];
     return {};
   }
 
@@ -137,10 +137,12 @@ INSTANTIATE_TEST_SUITE_P(Networks, OnlineBots,
                                            NetworkCase{"at_100ms_and_5_percent_loss", "0.1", "0.05"}),
                          CaseName{});
 
-TEST_F(OnlineProcesses, AKilledGameLeavesTheMatchAndALeavingHostHandsTheRoleOn) {
-  ChildProcess& host = start("host", 22.0f, false);
-  start("second", 30.0f, false);
-  ChildProcess& third = start("third", 30.0f, false);
+// Four games without the bot: the third is killed outright once all three are in the match; a fourth
+// joins late and receives the fighters there with the weapons their owners chose; the host leaves first.
+TEST_F(OnlineProcesses, AKilledGameLeavesALateJoinerGetsTheFightersAndALeavingHostHandsTheRoleOn) {
+  ChildProcess& host = start("host", 30.0f, false);
+  start("second", 40.0f, false);
+  ChildProcess& third = start("third", 40.0f, false);
   ASSERT_TRUE(waitFor([&] { return said("third").find("3 in the room") != std::string::npos; },
                       [] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); }, 20.0))
       << said("third") << "\n--- second:\n" << said("second") << "\n--- host:\n" << said("host");
@@ -148,17 +150,41 @@ TEST_F(OnlineProcesses, AKilledGameLeavesTheMatchAndALeavingHostHandsTheRoleOn) 
   std::this_thread::sleep_for(std::chrono::seconds(2));
   third.signal(SIGKILL);
   EXPECT_EQ(third.exitStatus(5.0), std::optional<int>(128 + SIGKILL));
-  EXPECT_EQ(host.exitStatus(30.0), std::optional<int>(0)) << said("host");
+  // The late joiner plays a few seconds of the match and ends while the host is still there.
+  start("fourth", 9.0f, false);
+  expectEnds("fourth", 30.0f);
+  EXPECT_EQ(host.exitStatus(40.0), std::optional<int>(0)) << said("host");
   expectEnds("second", 40.0f);
 
+  const std::string hostName = nameOf("host"), secondName = nameOf("second");
+  ASSERT_FALSE(hostName.empty());
+  ASSERT_FALSE(secondName.empty());
+  // What each owner's own report says of its fighter, the late joiner saw of it.
+  std::map<std::string, nlohmann::json> seenLate;
+  const nlohmann::json late = report("fourth");
+  for (const auto& f : late["match"]["fighters"]) seenLate[f["name"].get<std::string>()] = f;
+  for (const char* owner : {"host", "second"}) {
+    SCOPED_TRACE(owner);
+    const std::string name = nameOf(owner);
+    std::string names;
+    for (const auto& [n, f] : seenLate) names += n + " ";
+    ASSERT_EQ(seenLate.count(name), 1u) << name << " not among " << names << "\n" << said("fourth");
+    const nlohmann::json own = report(owner);
+    for (const auto& f : own["match"]["fighters"])
+      if (f["name"] == name) EXPECT_EQ(seenLate[name]["weapon"], f["weapon"]) << "its weapon choice did not reach it";
+  }
+
+  // The server notices the killed game by its silence and the host by its goodbye: the second ends alone,
+  // the host role handed to it.
   const std::string second = said("second");
-  // The server notices the killed game by its silence; the others see it leave.
   const nlohmann::json end = report("second");
   EXPECT_EQ(end["match"]["fighters"].size(), 1u) << end.dump();
   EXPECT_NE(second.find("this participant hosts the room now"), std::string::npos) << second;
-  const std::string hostName = nameOf("host");
-  ASSERT_FALSE(hostName.empty());
   EXPECT_NE(second.find("Launcher: " + hostName + " left the room"), std::string::npos) << second;
+  std::size_t leaves = 0;
+  for (std::size_t at = second.find(" left the room"); at != std::string::npos; at = second.find(" left the room", at + 1))
+    ++leaves;
+  EXPECT_EQ(leaves, 3u) << "the killed third, the late fourth and the host left: " << second;
 }
 
 }  // namespace
