@@ -35,7 +35,9 @@
 // none). While the server holds, each client lines its sends up with its room's batches: it takes the
 // mean phase at which the others' torso states reach it, less its round trip (the lowest of the last
 // few seconds, timed from its reliable packets' acknowledgements), and moves its next send a quarter of
-// the way there, at most a twentieth of the interval, so its rate stays the send rate. Relay latency is the time from a
+// the way there, at most a twentieth of the interval, so its rate stays the send rate. `--frame-hz F`
+// has the clients send and read only on frames of F per second, each client's at an offset of its own,
+// as the game's do: a client then sends on the frame nearest the time it aims at. Relay latency is the time from a
 // client handing a torso state to ENet to another client of its room decoding it, both in the client process on one
 // monotonic clock, so it includes the client threads' own delay in reading.
 //
@@ -49,7 +51,7 @@
 // run to the other (datagrams, messages, CPU, p99); then the targets:
 // 2,000 clients on one core with a p99 under 5 ms and at least 99% of the deliveries through, and the
 // goal of 5,000.
-//   room_load [clients...] [--seconds S] [--hold-ms H] [--server-core N]
+//   room_load [clients...] [--seconds S] [--hold-ms H] [--server-core N] [--frame-hz F]
 //                                          sizes (default 500 2000 5000), measured seconds each (default 5)
 //   room_load --rooms-alone [clients]      the same traffic handed straight to a RoomHost, no sockets:
 //                                          the server's own CPU per delivery (checks, codec, rooms)
@@ -136,6 +138,9 @@ constexpr double PHASE_GAIN = 0.25;
 /// Seconds over which a client takes the lowest round trip it sees (two windows: the last and this one).
 constexpr double ROUND_TRIP_WINDOW_SECONDS = 2.0;
 constexpr double MAX_HOLD_MS = 1000.0 * ff::MAX_STREAM_HOLD_SECONDS;
+/// Frame rates --frame-hz takes: at least the send rate, at most a fast monitor's.
+constexpr double MIN_FRAME_HZ = SEND_RATE;
+constexpr double MAX_FRAME_HZ = 240.0;
 
 /// How a size is run: with the server holding a room's streams to send them together (and the clients
 /// lining their sends up with their room's batches), or each stream relayed at once.
@@ -143,6 +148,16 @@ struct RunOptions {
   double holdSeconds = ff::STREAM_HOLD_SECONDS;
   /// The core the server thread runs on, -1 for the core set it was started with.
   int serverCore = -1;
+  /// Frames per second the clients send and read on, as the game does (each client's frames at an
+  /// offset of its own); 0 for any time.
+  double frameHz = 0.0;
+};
+
+/// How the simulated clients time their sends.
+struct ClientTiming {
+  /// Lines sends up with the room's batches.
+  bool align = false;
+  double frameHz = 0.0;
 };
 
 double threadCpuSeconds() {
@@ -302,8 +317,8 @@ struct SimClient {
 
 class ClientThread {
  public:
-  ClientThread(Shared& shared, std::vector<int> indices, const std::vector<std::uint16_t>& ports, bool align)
-      : shared_(shared), align_(align), latency_(LATENCY_BINS, 0) {
+  ClientThread(Shared& shared, std::vector<int> indices, const std::vector<std::uint16_t>& ports, ClientTiming timing)
+      : shared_(shared), align_(timing.align), frameHz_(timing.frameHz), latency_(LATENCY_BINS, 0) {
     host_ = enet_host_create(nullptr, indices.size(), ff::enet_link::CHANNELS, 0, 0);
     if (!host_) {
       fail("cannot create a client ENet host");
@@ -435,7 +450,7 @@ class ClientThread {
         c.nextStream = now + (static_cast<double>(c.index * 7919 % 1000) / 1000.0) / SEND_RATE;
         c.nextCall = now + (static_cast<double>(c.index * 104729 % 1000) / 1000.0) / CALLS_PER_SECOND;
       }
-      if (now >= c.nextStream) {
+      if (now >= onFrame(c, c.nextStream, false)) {
         sendStreams(c, measuring);
         // A thread that fell behind does not send a burst to catch up.
         c.nextStream = std::max(c.nextStream + 1.0 / SEND_RATE, now);
@@ -445,7 +460,7 @@ class ClientThread {
         sendCall(c, measuring);
         c.nextCall = std::max(c.nextCall + 1.0 / CALLS_PER_SECOND, now);
       }
-      nextDue = std::min({nextDue, c.nextStream, c.nextCall});
+      nextDue = std::min({nextDue, onFrame(c, c.nextStream, false), c.nextCall});
     }
     return nextDue;
   }
@@ -462,6 +477,15 @@ class ClientThread {
     const double roundTrip = c.roundTrip.lowest();
     const double off = std::remainder(arrival - roundTrip - c.nextStream, interval);
     return std::clamp(PHASE_GAIN * off, -MAX_PHASE_NUDGE_SECONDS, MAX_PHASE_NUDGE_SECONDS);
+  }
+
+  /// With frames, the frame of `c` nearest `t` (or the first at or after it, `after`): a game sends on the
+  /// frame nearest the time it aims at, and sees what arrived at the next frame.
+  double onFrame(const SimClient& c, double t, bool after) const {
+    if (frameHz_ <= 0.0) return t;
+    const double offset = static_cast<double>(c.index * 104723 % 1000) / 1000.0 / frameHz_;
+    const double k = (t - offset) * frameHz_;
+    return offset + (after ? std::ceil(k) : std::round(k)) / frameHz_;
   }
 
   void notePhase(SimClient& c, double at) {
@@ -540,7 +564,7 @@ class ClientThread {
     const bool measuring = shared_.phase.load() == Phase::Measuring;
     if (auto* s = std::get_if<ff::delivery::Stream>(&*d)) {
       // The torso states mark where the room's batches arrive (one a sender and interval).
-      if (align_ && s->values.size() == 10) notePhase(c, passStart_);
+      if (align_ && s->values.size() == 10) notePhase(c, onFrame(c, passStart_, true));
       if (!measuring) return;
       ++streamsReceived;
       float hi = 0.0f, lo = 0.0f;
@@ -594,6 +618,7 @@ class ClientThread {
 
   Shared& shared_;
   bool align_ = false;
+  double frameHz_ = 0.0;
   double passStart_ = 0.0;
   ENetHost* host_ = nullptr;
   std::vector<SimClient> clients_;
@@ -631,7 +656,7 @@ cpu_set_t clientCpus(const cpu_set_t& pool, const cpu_set_t& server, int& count)
 /// The client process: connects, joins, streams and measures, then reports through `out`: a 'B' when
 /// the measured window begins, an 'E' when it ends, then the figures.
 [[noreturn]] void runClients(int clients, const std::vector<std::uint16_t>& ports, double seconds,
-                             const cpu_set_t& pool, const cpu_set_t& serverCpus, bool align, int out) {
+                             const cpu_set_t& pool, const cpu_set_t& serverCpus, ClientTiming timing, int out) {
   int cpuCount = 0;
   cpu_set_t cpus = clientCpus(pool, serverCpus, cpuCount);
   if (cpuCount > 0) sched_setaffinity(0, sizeof cpus, &cpus);
@@ -646,7 +671,7 @@ cpu_set_t clientCpus(const cpu_set_t& pool, const cpu_set_t& server, int& count)
   for (int t = 0; t < threads; ++t) {
     std::vector<int> indices;
     for (int i = t; i < clients; i += threads) indices.push_back(i);
-    workers.push_back(std::make_unique<ClientThread>(shared, std::move(indices), ports, align));
+    workers.push_back(std::make_unique<ClientThread>(shared, std::move(indices), ports, timing));
   }
   std::vector<std::thread> running;
   for (auto& w : workers) running.emplace_back([&w] { w->run(); });
@@ -772,7 +797,8 @@ Row runSize(int clients, double seconds, const RunOptions& options) {
   if (child == 0) {
     close(pipeFds[0]);
     for (const pollfd& p : fds) close(p.fd);
-    runClients(clients, ports, seconds, pool, serverCpus, options.holdSeconds > 0.0, pipeFds[1]);
+    runClients(clients, ports, seconds, pool, serverCpus, ClientTiming{options.holdSeconds > 0.0, options.frameHz},
+               pipeFds[1]);
   }
   close(pipeFds[1]);
   fds.push_back({pipeFds[0], POLLIN, 0});
@@ -884,8 +910,9 @@ Row runSizeApart(const char* program, int clients, double seconds, const RunOpti
     close(pipeFds[0]);
     const std::string n = std::to_string(clients), s = std::to_string(seconds), fd = std::to_string(pipeFds[1]);
     const std::string hold = std::to_string(1000.0 * options.holdSeconds), core = std::to_string(options.serverCore);
+    const std::string frames = std::to_string(options.frameHz);
     execl(program, program, RUN_ONE_OPTION, n.c_str(), "--seconds", s.c_str(), fd.c_str(), hold.c_str(), core.c_str(),
-          nullptr);
+          frames.c_str(), nullptr);
     _exit(127);
   }
   close(pipeFds[1]);
@@ -990,6 +1017,15 @@ bool readSeconds(const std::string& text, double& out) {
   return true;
 }
 
+bool readFrameHz(const std::string& text, double& out) {
+  char* end = nullptr;
+  const double v = std::strtod(text.c_str(), &end);
+  if (text.empty() || *end != 0 || !std::isfinite(v) || (v != 0.0 && (v < MIN_FRAME_HZ || v > MAX_FRAME_HZ)))
+    return false;
+  out = v;
+  return true;
+}
+
 bool readHoldMs(const std::string& text, double& out) {
   char* end = nullptr;
   const double v = std::strtod(text.c_str(), &end);
@@ -1000,10 +1036,11 @@ bool readHoldMs(const std::string& text, double& out) {
 
 int usage(const std::string& problem) {
   std::fprintf(stderr,
-               "room_load: %s\nusage: room_load [clients...] [--seconds S] [--hold-ms H] [--server-core N]\n"
-               "         (clients 2 to %d, S 0.5 to %.0f, H 0 to %.0f)\n"
+               "room_load: %s\nusage: room_load [clients...] [--seconds S] [--hold-ms H] [--server-core N] "
+               "[--frame-hz F]\n"
+               "         (clients 2 to %d, S 0.5 to %.0f, H 0 to %.0f, F 0 or %.0f to %.0f)\n"
                "       room_load --rooms-alone [clients]\n",
-               problem.c_str(), MAX_CLIENTS_ARG, MAX_SECONDS, MAX_HOLD_MS);
+               problem.c_str(), MAX_CLIENTS_ARG, MAX_SECONDS, MAX_HOLD_MS, MIN_FRAME_HZ, MAX_FRAME_HZ);
   return 2;
 }
 
@@ -1026,13 +1063,13 @@ double ratio(double a, double b) { return b > 0.0 ? a / b : 0.0; }
 
 int main(int argc, char** argv) {
   eng::log::setConsoleLevel(eng::log::Level::Error);
-  if (argc == 8 && std::string(argv[1]) == RUN_ONE_OPTION) {
+  if (argc == 9 && std::string(argv[1]) == RUN_ONE_OPTION) {
     int clients = 0, fd = -1;
     double seconds = 0.0, holdMs = 0.0;
     RunOptions options;
     if (!readInt(argv[2], 2, MAX_CLIENTS_ARG, clients) || !readSeconds(argv[4], seconds) ||
         !readInt(argv[5], 3, 1 << 20, fd) || !readHoldMs(argv[6], holdMs) ||
-        !readInt(argv[7], -1, CPU_SETSIZE - 1, options.serverCore))
+        !readInt(argv[7], -1, CPU_SETSIZE - 1, options.serverCore) || !readFrameHz(argv[8], options.frameHz))
       return usage("bad arguments for one run");
     options.holdSeconds = holdMs / 1000.0;
     if (!ff::enet_link::ensureStarted()) return usage("ENet did not start");
@@ -1074,6 +1111,12 @@ int main(int argc, char** argv) {
       holds = {ms / 1000.0};
       continue;
     }
+    if (arg == "--frame-hz") {
+      if (i + 1 >= argc || !readFrameHz(argv[++i], options.frameHz))
+        return usage("--frame-hz needs 0 or frames per second from " + std::to_string(int(MIN_FRAME_HZ)) + " to " +
+                     std::to_string(int(MAX_FRAME_HZ)));
+      continue;
+    }
     if (arg == "--server-core") {
       if (i + 1 >= argc || !readInt(argv[++i], 0, CPU_SETSIZE - 1, options.serverCore) ||
           !CPU_ISSET(options.serverCore, &mine) || CPU_COUNT(&mine) < 2)
@@ -1098,6 +1141,8 @@ int main(int argc, char** argv) {
       "rooms of %d, %.0f states/s on each of %d views and %.0f calls/s per client; %.0f s warm-up, %.1f s "
       "measured\n",
       ROOM_SIZE, SEND_RATE, STREAMED_VIEWS, CALLS_PER_SECOND, WARMUP_SECONDS, seconds);
+  if (options.frameHz > 0.0)
+    std::printf("clients send and read on frames of their own at %.0f Hz, as the game does\n", options.frameHz);
   std::printf("%8s %5s %6s %4s %10s %10s %10s %6s %6s %7s %12s %6s %8s %8s %8s %8s %8s %6s  %s\n", "clients", "hold",
               "rooms", "srv", "in msg/s", "out msg/s", "dgram/s", "st/bat", "late%", "deliv%", "cpu us/cl/s", "core%",
               "p50 ms", "p99 ms", "max ms", "RSS MB", "+server", "c.thr", "targets");
