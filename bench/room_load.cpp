@@ -3,10 +3,13 @@
 // runs on one thread of a process of its own.
 //
 // Each size runs in a fresh process (so its memory figure is its own) that opens the server and forks the
-// clients. The server process keeps the affinity it was started with (pin it: `taskset -c 3
-// ./build/room_load`) and its one thread waits in poll() on the server's socket, then services it, as
-// `flopfight-server` does; its CPU time comes from CLOCK_THREAD_CPUTIME_ID over the measured window, so
-// whatever else runs on that core does not count. The client process moves itself to every other core.
+// clients. With `--server-core N` the server process pins itself to core N and the client process takes
+// the other cores the program was started on (`taskset -c 8-14 ./build/room_load --server-core 9` keeps
+// everything within 8-14); without it the server keeps the affinity it was started with (pin it: `taskset
+// -c 3 ./build/room_load`) and the client process moves itself to every other core of the machine. The
+// server's one thread waits in ppoll() on the server's socket, no longer than the next room's held
+// streams may wait, then services it, as `flopfight-server` does; its CPU time comes from
+// CLOCK_THREAD_CPUTIME_ID over the measured window, so whatever else runs on that core does not count.
 // On loopback the kernel hands each datagram to its receiver's socket (and wakes the receiver) inside the
 // sender's sendmsg, so the server's CPU time holds the receiving half of what it sends as well, which a
 // network card and the clients' machines would otherwise take.
@@ -25,17 +28,31 @@
 // room exists, joins one at random; it then spawns its fighter (two streamed views) and, when every
 // client is in its room, streams both views at the send rate (its torso body's state, ten floats, two of
 // which carry the send time; its arm aim, one float) and calls "RPC_OnAttack" (a Vec2) and
-// "RPC_SetHealth" (an int32) in turn, two calls a second. Relay latency is the time from a client
-// handing a torso state to ENet to another client of its room decoding it, both in the client process
-// on one monotonic clock, so it includes the client threads' own delay in reading.
+// "RPC_SetHealth" (an int32) in turn, two calls a second.
 //
-// Prints, per size: clients, rooms, servers, messages into and out of the server per second (as the
-// clients sent and received them), the share of expected deliveries that arrived, the server's CPU
+// Each size runs twice: first with every stream relayed at once, then with the server holding a room's
+// streams up to ff::STREAM_HOLD_SECONDS to send them together (`--hold-ms H` runs only that hold, 0 for
+// none). While the server holds, each client lines its sends up with its room's batches: it takes the
+// mean phase at which the others' torso states reach it, less its round trip (the lowest of the last
+// few seconds, timed from its reliable packets' acknowledgements), and moves its next send a quarter of
+// the way there, at most a twentieth of the interval, so its rate stays the send rate. `--frame-hz F`
+// has the clients send and read only on frames of F per second, each client's at an offset of its own,
+// as the game's do: a client then sends on the frame nearest the time it aims at. Relay latency is the time from a
+// client handing a torso state to ENet to another client of its room decoding it, both in the client process on one
+// monotonic clock, so it includes the client threads' own delay in reading.
+//
+// Prints, per size and hold: clients, the hold in ms, rooms, servers, messages into and out of the server
+// per second (as the clients sent and received them), the UDP datagrams the server sent per second
+// (ENet's own counts: acknowledgements and pings included), stream states per batch and the share of
+// batches that left at the hold time rather than complete, the share of expected deliveries that
+// arrived, the server's CPU
 // microseconds per client per second and its share of its core, p50 and p99 relay latency, and the
-// server process's resident memory (and what it grew by since the server opened); then the targets:
+// server process's resident memory (and what it grew by since the server opened); the ratios of the held
+// run to the other (datagrams, messages, CPU, p99); then the targets:
 // 2,000 clients on one core with a p99 under 5 ms and at least 99% of the deliveries through, and the
 // goal of 5,000.
-//   room_load [clients...] [--seconds S]   sizes (default 500 2000 5000), measured seconds each (default 5)
+//   room_load [clients...] [--seconds S] [--hold-ms H] [--server-core N] [--frame-hz F]
+//                                          sizes (default 500 2000 5000), measured seconds each (default 5)
 //   room_load --rooms-alone [clients]      the same traffic handed straight to a RoomHost, no sockets:
 //                                          the server's own CPU per delivery (checks, codec, rooms)
 
@@ -58,8 +75,10 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <numbers>
 #include <string>
 #include <thread>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -79,8 +98,9 @@ constexpr double SEND_RATE = 20.0;
 constexpr double CALLS_PER_SECOND = 2.0;
 constexpr double DEFAULT_SECONDS = 5.0;
 constexpr double MAX_SECONDS = 120.0;
-/// Streaming before the measured window, so that it starts in the steady state.
-constexpr double WARMUP_SECONDS = 1.0;
+/// Streaming before the measured window, so that it starts in the steady state (the clients in step
+/// with their rooms' batches, where the server holds streams).
+constexpr double WARMUP_SECONDS = 2.0;
 constexpr int MAX_CLIENTS_ARG = 20'000;
 /// Simulated clients per client thread, about: few enough that a thread keeps up with its deliveries.
 constexpr int CLIENTS_PER_THREAD = 200;
@@ -108,6 +128,37 @@ constexpr double TARGET_DELIVERED = 0.99;
 /// Latency histogram: bins of this many microseconds, up to LATENCY_BINS of them, the last open-ended.
 constexpr std::uint64_t LATENCY_BIN_US = 10;
 constexpr std::size_t LATENCY_BINS = 20'000;
+/// Most a client moves its send time in one send interval to meet its room's batch: small enough that
+/// its rate stays the send rate (a twentieth of the interval), large enough to line up within the warm-up.
+constexpr double MAX_PHASE_NUDGE_SECONDS = 0.05 / SEND_RATE;
+/// The share of its distance from the room's phase that a client moves by each interval. The clients
+/// follow each other, so whatever all of them misjudge (the round trip, the hold) moves the whole room,
+/// by this share of it an interval: small, so that the rate moves by a fraction of a percent.
+constexpr double PHASE_GAIN = 0.25;
+/// Seconds over which a client takes the lowest round trip it sees (two windows: the last and this one).
+constexpr double ROUND_TRIP_WINDOW_SECONDS = 2.0;
+constexpr double MAX_HOLD_MS = 1000.0 * ff::MAX_STREAM_HOLD_SECONDS;
+/// Frame rates --frame-hz takes: at least the send rate, at most a fast monitor's.
+constexpr double MIN_FRAME_HZ = SEND_RATE;
+constexpr double MAX_FRAME_HZ = 240.0;
+
+/// How a size is run: with the server holding a room's streams to send them together (and the clients
+/// lining their sends up with their room's batches), or each stream relayed at once.
+struct RunOptions {
+  double holdSeconds = ff::STREAM_HOLD_SECONDS;
+  /// The core the server thread runs on, -1 for the core set it was started with.
+  int serverCore = -1;
+  /// Frames per second the clients send and read on, as the game does (each client's frames at an
+  /// offset of its own); 0 for any time.
+  double frameHz = 0.0;
+};
+
+/// How the simulated clients time their sends.
+struct ClientTiming {
+  /// Lines sends up with the room's batches.
+  bool align = false;
+  double frameHz = 0.0;
+};
 
 double threadCpuSeconds() {
   timespec ts{};
@@ -183,8 +234,14 @@ struct Row {
   std::int32_t clients = 0;
   std::int32_t rooms = 0;
   std::int32_t servers = 0;
+  double holdMs = 0.0;
   double inPerSecond = 0.0;
   double outPerSecond = 0.0;
+  /// UDP datagrams the servers sent, and stream states per batch they held them in.
+  double datagramsOutPerSecond = 0.0;
+  double streamsPerBatch = 0.0;
+  /// Share of the batches that left at the hold time, not complete.
+  double atHoldTime = 0.0;
   double delivered = 0.0;  // share of expected deliveries that arrived
   double cpuMicrosPerClient = 0.0;
   double coreShare = 0.0;  // server thread CPU seconds per wall second
@@ -218,8 +275,34 @@ struct Shared {
   std::uint64_t epochMicros = 0;
 };
 
+/// The shortest round trip seen lately: ENet's estimate follows every wait in a queue, on the server and
+/// here, which differs from client to client; its low over a few seconds is the network's share.
+struct MinRoundTrip {
+  double windowStart = 0.0;
+  double current = 1e9;
+  double previous = 1e9;
+  void take(double sample, double now) {
+    if (now - windowStart >= ROUND_TRIP_WINDOW_SECONDS) {
+      previous = current;
+      current = 1e9;
+      windowStart = now;
+    }
+    current = std::min(current, sample);
+  }
+  /// Seconds; 0 before the first sample.
+  double lowest() const {
+    const double low = std::min(current, previous);
+    return low < 1e9 ? low : 0.0;
+  }
+};
+
 struct SimClient {
   enum class Stage { Connecting, AwaitingService, Creating, WaitingToJoin, Joining, InRoom, Gone };
+  /// The room's states received since this client's last send, as a sum of unit vectors of their phase
+  /// within the send interval (their mean phase is where the room's batch arrives).
+  double phaseX = 0.0;
+  double phaseY = 0.0;
+  MinRoundTrip roundTrip;
   ENetPeer* peer = nullptr;
   int index = 0;
   Stage stage = Stage::Connecting;
@@ -234,8 +317,8 @@ struct SimClient {
 
 class ClientThread {
  public:
-  ClientThread(Shared& shared, std::vector<int> indices, const std::vector<std::uint16_t>& ports)
-      : shared_(shared), latency_(LATENCY_BINS, 0) {
+  ClientThread(Shared& shared, std::vector<int> indices, const std::vector<std::uint16_t>& ports, ClientTiming timing)
+      : shared_(shared), align_(timing.align), frameHz_(timing.frameHz), latency_(LATENCY_BINS, 0) {
     host_ = enet_host_create(nullptr, indices.size(), ff::enet_link::CHANNELS, 0, 0);
     if (!host_) {
       fail("cannot create a client ENet host");
@@ -268,6 +351,9 @@ class ClientThread {
         nextDue = std::min(nextDue, sendDue(now));
       enet_host_flush(host_);
       ENetEvent event;
+      // What this pass reads arrived when the thread woke; the time read one by one would hold the
+      // thread's own delay in getting through it, which differs from client to client.
+      passStart_ = monotonicSeconds();
       while (enet_host_service(host_, &event, 0) > 0) onEvent(event);
       // Wait for traffic, or until the next state is due, whichever comes first.
       double wait = std::max(0.0, nextDue - monotonicSeconds());
@@ -302,6 +388,10 @@ class ClientThread {
     const bool unreliable = ff::isUnreliable(request);
     ENetPacket* packet = enet_packet_create(bytes->data(), bytes->size(),
                                             unreliable ? 0u : static_cast<enet_uint32>(ENET_PACKET_FLAG_RELIABLE));
+    if (!unreliable && align_ && c.stage == SimClient::Stage::InRoom) {
+      packet->userData = new AckWatch{&c, monotonicSeconds()};
+      packet->freeCallback = &AckWatch::onFreed;
+    }
     if (enet_peer_send(c.peer, unreliable ? ff::enet_link::STREAM_CHANNEL : ff::enet_link::RELIABLE_CHANNEL, packet) <
         0) {
       enet_packet_destroy(packet);
@@ -309,6 +399,20 @@ class ClientThread {
     }
     return true;
   }
+
+  /// A reliable packet of a client on its way: ENet lets go of it when the server's acknowledgement
+  /// arrives, which gives a round trip to the microsecond. ENet's own estimate is whole milliseconds,
+  /// smoothed in integer steps that stop up to 7 ms from the truth: too coarse to line sends up by.
+  struct AckWatch {
+    SimClient* client;
+    double sentAt;
+    static void onFreed(ENetPacket* packet) {
+      auto* watch = static_cast<AckWatch*>(packet->userData);
+      const double now = monotonicSeconds();
+      watch->client->roundTrip.take(now - watch->sentAt, now);
+      delete watch;
+    }
+  };
 
   /// Starts connections up to MAX_CONNECTING at once: thousands of handshakes at the same moment
   /// overflow the sockets' buffers and time out, which is a connect storm, not the load measured here.
@@ -346,18 +450,48 @@ class ClientThread {
         c.nextStream = now + (static_cast<double>(c.index * 7919 % 1000) / 1000.0) / SEND_RATE;
         c.nextCall = now + (static_cast<double>(c.index * 104729 % 1000) / 1000.0) / CALLS_PER_SECOND;
       }
-      if (now >= c.nextStream) {
+      if (now >= onFrame(c, c.nextStream, false)) {
         sendStreams(c, measuring);
         // A thread that fell behind does not send a burst to catch up.
         c.nextStream = std::max(c.nextStream + 1.0 / SEND_RATE, now);
+        if (align_) c.nextStream += phaseNudge(c);
       }
       if (now >= c.nextCall) {
         sendCall(c, measuring);
         c.nextCall = std::max(c.nextCall + 1.0 / CALLS_PER_SECOND, now);
       }
-      nextDue = std::min({nextDue, c.nextStream, c.nextCall});
+      nextDue = std::min({nextDue, onFrame(c, c.nextStream, false), c.nextCall});
     }
     return nextDue;
+  }
+
+  /// How far to move the client's next send so that its state reaches the server with its room's others:
+  /// the others' states arrive here at their mean phase, so they left the server about half a round trip
+  /// before, and reached it from their senders half a round trip before that. Bounded, so that the client
+  /// drifts into step over a few intervals rather than jumping.
+  double phaseNudge(SimClient& c) const {
+    const double x = std::exchange(c.phaseX, 0.0), y = std::exchange(c.phaseY, 0.0);
+    if (x == 0.0 && y == 0.0) return 0.0;
+    const double interval = 1.0 / SEND_RATE;
+    const double arrival = std::atan2(y, x) / (2.0 * std::numbers::pi) * interval;
+    const double roundTrip = c.roundTrip.lowest();
+    const double off = std::remainder(arrival - roundTrip - c.nextStream, interval);
+    return std::clamp(PHASE_GAIN * off, -MAX_PHASE_NUDGE_SECONDS, MAX_PHASE_NUDGE_SECONDS);
+  }
+
+  /// With frames, the frame of `c` nearest `t` (or the first at or after it, `after`): a game sends on the
+  /// frame nearest the time it aims at, and sees what arrived at the next frame.
+  double onFrame(const SimClient& c, double t, bool after) const {
+    if (frameHz_ <= 0.0) return t;
+    const double offset = static_cast<double>(c.index * 104723 % 1000) / 1000.0 / frameHz_;
+    const double k = (t - offset) * frameHz_;
+    return offset + (after ? std::ceil(k) : std::round(k)) / frameHz_;
+  }
+
+  void notePhase(SimClient& c, double at) {
+    const double angle = 2.0 * std::numbers::pi * std::remainder(at, 1.0 / SEND_RATE) * SEND_RATE;
+    c.phaseX += std::cos(angle);
+    c.phaseY += std::sin(angle);
   }
 
   void sendStreams(SimClient& c, bool measuring) {
@@ -429,6 +563,8 @@ class ClientThread {
     if (!d) return fail("a delivery does not decode: " + why);
     const bool measuring = shared_.phase.load() == Phase::Measuring;
     if (auto* s = std::get_if<ff::delivery::Stream>(&*d)) {
+      // The torso states mark where the room's batches arrive (one a sender and interval).
+      if (align_ && s->values.size() == 10) notePhase(c, onFrame(c, passStart_, true));
       if (!measuring) return;
       ++streamsReceived;
       float hi = 0.0f, lo = 0.0f;
@@ -481,6 +617,9 @@ class ClientThread {
   }
 
   Shared& shared_;
+  bool align_ = false;
+  double frameHz_ = 0.0;
+  double passStart_ = 0.0;
   ENetHost* host_ = nullptr;
   std::vector<SimClient> clients_;
   std::vector<ENetAddress> servers_;
@@ -501,14 +640,13 @@ double percentileMs(const std::vector<std::uint64_t>& hist, std::int64_t total, 
   return static_cast<double>(hist.size() * LATENCY_BIN_US) / 1000.0;
 }
 
-/// Every CPU of the machine but the server's, for the client process; empty when that leaves none.
-cpu_set_t clientCpus(const cpu_set_t& server, int& count) {
+/// The CPUs of `pool` but the server's, for the client process; empty when that leaves none.
+cpu_set_t clientCpus(const cpu_set_t& pool, const cpu_set_t& server, int& count) {
   cpu_set_t out;
   CPU_ZERO(&out);
   count = 0;
-  const long online = sysconf(_SC_NPROCESSORS_ONLN);
-  for (int cpu = 0; cpu < online && cpu < CPU_SETSIZE; ++cpu)
-    if (!CPU_ISSET(cpu, &server)) {
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+    if (CPU_ISSET(cpu, &pool) && !CPU_ISSET(cpu, &server)) {
       CPU_SET(cpu, &out);
       ++count;
     }
@@ -518,9 +656,9 @@ cpu_set_t clientCpus(const cpu_set_t& server, int& count) {
 /// The client process: connects, joins, streams and measures, then reports through `out`: a 'B' when
 /// the measured window begins, an 'E' when it ends, then the figures.
 [[noreturn]] void runClients(int clients, const std::vector<std::uint16_t>& ports, double seconds,
-                             const cpu_set_t& serverCpus, int out) {
+                             const cpu_set_t& pool, const cpu_set_t& serverCpus, ClientTiming timing, int out) {
   int cpuCount = 0;
-  cpu_set_t cpus = clientCpus(serverCpus, cpuCount);
+  cpu_set_t cpus = clientCpus(pool, serverCpus, cpuCount);
   if (cpuCount > 0) sched_setaffinity(0, sizeof cpus, &cpus);
   const int threads = std::clamp((clients + CLIENTS_PER_THREAD - 1) / CLIENTS_PER_THREAD, 1,
                                  std::max(1, std::min(MAX_CLIENT_THREADS, cpuCount)));
@@ -533,7 +671,7 @@ cpu_set_t clientCpus(const cpu_set_t& server, int& count) {
   for (int t = 0; t < threads; ++t) {
     std::vector<int> indices;
     for (int i = t; i < clients; i += threads) indices.push_back(i);
-    workers.push_back(std::make_unique<ClientThread>(shared, std::move(indices), ports));
+    workers.push_back(std::make_unique<ClientThread>(shared, std::move(indices), ports, timing));
   }
   std::vector<std::thread> running;
   for (auto& w : workers) running.emplace_back([&w] { w->run(); });
@@ -592,9 +730,26 @@ cpu_set_t clientCpus(const cpu_set_t& server, int& count) {
 // The server ---------------------------------------------------------------------------------------------
 
 /// One size: the server on this thread, the clients in a child process.
-Row runSize(int clients, double seconds) {
+Row runSize(int clients, double seconds, const RunOptions& options) {
   Row row;
   row.clients = clients;
+  row.holdMs = 1000.0 * options.holdSeconds;
+  // The clients take the cores this process may use, less the server's.
+  cpu_set_t pool;
+  CPU_ZERO(&pool);
+  if (options.serverCore >= 0) {
+    sched_getaffinity(0, sizeof pool, &pool);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(options.serverCore, &one);
+    if (!CPU_ISSET(options.serverCore, &pool) || sched_setaffinity(0, sizeof one, &one) != 0) {
+      setError(row.error, "cannot run on core " + std::to_string(options.serverCore));
+      return row;
+    }
+  } else {
+    const long online = sysconf(_SC_NPROCESSORS_ONLN);
+    for (int cpu = 0; cpu < online && cpu < CPU_SETSIZE; ++cpu) CPU_SET(cpu, &pool);
+  }
   row.rooms = (clients + ROOM_SIZE - 1) / ROOM_SIZE;
   const int maxPerServer = static_cast<int>(ff::EnetRoomHost::MAX_CLIENTS);
   row.servers = (clients + maxPerServer - 1) / maxPerServer;
@@ -606,6 +761,7 @@ Row runSize(int clients, double seconds) {
   for (int s = 0; s < row.servers; ++s) {
     ff::EnetRoomHostConfig config;
     config.bindHost = "127.0.0.1";
+    config.streamHoldSeconds = options.holdSeconds;
     // Rooms are dealt out in turn, so a server's share is within a room of the even split.
     config.maxClients = std::min<std::size_t>(ff::EnetRoomHost::MAX_CLIENTS,
                                               static_cast<std::size_t>(clients / row.servers + ROOM_SIZE));
@@ -641,7 +797,8 @@ Row runSize(int clients, double seconds) {
   if (child == 0) {
     close(pipeFds[0]);
     for (const pollfd& p : fds) close(p.fd);
-    runClients(clients, ports, seconds, serverCpus, pipeFds[1]);
+    runClients(clients, ports, seconds, pool, serverCpus, ClientTiming{options.holdSeconds > 0.0, options.frameHz},
+               pipeFds[1]);
   }
   close(pipeFds[1]);
   fds.push_back({pipeFds[0], POLLIN, 0});
@@ -652,11 +809,28 @@ Row runSize(int clients, double seconds) {
   const std::size_t reportSize = 2 + sizeof(ClientFigures);
   bool pipeOpen = true;
   double rss = 0.0;
+  auto totals = [&] {
+    ff::EnetRoomHostStats sum;
+    ff::RoomHostCounters held;
+    for (const auto& server : servers) {
+      sum.datagramsSent += server->stats().datagramsSent;
+      held.streamsHeld += server->host().counters().streamsHeld;
+      held.streamBatches += server->host().counters().streamBatches;
+      held.batchesAtHoldTime += server->host().counters().batchesAtHoldTime;
+    }
+    return std::pair{sum, held};
+  };
+  std::pair<ff::EnetRoomHostStats, ff::RoomHostCounters> atStart, atEnd;
   while (pipeOpen) {
-    poll(fds.data(), fds.size(), 1);
+    // Waits no longer than the next room's held streams may wait, nor than the service gap.
+    double wait = MAX_SERVICE_GAP_SECONDS / 2.0;
+    for (const auto& server : servers) wait = std::min(wait, server->secondsToNextFlush());
+    timespec ts{0, static_cast<long>(wait * 1e9)};
+    ppoll(fds.data(), fds.size(), &ts, nullptr);
     const double now = monotonicSeconds();
     for (std::size_t s = 0; s < servers.size(); ++s)
-      if ((fds[s].revents & POLLIN) || now - lastService[s] >= MAX_SERVICE_GAP_SECONDS) {
+      if ((fds[s].revents & POLLIN) || now - lastService[s] >= MAX_SERVICE_GAP_SECONDS ||
+          servers[s]->secondsToNextFlush() <= 0.0) {
         servers[s]->service(0);
         lastService[s] = now;
       }
@@ -669,9 +843,11 @@ Row runSize(int clients, double seconds) {
         if (report.size() == 1) {
           cpuStart = threadCpuSeconds();
           wallStart = monotonicSeconds();
+          atStart = totals();
         } else if (report.size() == 2) {
           cpuEnd = threadCpuSeconds();
           wallEnd = monotonicSeconds();
+          atEnd = totals();
           rss = residentMegabytes();
         }
       }
@@ -698,6 +874,13 @@ Row runSize(int clients, double seconds) {
   row.delivered =
       f.expected > 0 ? static_cast<double>(f.streamsReceived + f.callsReceived) / static_cast<double>(f.expected) : 0.0;
   const double wall = std::max(1e-9, wallEnd - wallStart);
+  row.datagramsOutPerSecond = static_cast<double>(atEnd.first.datagramsSent - atStart.first.datagramsSent) / wall;
+  const auto batches = atEnd.second.streamBatches - atStart.second.streamBatches;
+  row.streamsPerBatch =
+      batches > 0 ? static_cast<double>(atEnd.second.streamsHeld - atStart.second.streamsHeld) / batches : 0.0;
+  row.atHoldTime =
+      batches > 0 ? static_cast<double>(atEnd.second.batchesAtHoldTime - atStart.second.batchesAtHoldTime) / batches
+                  : 0.0;
   row.coreShare = (cpuEnd - cpuStart) / wall;
   row.cpuMicrosPerClient = row.coreShare * 1e6 / clients;
   row.p50Ms = f.p50Ms;
@@ -709,7 +892,7 @@ Row runSize(int clients, double seconds) {
 
 /// Runs one size in a fresh process (this program again, told to run one size and write its row to a
 /// pipe), so that the memory it reports is its own from a clean start, not pages shared with a parent.
-Row runSizeApart(const char* program, int clients, double seconds) {
+Row runSizeApart(const char* program, int clients, double seconds, const RunOptions& options) {
   Row row;
   row.clients = clients;
   int pipeFds[2];
@@ -726,7 +909,10 @@ Row runSizeApart(const char* program, int clients, double seconds) {
   if (child == 0) {
     close(pipeFds[0]);
     const std::string n = std::to_string(clients), s = std::to_string(seconds), fd = std::to_string(pipeFds[1]);
-    execl(program, program, RUN_ONE_OPTION, n.c_str(), "--seconds", s.c_str(), fd.c_str(), nullptr);
+    const std::string hold = std::to_string(1000.0 * options.holdSeconds), core = std::to_string(options.serverCore);
+    const std::string frames = std::to_string(options.frameHz);
+    execl(program, program, RUN_ONE_OPTION, n.c_str(), "--seconds", s.c_str(), fd.c_str(), hold.c_str(), core.c_str(),
+          frames.c_str(), nullptr);
     _exit(127);
   }
   close(pipeFds[1]);
@@ -831,26 +1017,63 @@ bool readSeconds(const std::string& text, double& out) {
   return true;
 }
 
+bool readFrameHz(const std::string& text, double& out) {
+  char* end = nullptr;
+  const double v = std::strtod(text.c_str(), &end);
+  if (text.empty() || *end != 0 || !std::isfinite(v) || (v != 0.0 && (v < MIN_FRAME_HZ || v > MAX_FRAME_HZ)))
+    return false;
+  out = v;
+  return true;
+}
+
+bool readHoldMs(const std::string& text, double& out) {
+  char* end = nullptr;
+  const double v = std::strtod(text.c_str(), &end);
+  if (text.empty() || *end != 0 || !std::isfinite(v) || v < 0.0 || v > MAX_HOLD_MS) return false;
+  out = v;
+  return true;
+}
+
 int usage(const std::string& problem) {
   std::fprintf(stderr,
-               "room_load: %s\nusage: room_load [clients...] [--seconds S]  (clients 2 to %d, S 0.5 to %.0f)\n"
+               "room_load: %s\nusage: room_load [clients...] [--seconds S] [--hold-ms H] [--server-core N] "
+               "[--frame-hz F]\n"
+               "         (clients 2 to %d, S 0.5 to %.0f, H 0 to %.0f, F 0 or %.0f to %.0f)\n"
                "       room_load --rooms-alone [clients]\n",
-               problem.c_str(), MAX_CLIENTS_ARG, MAX_SECONDS);
+               problem.c_str(), MAX_CLIENTS_ARG, MAX_SECONDS, MAX_HOLD_MS, MIN_FRAME_HZ, MAX_FRAME_HZ);
   return 2;
 }
+
+void printRow(const Row& r) {
+  if (!r.ran) {
+    std::printf("%8d %5.1f  not measured: %s\n", r.clients, r.holdMs, r.error[0] ? r.error : "no figures");
+    return;
+  }
+  std::printf(
+      "%8d %5.1f %6d %4d %10.0f %10.0f %10.0f %6.2f %6.1f %7.2f %12.2f %6.1f %8s %8s %8s %8.1f %8.1f %6d  %s%s%s\n",
+      r.clients, r.holdMs, r.rooms, r.servers, r.inPerSecond, r.outPerSecond, r.datagramsOutPerSecond,
+      r.streamsPerBatch, 100.0 * r.atHoldTime, 100.0 * r.delivered, r.cpuMicrosPerClient, 100.0 * r.coreShare,
+      latencyText(r.p50Ms).c_str(), latencyText(r.p99Ms).c_str(), latencyText(r.maxMs).c_str(), r.rssMb,
+      r.rssMb - r.rssBeforeMb, r.clientThreads, r.targetsHold() ? "hold" : "NOT held", r.error[0] ? ": " : "", r.error);
+}
+
+double ratio(double a, double b) { return b > 0.0 ? a / b : 0.0; }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   eng::log::setConsoleLevel(eng::log::Level::Error);
-  if (argc == 6 && std::string(argv[1]) == RUN_ONE_OPTION) {
+  if (argc == 9 && std::string(argv[1]) == RUN_ONE_OPTION) {
     int clients = 0, fd = -1;
-    double seconds = 0.0;
+    double seconds = 0.0, holdMs = 0.0;
+    RunOptions options;
     if (!readInt(argv[2], 2, MAX_CLIENTS_ARG, clients) || !readSeconds(argv[4], seconds) ||
-        !readInt(argv[5], 3, 1 << 20, fd))
+        !readInt(argv[5], 3, 1 << 20, fd) || !readHoldMs(argv[6], holdMs) ||
+        !readInt(argv[7], -1, CPU_SETSIZE - 1, options.serverCore) || !readFrameHz(argv[8], options.frameHz))
       return usage("bad arguments for one run");
+    options.holdSeconds = holdMs / 1000.0;
     if (!ff::enet_link::ensureStarted()) return usage("ENet did not start");
-    Row r = runSize(clients, seconds);
+    Row r = runSize(clients, seconds, options);
     writeAll(fd, &r, sizeof r);
     return 0;
   }
@@ -868,11 +1091,36 @@ int main(int argc, char** argv) {
   }
   std::vector<int> sizes;
   double seconds = DEFAULT_SECONDS;
+  // Without --hold-ms each size runs twice, each stream relayed at once and then held, for the ratios.
+  std::vector<double> holds = {0.0, ff::STREAM_HOLD_SECONDS};
+  RunOptions options;
+  cpu_set_t mine;
+  CPU_ZERO(&mine);
+  sched_getaffinity(0, sizeof mine, &mine);
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--seconds") {
       if (i + 1 >= argc || !readSeconds(argv[++i], seconds))
         return usage("--seconds needs a number of seconds from 0.5 to " + std::to_string(int(MAX_SECONDS)));
+      continue;
+    }
+    if (arg == "--hold-ms") {
+      double ms = 0.0;
+      if (i + 1 >= argc || !readHoldMs(argv[++i], ms))
+        return usage("--hold-ms needs milliseconds from 0 to " + std::to_string(int(MAX_HOLD_MS)));
+      holds = {ms / 1000.0};
+      continue;
+    }
+    if (arg == "--frame-hz") {
+      if (i + 1 >= argc || !readFrameHz(argv[++i], options.frameHz))
+        return usage("--frame-hz needs 0 or frames per second from " + std::to_string(int(MIN_FRAME_HZ)) + " to " +
+                     std::to_string(int(MAX_FRAME_HZ)));
+      continue;
+    }
+    if (arg == "--server-core") {
+      if (i + 1 >= argc || !readInt(argv[++i], 0, CPU_SETSIZE - 1, options.serverCore) ||
+          !CPU_ISSET(options.serverCore, &mine) || CPU_COUNT(&mine) < 2)
+        return usage("--server-core needs one of the cores this runs on, with another left for the clients");
       continue;
     }
     int n = 0;
@@ -881,33 +1129,39 @@ int main(int argc, char** argv) {
   }
   if (sizes.empty()) sizes = {500, TARGET_CLIENTS, GOAL_CLIENTS};
 
-  cpu_set_t mine;
-  CPU_ZERO(&mine);
-  sched_getaffinity(0, sizeof mine, &mine);
-  if (CPU_COUNT(&mine) != 1)
-    std::printf("note: the server is not pinned to one core (run under taskset -c N); it shares %d\n",
-                CPU_COUNT(&mine));
+  if (options.serverCore >= 0)
+    std::printf("server on core %d, clients on the %d other cores it was started on\n", options.serverCore,
+                CPU_COUNT(&mine) - 1);
+  else if (CPU_COUNT(&mine) != 1)
+    std::printf(
+        "note: the server is not pinned to one core (run under taskset -c N, or --server-core N); it shares "
+        "%d\n",
+        CPU_COUNT(&mine));
   std::printf(
       "rooms of %d, %.0f states/s on each of %d views and %.0f calls/s per client; %.0f s warm-up, %.1f s "
       "measured\n",
       ROOM_SIZE, SEND_RATE, STREAMED_VIEWS, CALLS_PER_SECOND, WARMUP_SECONDS, seconds);
-  std::printf("%8s %6s %4s %10s %10s %7s %12s %6s %8s %8s %8s %8s %8s %7s  %s\n", "clients", "rooms", "srv", "in msg/s",
-              "out msg/s", "deliv%", "cpu us/cl/s", "core%", "p50 ms", "p99 ms", "max ms", "RSS MB", "+server", "c.thr",
-              "targets");
+  if (options.frameHz > 0.0)
+    std::printf("clients send and read on frames of their own at %.0f Hz, as the game does\n", options.frameHz);
+  std::printf("%8s %5s %6s %4s %10s %10s %10s %6s %6s %7s %12s %6s %8s %8s %8s %8s %8s %6s  %s\n", "clients", "hold",
+              "rooms", "srv", "in msg/s", "out msg/s", "dgram/s", "st/bat", "late%", "deliv%", "cpu us/cl/s", "core%",
+              "p50 ms", "p99 ms", "max ms", "RSS MB", "+server", "c.thr", "targets");
   std::vector<Row> rows;
   for (int n : sizes) {
-    Row r = runSizeApart("/proc/self/exe", n, seconds);
-    rows.push_back(r);
-    if (!r.ran) {
-      std::printf("%8d  not measured: %s\n", r.clients, r.error[0] ? r.error : "no figures");
-      continue;
+    std::vector<Row> runs;
+    for (double hold : holds) {
+      options.holdSeconds = hold;
+      Row r = runSizeApart("/proc/self/exe", n, seconds, options);
+      rows.push_back(r);
+      runs.push_back(r);
+      printRow(r);
+      std::fflush(stdout);
     }
-    std::printf("%8d %6d %4d %10.0f %10.0f %7.2f %12.2f %6.1f %8s %8s %8s %8.1f %8.1f %7d  %s%s%s\n", r.clients,
-                r.rooms, r.servers, r.inPerSecond, r.outPerSecond, 100.0 * r.delivered, r.cpuMicrosPerClient,
-                100.0 * r.coreShare, latencyText(r.p50Ms).c_str(), latencyText(r.p99Ms).c_str(),
-                latencyText(r.maxMs).c_str(), r.rssMb, r.rssMb - r.rssBeforeMb, r.clientThreads,
-                r.targetsHold() ? "hold" : "NOT held", r.error[0] ? ": " : "", r.error);
-    std::fflush(stdout);
+    if (runs.size() == 2 && runs[0].ran && runs[1].ran)
+      std::printf("%8d held/at once: datagrams out x%.2f, out msg/s x%.2f, cpu x%.2f, p99 x%.2f\n", n,
+                  ratio(runs[1].datagramsOutPerSecond, runs[0].datagramsOutPerSecond),
+                  ratio(runs[1].outPerSecond, runs[0].outPerSecond),
+                  ratio(runs[1].cpuMicrosPerClient, runs[0].cpuMicrosPerClient), ratio(runs[1].p99Ms, runs[0].p99Ms));
   }
   auto verdict = [&](int clients) -> const char* {
     for (const Row& r : rows)

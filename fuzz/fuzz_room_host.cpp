@@ -1,10 +1,12 @@
 // Fuzz target: raw packets from four clients of one room host, as its sockets hand them over, with the
 // host's clock moved and clients reconnecting in between. Each record is one byte (its low two bits name
 // the client, the next two what happens: a packet, a pause of up to a quarter second, or a reconnect),
-// a 16-bit length and that many bytes of packet (for a pause, the length is the pause and no bytes follow). Whatever
-// arrives, the host must not crash, must say only what its clients can read, and must leave no room behind once
-// everyone has gone.
+// a 16-bit length and that many bytes of packet (for a pause, the length is the pause and no bytes follow). The first
+// byte's top bit has the host hold streams to send them together, its held streams flushed after each record as a
+// server's ticks do. Whatever arrives, the host must not crash, must say only what its clients can read, must hold
+// no stream past the hold time, and must leave no room behind once everyone has gone.
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -31,10 +33,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   limits.messagesPerSecond = 200.0;
   limits.burst = 64.0;
   limits.badPacketLimit = 8;
-  ff::RoomHost host(limits, [](ff::RoomHost::ClientId, std::span<const std::uint8_t> bytes, bool) {
-    std::string error;
-    if (!ff::decodeDelivery(bytes, error)) std::abort();
-  });
+  const bool holding = size > 0 && (data[0] & 0x80) != 0;
+  const double hold = holding ? ff::STREAM_HOLD_SECONDS : 0.0;
+  ff::RoomHost host(
+      limits,
+      [](ff::RoomHost::ClientId, std::span<const std::uint8_t> bytes, bool) {
+        std::string error;
+        if (!ff::decodeDelivery(bytes, error)) std::abort();
+      },
+      hold);
   double now = 0.0;
   ff::RoomHost::ClientId ids[CLIENTS];
   for (auto& id : ids) id = host.addClient(now);
@@ -61,7 +68,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
     }
     in = in.subspan(length);
+    host.flushStreams(now);
+    // Nothing held (infinity), or due within the hold time.
+    if (const double due = host.nextStreamFlush(); std::isfinite(due) && due > now + hold) std::abort();
   }
+  host.flushStreams(now + hold);
+  if (!std::isinf(host.nextStreamFlush())) std::abort();
   if (host.counters().unsendable != 0) std::abort();
   if (host.rooms().roomCount() > CLIENTS) std::abort();
   for (auto id : ids) host.removeClient(id);

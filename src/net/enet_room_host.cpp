@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <cmath>
 #include <string>
 #include <utility>
 
@@ -65,9 +66,12 @@ struct EnetRoomHost::Peer {
 
 EnetRoomHost::EnetRoomHost(const EnetRoomHostConfig& config)
     : config_(config),
-      host_(config.limits, [this](RoomHost::ClientId to, std::span<const std::uint8_t> bytes, bool unreliable) {
-        send(to, bytes, unreliable);
-      }) {
+      host_(
+          config.limits,
+          [this](RoomHost::ClientId to, std::span<const std::uint8_t> bytes, bool unreliable) {
+            send(to, bytes, unreliable);
+          },
+          config.streamHoldSeconds) {
   startedAt_ = now();
 }
 
@@ -127,10 +131,15 @@ std::size_t EnetRoomHost::clientCount() const {
       std::count_if(peers_.begin(), peers_.end(), [](const auto& p) { return !p.second->closing; }));
 }
 
+double EnetRoomHost::secondsToNextFlush() const { return std::max(0.0, host_.nextStreamFlush() - now()); }
+
 void EnetRoomHost::service(std::uint32_t waitMs) {
   ENetEvent event;
   int budget = MAX_EVENTS_PER_TICK;
-  int got = enet_host_service(enet_, &event, std::min(waitMs, MAX_WAIT_MS));
+  // ENet waits in whole milliseconds: the last part of a hold time is spent in ticks that do not wait.
+  const double untilFlush = secondsToNextFlush();
+  const auto flushMs = static_cast<std::uint32_t>(std::min<double>(MAX_WAIT_MS, std::floor(untilFlush * 1000.0)));
+  int got = enet_host_service(enet_, &event, std::min({waitMs, MAX_WAIT_MS, flushMs}));
   while (got > 0) {
     switch (event.type) {
       case ENET_EVENT_TYPE_CONNECT:
@@ -152,9 +161,17 @@ void EnetRoomHost::service(std::uint32_t waitMs) {
     // What the first call received is handed over without touching the socket again.
     got = enet_host_check_events(enet_, &event);
   }
-  host_.rooms().publishRooms(now());
+  const double t = now();
+  host_.flushStreams(t);
+  cutSlowPeers();
+  host_.rooms().publishRooms(t);
   // Everything this tick produced leaves together.
   enet_host_flush(enet_);
+  // ENet's counts are 32 bits: taken over each tick before they can wrap.
+  stats_.datagramsSent += enet_->totalSentPackets;
+  stats_.datagramsReceived += enet_->totalReceivedPackets;
+  enet_->totalSentPackets = 0;
+  enet_->totalReceivedPackets = 0;
 }
 
 void EnetRoomHost::cutSlowPeers() {

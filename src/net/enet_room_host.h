@@ -2,6 +2,8 @@
 // The room server on the network: an ENet host on a UDP port drives one RoomHost, each ENet peer one of
 // its clients. Deliveries go out reliable and ordered, streams unreliable on a channel of their own; all
 // that one tick produces leaves in one flush, so a tick costs in proportion to the messages it moves.
+// A room's streams are held briefly to leave together (room_host.h), so that each client gets its room's
+// states in one datagram; a tick waits for traffic no longer than the next room's hold time.
 // ENet's packet and buffer limits are lowered to what the room protocol needs, a connection beyond the
 // client limit or of another protocol version is refused, and a client that cannot keep up with what
 // its room sends it is cut off rather than queued for without end.
@@ -37,6 +39,8 @@ struct EnetRoomHostConfig {
   RoomHostLimits limits;
   /// Bytes waiting to go to one client before it is cut off as too slow.
   std::size_t maxPendingBytes = 1024 * 1024;
+  /// Seconds a room's streams may be held to leave together (0..MAX_STREAM_HOLD_SECONDS; 0: each at once).
+  double streamHoldSeconds = STREAM_HOLD_SECONDS;
   /// Milliseconds without an answer before a client counts as gone.
   std::uint32_t timeoutMs = 10'000;
   /// The room directory shared with other servers; null: one in memory of its own (its rooms only).
@@ -53,6 +57,9 @@ struct EnetRoomHostStats {
   std::int64_t refused = 0;
   /// Clients cut off as too slow to take what their room sends.
   std::int64_t cutForBacklog = 0;
+  /// UDP datagrams sent and received, ENet's own included (acknowledgements, pings, resends).
+  std::int64_t datagramsSent = 0;
+  std::int64_t datagramsReceived = 0;
 };
 
 class EnetRoomHost {
@@ -69,9 +76,13 @@ class EnetRoomHost {
 
   /// The UDP port it listens on.
   std::uint16_t port() const { return port_; }
-  /// One tick: waits up to `waitMs` for traffic, handles what has arrived (a bounded amount), then sends
-  /// everything the tick produced in one flush.
+  /// One tick: waits up to `waitMs` for traffic (less when a room's held streams fall due sooner),
+  /// handles what has arrived (a bounded amount), then sends everything the tick produced, the rooms'
+  /// batches that are due included, in one flush.
   void service(std::uint32_t waitMs);
+  /// Seconds until the next room's held streams are due (0 when due now); infinity when none are held.
+  /// A caller that waits on the socket itself waits no longer than this, then calls service(0).
+  double secondsToNextFlush() const;
 
   /// Clients connected now.
   std::size_t clientCount() const;

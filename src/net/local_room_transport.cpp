@@ -19,6 +19,9 @@ LocalRoomTransport::~LocalRoomTransport() {
 void LocalRoomTransport::start() {
   EnetRoomHostConfig config;
   config.port = port_;
+  // Serviced once a frame, it could not keep to a hold time shorter than a frame; and a handful of
+  // players gain nothing from fewer datagrams.
+  config.streamHoldSeconds = 0.0;
   std::string error;
   host_ = EnetRoomHost::open(config, error);
   if (host_)

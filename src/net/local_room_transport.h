@@ -6,7 +6,7 @@
 // Nothing happens before the first request, so single-player games never open the port. The hosted
 // server is serviced on the game's own thread, once before and once after the client's traffic moves
 // each frame, and stays up while the game runs, so the others can go on when its host returns to the
-// menu.
+// menu. It relays each stream at once rather than holding a room's streams to send them together.
 
 #include <cstdint>
 #include <memory>

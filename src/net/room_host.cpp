@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <utility>
@@ -76,7 +77,7 @@ struct RelayMemo {
 
 }  // namespace
 
-RoomHost::RoomHost(RoomHostLimits limits, Send send)
+RoomHost::RoomHost(RoomHostLimits limits, Send send, double streamHoldSeconds)
     : limits_(limits),
       send_(std::move(send)),
       rooms_([this, memo = std::make_shared<RelayMemo>()](ClientId to, const RoomDelivery& message) {
@@ -98,6 +99,10 @@ RoomHost::RoomHost(RoomHostLimits limits, Send send)
   limits_.messagesPerSecond = positiveOr(limits_.messagesPerSecond, defaults.messagesPerSecond);
   limits_.burst = std::max(1.0, positiveOr(limits_.burst, defaults.burst));
   limits_.badPacketLimit = std::max(1, limits_.badPacketLimit);
+  holdSeconds_ = std::isfinite(streamHoldSeconds) ? std::clamp(streamHoldSeconds, 0.0, MAX_STREAM_HOLD_SECONDS) : 0.0;
+  if (holdSeconds_ > 0.0)
+    rooms_.holdStreams(
+        [this](std::uint32_t room, ClientId from, const delivery::Stream& message) { hold(room, from, message); });
 }
 
 RoomHost::ClientId RoomHost::addClient(double now) {
@@ -109,7 +114,13 @@ RoomHost::ClientId RoomHost::addClient(double now) {
 void RoomHost::removeClient(ClientId id) {
   auto it = clients_.find(id);
   if (it == clients_.end()) return;
-  if (!it->second.cutOff) rooms_.removeClient(id);
+  if (!it->second.cutOff) {
+    const std::uint32_t room = rooms_.roomIdOf(id);
+    // Its states go before the destroys of its views.
+    sendBatch(room);
+    rooms_.removeClient(id);
+    forgetIfGone(room);
+  }
   clients_.erase(it);
 }
 
@@ -120,8 +131,104 @@ void RoomHost::cutOff(ClientId id) {
 
 void RoomHost::cut(ClientId id, Client& client) {
   client.cutOff = true;
+  const std::uint32_t room = rooms_.roomIdOf(id);
+  sendBatch(room);
   // The others see it leave now, not when its connection finally closes.
   rooms_.removeClient(id);
+  forgetIfGone(room);
+}
+
+// --- Streams held to leave with their room's others ------------------------------------------------------
+
+void RoomHost::hold(std::uint32_t room, ClientId from, const delivery::Stream& message) {
+  std::string error;
+  auto bytes = encodeDelivery(message, error);
+  if (!bytes) {
+    ++counters_.unsendable;
+    eng::log::error("room host: Stream not sent: " + error);
+    return;
+  }
+  Batch& batch = batches_[room];
+  if (batch.held.empty()) {
+    batch.due = now_ + holdSeconds_;
+    due_.emplace_back(batch.due, room);
+  }
+  batch.bytes += bytes->size();
+  batch.held.push_back({from, std::move(*bytes)});
+  ++counters_.streamsHeld;
+
+  bool known = false, complete = true;
+  for (Streamer& s : batch.streamers) {
+    if (s.client == from) {
+      known = true;
+      s.sent = true;
+      s.lastAt = now_;
+    } else if (!s.sent && now_ - s.lastAt <= STREAMER_MEMORY_SECONDS) {
+      complete = false;
+    }
+  }
+  // Streamers are members (those who left are pruned at each batch), so this stays within a room's size.
+  if (!known) batch.streamers.push_back({from, now_, true});
+
+  if (batch.bytes >= MAX_HELD_STREAM_BYTES) {
+    ++counters_.batchesFull;
+    sendBatch(room);
+  } else if (complete && !batch.complete) {
+    // Left at the end of the round, so that the rest of what its last sender sent with it joins in.
+    batch.complete = true;
+    complete_.push_back(room);
+  }
+}
+
+void RoomHost::sendBatch(std::uint32_t room) {
+  if (room == 0) return;
+  auto it = batches_.find(room);
+  if (it == batches_.end()) return;
+  Batch& batch = it->second;
+  batch.complete = false;
+  if (batch.held.empty()) return;
+  ++counters_.streamBatches;
+  // Sent to the members as they are now: one who left meanwhile gets nothing of the room it left.
+  if (const std::vector<ClientId>* members = rooms_.membersOf(room)) {
+    for (const HeldStream& h : batch.held)
+      for (ClientId member : *members)
+        if (member != h.from) send_(member, h.bytes, true);
+    std::erase_if(batch.streamers, [&](const Streamer& s) { return rooms_.roomIdOf(s.client) != room; });
+  }
+  for (Streamer& s : batch.streamers) s.sent = false;
+  batch.held.clear();
+  batch.bytes = 0;
+}
+
+void RoomHost::forgetIfGone(std::uint32_t room) {
+  if (room != 0 && !rooms_.membersOf(room)) batches_.erase(room);
+}
+
+void RoomHost::flushStreams(double now) {
+  std::vector<std::uint32_t> complete;
+  complete.swap(complete_);
+  for (std::uint32_t room : complete) {
+    auto it = batches_.find(room);
+    if (it == batches_.end() || !it->second.complete) continue;
+    sendBatch(room);
+  }
+  // Entries of batches that have left since are dropped on the way, so the first one left is live.
+  while (!due_.empty()) {
+    const auto [at, room] = due_.front();
+    auto it = batches_.find(room);
+    const bool live = it != batches_.end() && !it->second.held.empty() && it->second.due == at;
+    if (live && at > now) break;
+    due_.pop_front();
+    if (!live) continue;
+    ++counters_.batchesAtHoldTime;
+    sendBatch(room);
+    forgetIfGone(room);
+  }
+}
+
+double RoomHost::nextStreamFlush() const {
+  if (!complete_.empty()) return -std::numeric_limits<double>::infinity();
+  return due_.empty() ? std::numeric_limits<double>::infinity() : due_.front().first;
 }
 
 RoomHost::Verdict RoomHost::handlePacket(ClientId id, std::span<const std::uint8_t> bytes, double now) {
@@ -160,7 +267,19 @@ RoomHost::Verdict RoomHost::handlePacket(ClientId id, std::span<const std::uint8
     }
     return Verdict::Dropped;
   }
+  // Held streams are due by the server's clock; one that stands still or goes back holds none longer.
+  if (std::isfinite(now)) now_ = std::max(now_, now);
+  const bool relayed =
+      std::holds_alternative<request::Stream>(*request) || std::holds_alternative<request::Call>(*request);
+  if (relayed) {
+    rooms_.handle(id, *request);
+    return Verdict::Handled;
+  }
+  // Anything else may end views or the client's place in its room: the room's held states go first.
+  const std::uint32_t room = rooms_.roomIdOf(id);
+  sendBatch(room);
   rooms_.handle(id, *request);
+  if (rooms_.roomIdOf(id) != room) forgetIfGone(room);
   return Verdict::Handled;
 }
 

@@ -3,16 +3,40 @@
 // checked (size, rate, then the codec) before the rooms see it, and every delivery is turned into bytes
 // for its connection. A client that keeps sending what does not decode, or sends faster than its budget,
 // is cut off. No sockets here, so a fuzz target and tests drive it with bytes and a clock of their own.
+//
+// Given a hold time, it holds each room's relayed streams and sends them together, so that each member
+// gets the states of several senders in one datagram instead of one datagram a sender: the kernel's
+// cost of a send is most of a busy server's time. A room's held streams leave once every participant
+// streaming in it has sent a state since its last batch, at the latest the hold time after the first of
+// them, or at once when they reach MAX_HELD_STREAM_BYTES. Everything reliable goes at once; a request
+// that changes what a room holds (a destroy, a leave, a level) first sends that room's held streams, so
+// that no state arrives after the message that ends its view.
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <span>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "net/room_server.h"
 
 namespace ff {
+
+/// How long a room's streams may wait for the rest of the room: about one state's travel on a good
+/// connection, well under the send interval, so that holding adds less than the jitter players see.
+inline constexpr double STREAM_HOLD_SECONDS = 0.003;
+/// Longest hold time taken; a longer one is cut to this (a held state older than this is a late one).
+inline constexpr double MAX_STREAM_HOLD_SECONDS = 0.02;
+/// Bytes of encoded streams one room holds at most before they leave at once: a few datagrams to each
+/// member, beyond which waiting saves little and holds memory.
+inline constexpr std::size_t MAX_HELD_STREAM_BYTES = 4096;
+/// A participant counts as streaming, and its room's batch waits for its state, while its last state
+/// is this recent: five send intervals at the game's rate, so one that stops streaming (or falls
+/// behind) holds its room to the hold time only briefly.
+inline constexpr double STREAMER_MEMORY_SECONDS = 0.25;
 
 /// How much one client may ask of the server.
 struct RoomHostLimits {
@@ -35,6 +59,13 @@ struct RoomHostCounters {
   std::int64_t cutForRate = 0;
   /// Deliveries the codec refused to encode (a fault of the server, never of a client).
   std::int64_t unsendable = 0;
+  /// Streams held to leave with their room's others, and the batches they left in.
+  std::int64_t streamsHeld = 0;
+  std::int64_t streamBatches = 0;
+  /// Batches that left because their hold time ran out, or because they reached MAX_HELD_STREAM_BYTES,
+  /// rather than with every streaming participant's state.
+  std::int64_t batchesAtHoldTime = 0;
+  std::int64_t batchesFull = 0;
 };
 
 class RoomHost {
@@ -49,7 +80,9 @@ class RoomHost {
     CutOff,   ///< refused, and the client is out of the rooms: close its connection
   };
 
-  RoomHost(RoomHostLimits limits, Send send);
+  /// `streamHoldSeconds`: how long a room's streams may be held to leave together (0..
+  /// MAX_STREAM_HOLD_SECONDS); 0 sends each at once.
+  RoomHost(RoomHostLimits limits, Send send, double streamHoldSeconds = 0.0);
 
   /// A new connection at time `now` (seconds, any monotonic origin), with a full budget.
   ClientId addClient(double now);
@@ -60,6 +93,13 @@ class RoomHost {
   /// Takes a client out of the rooms for a reason of the transport's own (it cannot keep up); its
   /// packets are dropped from now on. Not to be called from inside a Send.
   void cutOff(ClientId client);
+
+  /// Sends the held streams of the rooms that are due: complete (every streaming participant has sent a
+  /// state), or held for the hold time by `now`. A server calls it after each round of what arrived.
+  void flushStreams(double now);
+  /// When the next room's held streams are due at the latest, on handlePacket's clock; infinity when
+  /// nothing is held. A server waits for traffic no longer than that.
+  double nextStreamFlush() const;
 
   const RoomServer& rooms() const { return rooms_; }
   RoomServer& rooms() { return rooms_; }
@@ -75,13 +115,48 @@ class RoomHost {
     bool cutOff = false;
   };
 
+  /// One participant's streaming, as its room's batch sees it.
+  struct Streamer {
+    ClientId client = 0;
+    double lastAt = 0.0;
+    /// Has a state in the batch being held.
+    bool sent = false;
+  };
+  struct HeldStream {
+    ClientId from = 0;
+    std::vector<std::uint8_t> bytes;
+  };
+  /// A room's streams on hold.
+  struct Batch {
+    std::vector<HeldStream> held;
+    std::size_t bytes = 0;
+    double due = 0.0;
+    std::vector<Streamer> streamers;
+    bool complete = false;
+  };
+
   void cut(ClientId id, Client& client);
+  void hold(std::uint32_t room, ClientId from, const delivery::Stream& message);
+  /// Sends what `room` holds to its members now (nothing when it holds nothing).
+  void sendBatch(std::uint32_t room);
+  /// Forgets `room`'s batch once the room is gone.
+  void forgetIfGone(std::uint32_t room);
 
   RoomHostLimits limits_;
   Send send_;
   RoomServer rooms_;
   std::unordered_map<ClientId, Client> clients_;
   RoomHostCounters counters_;
+
+  double holdSeconds_ = 0.0;
+  /// The time of the packet being handled, for the streams it makes the rooms hold.
+  double now_ = 0.0;
+  std::unordered_map<std::uint32_t, Batch> batches_;
+  /// Rooms whose batch became complete since the last flush.
+  std::vector<std::uint32_t> complete_;
+  /// When each batch is due, in order of its first held stream (the hold time is the same for all); an
+  /// entry whose batch has left since is skipped.
+  std::deque<std::pair<double, std::uint32_t>> due_;
 };
 
 }  // namespace ff

@@ -134,6 +134,16 @@ std::int32_t RoomServer::actorOf(ClientId id) const {
   return it == clients_.end() ? 0 : it->second.actor;
 }
 
+std::uint32_t RoomServer::roomIdOf(ClientId id) const {
+  auto it = clients_.find(id);
+  return it == clients_.end() ? 0 : it->second.room;
+}
+
+const std::vector<RoomServer::ClientId>* RoomServer::membersOf(std::uint32_t room) const {
+  auto it = rooms_.find(room);
+  return it == rooms_.end() ? nullptr : &it->second.members;
+}
+
 RoomServer::Room* RoomServer::roomOf(const Client& client) {
   auto it = rooms_.find(client.room);
   return it == rooms_.end() ? nullptr : &it->second;
@@ -297,7 +307,10 @@ void RoomServer::relay(ClientId id, Client& client, const RoomRequest& request) 
                  },
                  [&](const request::Stream& m) {
                    if (ownerOf(*room, m.viewId) != sender) return refuse(true);
-                   toRoom(*room, delivery::Stream{sender, m.viewId, m.values}, id);
+                   if (holdStream_)
+                     holdStream_(room->id, id, delivery::Stream{sender, m.viewId, m.values});
+                   else
+                     toRoom(*room, delivery::Stream{sender, m.viewId, m.values}, id);
                  },
                  [&](const auto&) { refuse(false); },
              },

@@ -40,6 +40,9 @@ class RoomServer {
   using ClientId = std::uint32_t;
   /// Where a delivery goes; streams (isUnreliable) may then be lost on the way, nothing else.
   using Deliver = std::function<void(ClientId to, const RoomDelivery& message)>;
+  /// Takes a relayed stream for the whole of `room` instead of its members one by one: each member but
+  /// `from` is to get it, later, from whoever holds it.
+  using HoldStream = std::function<void(std::uint32_t room, ClientId from, const delivery::Stream& message)>;
 
   explicit RoomServer(Deliver deliver);
   /// Takes its rooms out of the directory it lists them in.
@@ -61,6 +64,13 @@ class RoomServer {
   void removeClient(ClientId client);
   /// One request of `client`.
   void handle(ClientId client, const RoomRequest& request);
+
+  /// Relayed streams go to `hold` from now on, not to each member (null: to each member again).
+  void holdStreams(HoldStream hold) { holdStream_ = std::move(hold); }
+  /// The room the client is in, 0 outside one.
+  std::uint32_t roomIdOf(ClientId client) const;
+  /// The members of `room` in order of arrival; null when there is no such room.
+  const std::vector<ClientId>* membersOf(std::uint32_t room) const;
 
   /// What the service refused.
   const DroppedMessages& dropped() const { return dropped_; }
@@ -114,6 +124,7 @@ class RoomServer {
   bool redirect(ClientId id, const Client& client);
 
   Deliver deliver_;
+  HoldStream holdStream_;
   std::unordered_map<ClientId, Client> clients_;
   /// By id, so in order of creation: join random fills the oldest open room first.
   std::map<std::uint32_t, Room> rooms_;

@@ -61,6 +61,8 @@ TEST_F(EnetRooms, TwoWorldsMeetAndSpawnsCallsAndStreamsCrossTheServer) {
   source.count = 4;
   ASSERT_TRUE(net.until([&] { return seen.statesRead > 0 && seen.count == 4; })) << "no stream arrived";
   EXPECT_EQ(seen.level, 0.75f);
+  // The states went through the server's room batches.
+  EXPECT_GT(net.server->host().counters().streamBatches, 0);
 
   // The owner's destroy removes the copy.
   ff::Multiplayer::of(joiner).destroy(*mine);

@@ -1,0 +1,198 @@
+// A server that holds a room's streams to send them together: they leave once every participant
+// streaming there has sent a state, at the latest the hold time after the first, at once when they fill
+// the byte bound; reliable messages are never held, keep their order, and a message that ends views or a
+// place in the room lets the held states go first.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "net/room_codec.h"
+#include "net/room_host.h"
+
+namespace fftest {
+namespace {
+
+std::vector<std::uint8_t> bytesOf(const ff::RoomRequest& request) {
+  std::string error;
+  auto bytes = ff::encodeRequest(request, error);
+  EXPECT_TRUE(bytes) << error;
+  return bytes.value_or(std::vector<std::uint8_t>{});
+}
+
+constexpr double HOLD = ff::STREAM_HOLD_SECONDS;
+
+/// Four members of one room (actors 1..4) on a host that holds streams; what each gets, decoded, in
+/// the order it was sent.
+struct HeldRoom {
+  HeldRoom()
+      : host(
+            {},
+            [this](ff::RoomHost::ClientId to, std::span<const std::uint8_t> bytes, bool) {
+              std::string error;
+              auto d = ff::decodeDelivery(bytes, error);
+              ASSERT_TRUE(d) << error;
+              got.push_back({to, std::move(*d)});
+            },
+            HOLD) {
+    for (int i = 0; i < 4; ++i) {
+      ids.push_back(host.addClient(0.0));
+      send(i + 1, ff::request::Connect{"1"}, 0.0);
+      if (i == 0)
+        send(1, ff::request::CreateRoom{{8, true, true, true}, "a", {}}, 0.0);
+      else
+        send(i + 1, ff::request::JoinRandom{"b", {}}, 0.0);
+    }
+    got.clear();
+  }
+  void send(int actor, const ff::RoomRequest& request, double now) {
+    EXPECT_EQ(host.handlePacket(ids[actor - 1], bytesOf(request), now), ff::RoomHost::Verdict::Handled);
+  }
+  /// A state of actor's own first view.
+  void stream(int actor, double now, float value = 1.0f) {
+    send(actor, ff::request::Stream{actor * ff::VIEW_IDS_PER_ACTOR + 1, {value}}, now);
+  }
+  /// Streams of each of `actors` at `now`, then a flush then: a round of the room, delivered and forgotten.
+  void round(const std::vector<int>& actors, double now) {
+    for (int a : actors) stream(a, now);
+    host.flushStreams(now + HOLD);
+    got.clear();
+  }
+  int streamsTo(int actor) const {
+    int n = 0;
+    for (const auto& [to, d] : got) n += to == ids[actor - 1] && std::holds_alternative<ff::delivery::Stream>(d);
+    return n;
+  }
+  /// What `actor` got, by message name, in order.
+  std::vector<std::string> namesTo(int actor) const {
+    std::vector<std::string> out;
+    for (const auto& [to, d] : got)
+      if (to == ids[actor - 1]) out.push_back(ff::deliveryName(d));
+    return out;
+  }
+
+  std::vector<std::pair<ff::RoomHost::ClientId, ff::RoomDelivery>> got;
+  ff::RoomHost host;
+  std::vector<ff::RoomHost::ClientId> ids;
+};
+
+TEST(RoomStreamBatch, ARoomsStreamsLeaveWhenEveryStreamerHasSentOrAtTheHoldTime) {
+  struct Case {
+    const char* name;
+    std::vector<int> streamed;  // who streams in the round measured, after a round of actors 1..3
+    double after;               // seconds after the first round the measured one starts
+    double leavesAfter;         // seconds into the measured round its streams leave
+  };
+  const Case cases[] = {
+      // Actor 4 never streams, so it holds nobody.
+      {"every streamer sent", {1, 2, 3}, 0.05, 0.0},
+      {"one streamer fell silent", {1, 2}, 0.05, HOLD},
+      {"one silent for longer than a streamer is remembered", {1, 2}, ff::STREAMER_MEMORY_SECONDS + 0.05, 0.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HeldRoom room;
+    room.round({1, 2, 3}, 0.0);
+    const double t = c.after;
+    for (std::size_t i = 0; i < c.streamed.size(); ++i) {
+      room.stream(c.streamed[i], t);
+      // Held while others are still to send.
+      if (i + 1 < c.streamed.size() && c.after < ff::STREAMER_MEMORY_SECONDS) {
+        room.host.flushStreams(t);
+        EXPECT_TRUE(room.got.empty());
+      }
+    }
+    EXPECT_LE(room.host.nextStreamFlush(), t + HOLD);
+    if (c.leavesAfter > 0.0) {
+      room.host.flushStreams(t + c.leavesAfter * 0.99);
+      EXPECT_TRUE(room.got.empty());
+      EXPECT_DOUBLE_EQ(room.host.nextStreamFlush(), t + HOLD);
+    }
+    const std::int64_t atHoldTime = room.host.counters().batchesAtHoldTime;
+    room.host.flushStreams(t + c.leavesAfter);
+    EXPECT_EQ(room.host.counters().batchesAtHoldTime - atHoldTime, c.leavesAfter > 0.0 ? 1 : 0);
+    // Each member gets every state but its own, all in the one batch.
+    const int n = static_cast<int>(c.streamed.size());
+    for (int actor = 1; actor <= 4; ++actor) {
+      const bool streamed = actor <= 3 && std::count(c.streamed.begin(), c.streamed.end(), actor);
+      EXPECT_EQ(room.streamsTo(actor), streamed ? n - 1 : n) << "actor " << actor;
+    }
+    EXPECT_TRUE(std::isinf(room.host.nextStreamFlush()));
+  }
+}
+
+TEST(RoomStreamBatch, AStreamsBytesPastTheBoundLeaveAtOnce) {
+  HeldRoom room;
+  room.round({1, 2}, 0.0);
+  const ff::RpcArgs values(ff::MAX_ARGS, 0.5f);
+  std::string error;
+  const auto one = ff::encodeDelivery(ff::delivery::Stream{1, ff::VIEW_IDS_PER_ACTOR + 1, values}, error);
+  ASSERT_TRUE(one) << error;
+  const std::size_t fill = (ff::MAX_HELD_STREAM_BYTES + one->size() - 1) / one->size();
+  // Actor 1 sends again and again before actor 2 does: nothing leaves until the bound is reached.
+  for (std::size_t i = 0; i + 1 < fill; ++i)
+    room.send(1, ff::request::Stream{ff::VIEW_IDS_PER_ACTOR + 1, values}, 0.05);
+  EXPECT_TRUE(room.got.empty());
+  room.send(1, ff::request::Stream{ff::VIEW_IDS_PER_ACTOR + 1, values}, 0.05);
+  EXPECT_EQ(room.streamsTo(2), static_cast<int>(fill));
+  EXPECT_EQ(room.host.counters().batchesFull, 1);
+}
+
+TEST(RoomStreamBatch, ReliableMessagesAreNotHeldAndKeepTheirOrder) {
+  HeldRoom room;
+  room.round({1, 2}, 0.0);
+  room.stream(1, 0.05);
+  // Calls pass the held state: they travel apart from the streams in any case.
+  const std::int32_t view2 = 2 * ff::VIEW_IDS_PER_ACTOR + 1;
+  room.send(2, ff::request::Call{view2, "RPC_SetHealth", {std::int32_t{1}}}, 0.05);
+  room.send(2, ff::request::Call{view2, "RPC_SetHealth", {std::int32_t{2}}}, 0.05);
+  EXPECT_EQ(room.namesTo(3), (std::vector<std::string>{"Call", "Call"}));
+  std::vector<std::int32_t> hitPoints;
+  for (const auto& [to, d] : room.got)
+    if (const auto* call = std::get_if<ff::delivery::Call>(&d); call && to == room.ids[2])
+      hitPoints.push_back(std::get<std::int32_t>(call->args.at(0)));
+  EXPECT_EQ(hitPoints, (std::vector<std::int32_t>{1, 2}));
+  EXPECT_EQ(room.streamsTo(3), 0);
+  room.host.flushStreams(0.05 + HOLD);
+  EXPECT_EQ(room.streamsTo(3), 1);
+}
+
+TEST(RoomStreamBatch, WhatEndsViewsOrAPlaceInTheRoomLetsTheHeldStatesGoFirst) {
+  struct Case {
+    const char* name;
+    int from;  // who sends `request`, once actor 1's state of its spawned view is held
+    ff::RoomRequest request;
+    int to;  // who is watched
+    std::vector<std::string> expected;
+  };
+  const std::int32_t spawned = ff::VIEW_IDS_PER_ACTOR + 5;
+  const Case cases[] = {
+      {"a destroy", 1, ff::request::Destroy{spawned}, 2, {"Stream", "Destroy"}},
+      {"a leave, seen by the others", 4, ff::request::LeaveRoom{}, 2, {"Stream", "ParticipantLeft"}},
+      {"a leave, seen by the leaver", 4, ff::request::LeaveRoom{}, 4, {"Stream", "LeftRoom"}},
+      {"a level", 1, ff::request::LoadLevel{"Arena"}, 3, {"Stream", "LevelLoad"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HeldRoom room;
+    room.send(1, ff::request::Spawn{"Quellforms/PlayerController", {0.0f, 0.0f}, {}, spawned, 1}, 0.0);
+    room.round({1, 2}, 0.0);
+    room.send(1, ff::request::Stream{spawned, {1.0f}}, 0.05);
+    ASSERT_TRUE(room.got.empty());
+    room.send(c.from, c.request, 0.05);
+    EXPECT_EQ(room.namesTo(c.to), c.expected);
+    // Nothing of the room reaches a leaver after it has left.
+    room.got.clear();
+    room.stream(3, 0.06);
+    room.host.flushStreams(1.0);
+    EXPECT_EQ(room.streamsTo(4), std::holds_alternative<ff::request::LeaveRoom>(c.request) ? 0 : 1);
+  }
+}
+
+}  // namespace
+}  // namespace fftest
