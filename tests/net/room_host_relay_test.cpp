@@ -10,23 +10,10 @@
 
 #include "net/room_codec.h"
 #include "net/room_host.h"
+#include "net/wire_bytes.h"
 
 namespace fftest {
 namespace {
-
-std::vector<std::uint8_t> encoded(const ff::RoomRequest& request) {
-  std::string error;
-  auto bytes = ff::encodeRequest(request, error);
-  EXPECT_TRUE(bytes) << error;
-  return bytes.value_or(std::vector<std::uint8_t>{});
-}
-
-std::vector<std::uint8_t> encoded(const ff::RoomDelivery& delivery) {
-  std::string error;
-  auto bytes = ff::encodeDelivery(delivery, error);
-  EXPECT_TRUE(bytes) << error;
-  return bytes.value_or(std::vector<std::uint8_t>{});
-}
 
 /// Three members of one room (actors 1, 2, 3), every delivery's bytes kept with its receiver.
 struct ThreeInARoom {
@@ -36,11 +23,11 @@ struct ThreeInARoom {
         }) {
     for (int i = 0; i < 3; ++i) {
       ids.push_back(host.addClient(0.0));
-      host.handlePacket(ids.back(), encoded(ff::request::Connect{"1"}), 0.0);
+      host.handlePacket(ids.back(), wireBytes(ff::request::Connect{"1"}), 0.0);
       if (i == 0)
-        host.handlePacket(ids.back(), encoded(ff::request::CreateRoom{{8, true, true, true}, "a", {}}), 0.0);
+        host.handlePacket(ids.back(), wireBytes(ff::request::CreateRoom{{8, true, true, true}, "a", {}}), 0.0);
       else
-        host.handlePacket(ids.back(), encoded(ff::request::JoinRandom{"b", {}}), 0.0);
+        host.handlePacket(ids.back(), wireBytes(ff::request::JoinRandom{"b", {}}), 0.0);
     }
     got.clear();
   }
@@ -100,9 +87,9 @@ TEST(RoomHostRelay, EachMessageReachesTheOthersAsSentWhenTheOneBeforeItNearlyMat
       SCOPED_TRACE("message " + std::to_string(i + 1));
       const Sent& s = c.sent[i];
       room.got.clear();
-      ASSERT_EQ(room.host.handlePacket(room.ids[static_cast<std::size_t>(s.actor - 1)], encoded(s.request), 1.0),
+      ASSERT_EQ(room.host.handlePacket(room.ids[static_cast<std::size_t>(s.actor - 1)], wireBytes(s.request), 1.0),
                 ff::RoomHost::Verdict::Handled);
-      const std::vector<std::uint8_t> expected = encoded(relayed(s));
+      const std::vector<std::uint8_t> expected = wireBytes(relayed(s));
       ASSERT_EQ(room.got.size(), 2u);
       for (const auto& [to, bytes] : room.got) {
         EXPECT_NE(to, room.ids[static_cast<std::size_t>(s.actor - 1)]);

@@ -15,16 +15,10 @@
 #include "net/enet_room_transport.h"
 #include "net/room_codec.h"
 #include "net/room_host.h"
+#include "net/wire_bytes.h"
 
 namespace fftest {
 namespace {
-
-std::vector<std::uint8_t> bytesOf(const ff::RoomRequest& request) {
-  std::string error;
-  auto bytes = ff::encodeRequest(request, error);
-  EXPECT_TRUE(bytes) << error;
-  return bytes.value_or(std::vector<std::uint8_t>{});
-}
 
 /// A host whose deliveries are decoded back and kept per client.
 struct HostProbe {
@@ -57,7 +51,7 @@ TEST(RoomHost, PacketsThatAreTooLongOrDoNotDecodeAreDroppedAndCountedUntilTheLim
       {"an unknown message type", {0xEE, 1, 2, 3}},
       {"a message cut short",
        [] {
-         auto b = bytesOf(ff::request::Connect{"1"});
+         auto b = wireBytes(ff::request::Connect{"1"});
          b.pop_back();
          return b;
        }()},
@@ -70,10 +64,10 @@ TEST(RoomHost, PacketsThatAreTooLongOrDoNotDecodeAreDroppedAndCountedUntilTheLim
     auto bad = probe.host.addClient(0.0);
     auto other = probe.host.addClient(0.0);
     for (auto id : {bad, other})
-      ASSERT_EQ(probe.host.handlePacket(id, bytesOf(ff::request::Connect{"1"}), 0.0), Verdict::Handled);
-    ASSERT_EQ(probe.host.handlePacket(bad, bytesOf(ff::request::CreateRoom{{8, true, true, true}, "b", {}}), 0.0),
+      ASSERT_EQ(probe.host.handlePacket(id, wireBytes(ff::request::Connect{"1"}), 0.0), Verdict::Handled);
+    ASSERT_EQ(probe.host.handlePacket(bad, wireBytes(ff::request::CreateRoom{{8, true, true, true}, "b", {}}), 0.0),
               Verdict::Handled);
-    ASSERT_EQ(probe.host.handlePacket(other, bytesOf(ff::request::JoinRandom{"o", {}}), 0.0), Verdict::Handled);
+    ASSERT_EQ(probe.host.handlePacket(other, wireBytes(ff::request::JoinRandom{"o", {}}), 0.0), Verdict::Handled);
     ASSERT_EQ(probe.host.rooms().actorOf(other), 2);
 
     EXPECT_EQ(probe.host.handlePacket(bad, c.packet, 0.0), Verdict::Dropped);
@@ -85,7 +79,7 @@ TEST(RoomHost, PacketsThatAreTooLongOrDoNotDecodeAreDroppedAndCountedUntilTheLim
     EXPECT_TRUE(log.contains("cut off after 3 bad packets"));
     // The others see it leave now; nothing more of it is read, good or bad, and nothing more is counted.
     EXPECT_EQ(probe.count<ff::delivery::ParticipantLeft>(other), 1);
-    EXPECT_EQ(probe.host.handlePacket(bad, bytesOf(ff::request::LeaveRoom{}), 0.0), Verdict::Dropped);
+    EXPECT_EQ(probe.host.handlePacket(bad, wireBytes(ff::request::LeaveRoom{}), 0.0), Verdict::Dropped);
     EXPECT_EQ(probe.host.handlePacket(bad, c.packet, 0.0), Verdict::Dropped);
     EXPECT_EQ(probe.host.counters().badPackets, 3);
     probe.host.removeClient(bad);
@@ -115,7 +109,7 @@ TEST(RoomHost, AClientSendingAboveItsRateIsCutOffWhileOneKeepingToItGoesOn) {
     auto id = probe.host.addClient(c.times.front());
     int cut = -1;
     for (std::size_t i = 0; i < c.times.size(); ++i)
-      if (probe.host.handlePacket(id, bytesOf(ff::request::SetNickname{"n"}), c.times[i]) == Verdict::CutOff) {
+      if (probe.host.handlePacket(id, wireBytes(ff::request::SetNickname{"n"}), c.times[i]) == Verdict::CutOff) {
         cut = static_cast<int>(i);
         break;
       }
@@ -129,7 +123,7 @@ TEST(RoomHost, LimitsThatAreNoUsableNumbersFallBackToTheDefaults) {
   auto id = probe.host.addClient(0.0);
   // The default burst takes far more than a handful at once; a limit of 0 bad packets means 1.
   for (int i = 0; i < 100; ++i)
-    ASSERT_EQ(probe.host.handlePacket(id, bytesOf(ff::request::SetNickname{"n"}), 0.0), Verdict::Handled);
+    ASSERT_EQ(probe.host.handlePacket(id, wireBytes(ff::request::SetNickname{"n"}), 0.0), Verdict::Handled);
   EXPECT_EQ(probe.host.handlePacket(id, std::vector<std::uint8_t>{0xEE}, 0.0), Verdict::CutOff);
 }
 

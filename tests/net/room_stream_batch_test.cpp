@@ -14,16 +14,10 @@
 
 #include "net/room_codec.h"
 #include "net/room_host.h"
+#include "net/wire_bytes.h"
 
 namespace fftest {
 namespace {
-
-std::vector<std::uint8_t> bytesOf(const ff::RoomRequest& request) {
-  std::string error;
-  auto bytes = ff::encodeRequest(request, error);
-  EXPECT_TRUE(bytes) << error;
-  return bytes.value_or(std::vector<std::uint8_t>{});
-}
 
 constexpr double HOLD = ff::STREAM_HOLD_SECONDS;
 
@@ -51,7 +45,7 @@ struct HeldRoom {
     got.clear();
   }
   void send(int actor, const ff::RoomRequest& request, double now) {
-    EXPECT_EQ(host.handlePacket(ids[actor - 1], bytesOf(request), now), ff::RoomHost::Verdict::Handled);
+    EXPECT_EQ(host.handlePacket(ids[actor - 1], wireBytes(request), now), ff::RoomHost::Verdict::Handled);
   }
   /// A state of actor's own first view.
   void stream(int actor, double now, float value = 1.0f) {
