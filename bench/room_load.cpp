@@ -30,9 +30,10 @@
 // which carry the send time; its arm aim, one float) and calls "RPC_OnAttack" (a Vec2) and
 // "RPC_SetHealth" (an int32) in turn, two calls a second.
 //
-// Each size runs twice: first with every stream relayed at once, then with the server holding a room's
-// streams up to ff::STREAM_HOLD_SECONDS to send them together (`--hold-ms H` runs only that hold, 0 for
-// none). While the server holds, each client lines its sends up with its room's batches: it takes the
+// Each size runs twice: first with every stream relayed at once and a server tick for whatever traffic
+// woke it (the server before it batched), then as the server runs by default: holding a room's streams
+// up to ff::STREAM_HOLD_SECONDS to send them together, its ticks at least ff::MIN_TICK_GAP_SECONDS
+// apart (`--hold-ms H` runs only that hold, 0 for neither). While the server holds, each client lines its sends up with its room's batches: it takes the
 // mean phase at which the others' torso states reach it, less its round trip (the lowest of the last
 // few seconds, timed from its reliable packets' acknowledgements), and moves its next send a quarter of
 // the way there, at most a twentieth of the interval, so its rate stays the send rate. `--frame-hz F`
@@ -762,6 +763,8 @@ Row runSize(int clients, double seconds, const RunOptions& options) {
     ff::EnetRoomHostConfig config;
     config.bindHost = "127.0.0.1";
     config.streamHoldSeconds = options.holdSeconds;
+    // Relaying at once is the server as it was before it batched: a tick for whatever traffic woke it.
+    config.minTickSeconds = options.holdSeconds > 0.0 ? ff::MIN_TICK_GAP_SECONDS : 0.0;
     // Rooms are dealt out in turn, so a server's share is within a room of the even split.
     config.maxClients = std::min<std::size_t>(ff::EnetRoomHost::MAX_CLIENTS,
                                               static_cast<std::size_t>(clients / row.servers + ROOM_SIZE));

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cmath>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include "engine/core/log.h"
@@ -73,6 +74,7 @@ EnetRoomHost::EnetRoomHost(const EnetRoomHostConfig& config)
           },
           config.streamHoldSeconds) {
   startedAt_ = now();
+  tickGap_ = std::isfinite(config.minTickSeconds) ? std::clamp(config.minTickSeconds, 0.0, MAX_TICK_GAP_SECONDS) : 0.0;
 }
 
 std::unique_ptr<EnetRoomHost> EnetRoomHost::open(const EnetRoomHostConfig& config, std::string& error) {
@@ -134,6 +136,11 @@ std::size_t EnetRoomHost::clientCount() const {
 double EnetRoomHost::secondsToNextFlush() const { return std::max(0.0, host_.nextStreamFlush() - now()); }
 
 void EnetRoomHost::service(std::uint32_t waitMs) {
+  if (lastTickAt_ >= 0.0) {
+    const double early = tickGap_ - (now() - lastTickAt_);
+    if (early > 0.0) std::this_thread::sleep_for(std::chrono::duration<double>(early));
+  }
+  lastTickAt_ = now();
   ENetEvent event;
   int budget = MAX_EVENTS_PER_TICK;
   // ENet waits in whole milliseconds: the last part of a hold time is spent in ticks that do not wait.

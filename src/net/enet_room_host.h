@@ -29,6 +29,12 @@ struct _ENetPeer;
 
 namespace ff {
 
+/// The server's ticks start at least this far apart: well under a hold time, so that a state waits
+/// little longer for it.
+inline constexpr double MIN_TICK_GAP_SECONDS = 0.0005;
+/// Longest tick gap taken; a longer one is cut to this.
+inline constexpr double MAX_TICK_GAP_SECONDS = 0.005;
+
 struct EnetRoomHostConfig {
   /// Address to listen on: empty for every interface, "127.0.0.1" for this machine only.
   std::string bindHost;
@@ -41,6 +47,11 @@ struct EnetRoomHostConfig {
   std::size_t maxPendingBytes = 1024 * 1024;
   /// Seconds a room's streams may be held to leave together (0..MAX_STREAM_HOLD_SECONDS; 0: each at once).
   double streamHoldSeconds = STREAM_HOLD_SECONDS;
+  /// Shortest time from one tick's start to the next (0..MAX_TICK_GAP_SECONDS): a tick that comes sooner
+  /// first waits out the rest, so that what arrives meanwhile is handled and sent in one go. Each tick's
+  /// ENet service walks every peer slot, and a busy server woken by every datagram spent a fifth of its
+  /// time doing so.
+  double minTickSeconds = MIN_TICK_GAP_SECONDS;
   /// Milliseconds without an answer before a client counts as gone.
   std::uint32_t timeoutMs = 10'000;
   /// The room directory shared with other servers; null: one in memory of its own (its rooms only).
@@ -112,6 +123,9 @@ class EnetRoomHost {
   std::vector<RoomHost::ClientId> slow_;
   EnetRoomHostStats stats_;
   double startedAt_ = 0.0;
+  double tickGap_ = 0.0;
+  /// When the last tick started, on now()'s clock; none before the first.
+  double lastTickAt_ = -1.0;
 };
 
 /// The server program's options:

@@ -20,8 +20,9 @@ void LocalRoomTransport::start() {
   EnetRoomHostConfig config;
   config.port = port_;
   // Serviced once a frame, it could not keep to a hold time shorter than a frame; and a handful of
-  // players gain nothing from fewer datagrams.
+  // players gain nothing from fewer datagrams or ticks (it is serviced twice a frame, close together).
   config.streamHoldSeconds = 0.0;
+  config.minTickSeconds = 0.0;
   std::string error;
   host_ = EnetRoomHost::open(config, error);
   if (host_)

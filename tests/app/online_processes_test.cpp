@@ -116,7 +116,9 @@ TEST_P(OnlineBots, ThreeBotsPlayAMatchAndEveryGameSawTheSameHitPoints) {
     SCOPED_TRACE(name);
     const nlohmann::json r = report(name);
     ASSERT_TRUE(r.contains("match")) << said(name);
-    if (std::string(net.delay) != "0") EXPECT_NE(said(name).find("the connection is slowed by"), std::string::npos);
+    if (std::string(net.delay) != "0") {
+      EXPECT_NE(said(name).find("the connection is slowed by"), std::string::npos);
+    }
     const auto& histories = r["match"]["hitPointHistory"];
     EXPECT_EQ(histories.size(), 3u) << "it did not see all three fighters: " << histories.dump();
     for (const auto& [fighter, values] : histories.items()) seen[fighter].push_back(values.get<std::vector<int>>());
@@ -171,7 +173,9 @@ TEST_F(OnlineProcesses, AKilledGameLeavesALateJoinerGetsTheFightersAndALeavingHo
     ASSERT_EQ(seenLate.count(name), 1u) << name << " not among " << names << "\n" << said("fourth");
     const nlohmann::json own = report(owner);
     for (const auto& f : own["match"]["fighters"])
-      if (f["name"] == name) EXPECT_EQ(seenLate[name]["weapon"], f["weapon"]) << "its weapon choice did not reach it";
+      if (f["name"] == name) {
+        EXPECT_EQ(seenLate[name]["weapon"], f["weapon"]) << "its weapon choice did not reach it";
+      }
   }
 
   // The server notices the killed game by its silence and the host by its goodbye: the second ends alone,

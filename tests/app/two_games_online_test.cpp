@@ -88,9 +88,10 @@ TEST(TwoGames, BothChooseMultiPlayerAndMeetInTheFirstGamesServer) {
   const auto& [firstName, firstState] = *seenByFirst.begin();
   ASSERT_EQ(seenBySecond.count(firstName), 1u) << firstName;
   EXPECT_EQ(seenBySecond.at(firstName), firstState) << "the games disagree on the first's fighter";
-  for (const auto& [name, state] : seenBySecond)
-    if (name != firstName)
-      EXPECT_NE(firstLog.find("Launcher: " + name + " left the room"), std::string::npos) << firstLog;
+  for (const auto& [name, state] : seenBySecond) {
+    if (name == firstName) continue;
+    EXPECT_NE(firstLog.find("Launcher: " + name + " left the room"), std::string::npos) << firstLog;
+  }
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 // Worlds and raw clients meeting through the room server over real ENet sockets on 127.0.0.1: the game's
 // whole road (connect, create, join, spawn, call, stream), what the server refuses (forged messages,
 // garbage, floods, a full server, another protocol version, a taken port), how a connection begins (a
-// host name looked up first) and how it ends (no server, the server going away, a kick, a disconnect).
+// host name looked up first), how far apart the server's ticks start, and how it ends (no server, the server going away, a kick, a disconnect).
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -190,6 +192,38 @@ TEST(EnetRoomServer, OpeningIsRefusedWithAReasonForATakenPortOrAClientLimitOutOf
   most.bindHost = "127.0.0.1";
   most.maxClients = ff::EnetRoomHost::MAX_CLIENTS;
   EXPECT_TRUE(ff::EnetRoomHost::open(most, error)) << error;
+}
+
+TEST(EnetRoomServer, TicksStartNoCloserThanTheTickGapWhichIsCutToItsMost) {
+  struct Case {
+    const char* name;
+    double gap;
+    /// The gap the ticks keep.
+    double kept;
+  };
+  const Case cases[] = {
+      {"a gap of its own", 0.004, 0.004},
+      {"none", 0.0, 0.0},
+      {"beyond the most", 5.0, ff::MAX_TICK_GAP_SECONDS},
+      {"not a number", std::nan(""), 0.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ff::EnetRoomHostConfig config;
+    config.bindHost = "127.0.0.1";
+    config.minTickSeconds = c.gap;
+    std::string error;
+    auto server = ff::EnetRoomHost::open(config, error);
+    ASSERT_TRUE(server) << error;
+    constexpr int TICKS = 6;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < TICKS; ++i) server->service(0);
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    // The first tick waits for none before it; a slow machine only makes the ticks further apart.
+    EXPECT_GE(took, (TICKS - 1) * c.kept * 0.999);
+    // An uncut gap of 5 s would take 25.
+    EXPECT_LT(took, 5.0);
+  }
 }
 
 TEST_F(EnetRooms, AServerThatIsNotThereIsUnreachable) {
