@@ -223,6 +223,12 @@ void EnetRoomTransport::transmit(const RoomRequest& request) {
   }
 }
 
+double EnetRoomTransport::roundTripSeconds() const {
+  if (state_ != State::Up || !peer_) return 0.0;
+  const double seconds = peer_->roundTripTime / 1000.0 + std::clamp(config_.addedDelay, 0.0, MAX_ADDED_DELAY);
+  return seconds > 0.0 && seconds <= MAX_ROUND_TRIP_SECONDS ? seconds : 0.0;
+}
+
 void EnetRoomTransport::receive(std::vector<RoomDelivery>& out) {
   pump();
   const double delay = std::clamp(config_.addedDelay, 0.0, MAX_ADDED_DELAY);

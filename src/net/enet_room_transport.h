@@ -59,6 +59,8 @@ struct EnetRoomTransportConfig {
 
 inline constexpr double MAX_ADDED_DELAY = 1.0;
 inline constexpr double MAX_ADDED_LOSS = 0.5;
+/// Round trips above this are not believed (a connection that slow is about to time out anyway).
+inline constexpr double MAX_ROUND_TRIP_SECONDS = 2.0;
 
 class EnetRoomTransport : public RoomTransport {
  public:
@@ -70,6 +72,9 @@ class EnetRoomTransport : public RoomTransport {
   void send(RoomRequest request) override;
   /// Moves the traffic (sends what waits, reads what came), then hands over what has arrived.
   void receive(std::vector<RoomDelivery>& out) override;
+  /// ENet's round-trip estimate while the connection is up, plus the added delay of deliveries; 0 when
+  /// down or when the estimate is beyond MAX_ROUND_TRIP_SECONDS.
+  double roundTripSeconds() const override;
 
   /// The connection to the server is up.
   bool isUp() const { return state_ == State::Up; }

@@ -39,6 +39,8 @@ void LocalRoomTransport::send(RoomRequest request) {
   client_->send(std::move(request));
 }
 
+double LocalRoomTransport::roundTripSeconds() const { return client_ ? client_->roundTripSeconds() : 0.0; }
+
 void LocalRoomTransport::receive(std::vector<RoomDelivery>& out) {
   if (host_) host_->service(0);
   if (client_) client_->receive(out);

@@ -28,6 +28,8 @@ class LocalRoomTransport : public RoomTransport {
 
   void send(RoomRequest request) override;
   void receive(std::vector<RoomDelivery>& out) override;
+  /// The network client's round trip (to this game's own server, or to the one that hosts).
+  double roundTripSeconds() const override;
 
   /// This game hosts the server (false before the first request, or when another game hosts).
   bool hosting() const { return host_ != nullptr; }

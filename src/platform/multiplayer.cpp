@@ -5,7 +5,9 @@
 #include "platform/multiplayer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <deque>
+#include <numbers>
 #include <set>
 #include <string>
 #include <type_traits>
@@ -29,6 +31,13 @@ namespace {
 /// the states outnumber the frames that could show them.
 constexpr float MIN_SEND_RATE = 1.0f;
 constexpr float MAX_SEND_RATE = 100.0f;
+/// Lining stream sends up with the room's: each interval the next send moves this share of the way to
+/// where the others' states meet at the service, at most MAX_PHASE_STEP of the interval, so the rate
+/// stays the send rate while the room's members drift into step over a few seconds.
+constexpr double PHASE_GAIN = 0.25;
+constexpr double MAX_PHASE_STEP = 0.05;
+/// A round trip the transport reports above this is not believed; the sends then aim at the arrivals.
+constexpr double MAX_ROUND_TRIP = 2.0;
 
 template <class... F>
 struct Overloaded : F... {
@@ -109,6 +118,15 @@ struct Multiplayer::State {
 
   float frameTime = 0.0f;
   float sinceStream = 0.0f;
+  /// Unscaled seconds since the transport was installed, at the start of this frame.
+  double clock = 0.0;
+  /// How long before `clock` what a poll receives arrived, on average (half a frame for the frame's own
+  /// poll, which reads what came in during the frame before).
+  double arrivalLag = 0.0;
+  /// Others' stream states received since the last send, summed as unit vectors of their phase within
+  /// the send interval (so their mean phase survives the wrap from the interval's end to its start).
+  double phaseX = 0.0;
+  double phaseY = 0.0;
 };
 
 Multiplayer::Multiplayer(eng::World& world)
@@ -422,7 +440,11 @@ void Multiplayer::poll() {
   if (s.transport) {
     s.incoming.clear();
     s.transport->receive(s.incoming);
-    for (RoomDelivery& d : s.incoming) s.backlog.push_back(std::move(d));
+    for (RoomDelivery& d : s.incoming) {
+      if (const auto* stream = std::get_if<delivery::Stream>(&d); stream && stream->sender != s.localActor)
+        noteStreamArrival();
+      s.backlog.push_back(std::move(d));
+    }
     s.incoming.clear();
   }
   while (!state_->backlog.empty()) {
@@ -629,22 +651,60 @@ void Multiplayer::onDisconnected(DisconnectCause cause) {
 // --- The frame --------------------------------------------------------------------------------------------
 
 void Multiplayer::beginFrame(float unscaledDt) {
-  state_->frameTime = unscaledDt;
-  state_->indexRebuiltThisFrame = false;
+  State& s = *state_;
+  s.frameTime = unscaledDt;
+  s.indexRebuiltThisFrame = false;
+  if (std::isfinite(unscaledDt) && unscaledDt > 0.0f) s.clock += unscaledDt;
+  s.arrivalLag = 0.5 * s.frameTime;
   poll();
+  state_->arrivalLag = 0.0;  // a poll between frames reads what arrived just now
+}
+
+float Multiplayer::streamInterval() const { return 1.0f / std::clamp(sendRate, MIN_SEND_RATE, MAX_SEND_RATE); }
+
+void Multiplayer::noteStreamArrival() {
+  State& s = *state_;
+  if (!s.inRoom) return;
+  const double interval = streamInterval();
+  const double angle = 2.0 * std::numbers::pi * std::remainder(s.clock - s.arrivalLag, interval) / interval;
+  s.phaseX += std::cos(angle);
+  s.phaseY += std::sin(angle);
+}
+
+double Multiplayer::phaseStep(double nextSend) {
+  State& s = *state_;
+  const double x = std::exchange(s.phaseX, 0.0), y = std::exchange(s.phaseY, 0.0);
+  if (x == 0.0 && y == 0.0) return 0.0;
+  const double interval = streamInterval();
+  const double arrival = std::atan2(y, x) / (2.0 * std::numbers::pi) * interval;
+  // The others' states reach this client about half a round trip after the service sent them on, and
+  // reached the service half a round trip after they were sent: a state sent a round trip before their
+  // arrival meets them there.
+  double roundTrip = s.transport->roundTripSeconds();
+  if (!std::isfinite(roundTrip) || roundTrip < 0.0 || roundTrip > MAX_ROUND_TRIP) roundTrip = 0.0;
+  // A send falls on the first frame at or after its time: aimed half a frame early, it falls on the frame
+  // nearest its aim, as likely early as late, so members that aim at each other do not chase each other
+  // later by half a frame every time.
+  const double aim = arrival - roundTrip - 0.5 * s.frameTime;
+  const double off = std::remainder(aim - nextSend, interval);
+  return std::clamp(PHASE_GAIN * off, -MAX_PHASE_STEP * interval, MAX_PHASE_STEP * interval);
 }
 
 void Multiplayer::endFrame() {
   State& s = *state_;
   if (!s.inRoom) {
     s.sinceStream = 0.0f;
+    s.phaseX = s.phaseY = 0.0;
     return;
   }
-  float interval = 1.0f / std::clamp(sendRate, MIN_SEND_RATE, MAX_SEND_RATE);
+  float interval = streamInterval();
   s.sinceStream += s.frameTime;
   if (s.sinceStream < interval) return;
   // One state per interval at most: a long frame does not send a burst.
   s.sinceStream = std::min(s.sinceStream - interval, interval);
+  // Later (or earlier) by a bounded step, toward the others' phase; nothing moves while none stream.
+  const double step = phaseStep(s.clock + (interval - s.sinceStream));
+  if (step != 0.0) s.sinceStream -= static_cast<float>(step);
   sendStreams();
 }
 

@@ -121,7 +121,10 @@ class Multiplayer : public eng::WorldSystem {
   /// may (otherwise one log line and nothing happens). Outside a room it destroys the local object only.
   void destroy(eng::Entity& root);
 
-  /// States per second that every owned view with observed components sends (real time, 1..100).
+  /// States per second that every owned view with observed components sends (real time, 1..100). In a
+  /// room where others stream, the sends drift (a bounded step an interval) to the moment that has this
+  /// participant's states reach the service together with theirs, so a server that holds a room's
+  /// streams sends them on in one datagram.
   float sendRate = 20.0f;
 
   // --- What the service reports. A connection that ends while in a room ends the room too, reported by
@@ -166,6 +169,12 @@ class Multiplayer : public eng::WorldSystem {
   eng::Entity* build(const eng::Template& tpl, eng::Vec2 position, std::int32_t owner, std::int32_t first,
                      const RpcArgs& data);
   void sendStreams();
+  /// Seconds between states at the clamped send rate.
+  float streamInterval() const;
+  /// Takes the phase of another participant's state that arrived in this poll.
+  void noteStreamArrival();
+  /// How far to move the send due at `nextSend` (on the front end's clock) toward the others' phase.
+  double phaseStep(double nextSend);
   bool readStream(NetworkView& view, const RpcArgs& values);
   void handle(const RoomDelivery& message);
   void onConnected();

@@ -234,6 +234,9 @@ class RoomTransport {
   virtual void send(RoomRequest request) = 0;
   /// Appends what has arrived since the last call to `out`, in order of arrival.
   virtual void receive(std::vector<RoomDelivery>& out) = 0;
+  /// Seconds a request takes to the service and its answer back, as the transport last judged it; 0 when
+  /// it does not know (the front end then lines its stream sends up as if there were no delay).
+  virtual double roundTripSeconds() const { return 0.0; }
 };
 
 }  // namespace ff
