@@ -1012,30 +1012,26 @@ bool readInt(const std::string& text, int lo, int hi, int& out) {
   return true;
 }
 
-bool readSeconds(const std::string& text, double& out) {
+/// A whole argument that is a finite number within lo..hi.
+bool readNumber(const std::string& text, double lo, double hi, double& out) {
   char* end = nullptr;
   const double v = std::strtod(text.c_str(), &end);
-  if (text.empty() || *end != 0 || !std::isfinite(v) || v < 0.5 || v > MAX_SECONDS) return false;
+  if (text.empty() || *end != 0 || !std::isfinite(v) || v < lo || v > hi) return false;
   out = v;
   return true;
 }
 
+bool readSeconds(const std::string& text, double& out) { return readNumber(text, 0.5, MAX_SECONDS, out); }
+
+/// 0 (no frames) or a frame rate within bounds.
 bool readFrameHz(const std::string& text, double& out) {
-  char* end = nullptr;
-  const double v = std::strtod(text.c_str(), &end);
-  if (text.empty() || *end != 0 || !std::isfinite(v) || (v != 0.0 && (v < MIN_FRAME_HZ || v > MAX_FRAME_HZ)))
-    return false;
+  double v = 0.0;
+  if (!readNumber(text, 0.0, MAX_FRAME_HZ, v) || (v != 0.0 && v < MIN_FRAME_HZ)) return false;
   out = v;
   return true;
 }
 
-bool readHoldMs(const std::string& text, double& out) {
-  char* end = nullptr;
-  const double v = std::strtod(text.c_str(), &end);
-  if (text.empty() || *end != 0 || !std::isfinite(v) || v < 0.0 || v > MAX_HOLD_MS) return false;
-  out = v;
-  return true;
-}
+bool readHoldMs(const std::string& text, double& out) { return readNumber(text, 0.0, MAX_HOLD_MS, out); }
 
 int usage(const std::string& problem) {
   std::fprintf(stderr,
