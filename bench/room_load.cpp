@@ -30,24 +30,25 @@
 // which carry the send time; its arm aim, one float) and calls "RPC_OnAttack" (a Vec2) and
 // "RPC_SetHealth" (an int32) in turn, two calls a second.
 //
-// Each size runs twice: first with every stream relayed at once and a server tick for whatever traffic
-// woke it (the server before it batched), then as the server runs by default: holding a room's streams
-// up to ff::STREAM_HOLD_SECONDS to send them together, its ticks at least ff::MIN_TICK_GAP_SECONDS
-// apart (`--hold-ms H` runs only that hold, 0 for neither). While the server holds, each client lines its sends up with its room's batches: it takes the
-// mean phase at which the others' torso states reach it, less its round trip (the lowest of the last
-// few seconds, timed from its reliable packets' acknowledgements), and moves its next send a quarter of
-// the way there, at most a twentieth of the interval, so its rate stays the send rate. `--frame-hz F`
-// has the clients send and read only on frames of F per second, each client's at an offset of its own,
-// as the game's do: a client then sends on the frame nearest the time it aims at. Relay latency is the time from a
-// client handing a torso state to ENet to another client of its room decoding it, both in the client process on one
-// monotonic clock, so it includes the client threads' own delay in reading.
+// Each size runs twice: first with every stream relayed at once and a server tick for whatever traffic woke
+// it (the server before it batched), then as the server runs by default: holding a room's streams up to
+// ff::STREAM_HOLD_SECONDS to send them together (and each member's calls with them), its ticks at least
+// ff::MIN_TICK_GAP_SECONDS apart (`--hold-ms H` runs only that hold, 0 for neither). While the server
+// holds, each client lines its sends up with its room's batches: it takes the mean phase at which the
+// others' torso states reach it, less its round trip (the lowest of the last few seconds, timed from its
+// reliable packets' acknowledgements), and moves its next send a quarter of the way there, at most a
+// twentieth of the interval, so its rate stays the send rate. `--frame-hz F` has the clients send and read
+// only on frames of F per second, each client's at an offset of its own, as the game's do: a client then
+// sends on the frame nearest the time it aims at. Relay latency is the time from a client handing a torso
+// state to ENet to another client of its room decoding it, both in the client process on one monotonic
+// clock, so it includes the client threads' own delay in reading.
 //
 // Prints, per size and hold: clients, the hold in ms, rooms, servers, messages into and out of the server
-// per second (as the clients sent and received them), the UDP datagrams the server sent per second
-// (ENet's own counts: acknowledgements and pings included), stream states per batch and the share of
-// batches that left at the hold time rather than complete, the share of expected deliveries that
-// arrived, the server's CPU
-// microseconds per client per second and its share of its core, p50 and p99 relay latency, and the
+// per second (as the clients sent and received them), the UDP datagrams the server sent per second (ENet's
+// own counts: acknowledgements and pings included), stream states per batch and the share of batches that
+// left at the hold time rather than complete, the share of expected deliveries that arrived, the server's
+// CPU microseconds per client per second and its share of its core, p50 and p99 relay latency (and p50 and
+// p99 of the attack calls, whose Vec2 carries their send time, as held calls wait for a batch), and the
 // server process's resident memory (and what it grew by since the server opened); the ratios of the held
 // run to the other (datagrams, messages, CPU, p99); then the targets:
 // 2,000 clients on one core with a p99 under 5 ms and at least 99% of the deliveries through, and the
@@ -212,6 +213,13 @@ void writeAll(int fd, const void* data, std::size_t size) {
 
 // What the client process reports, and what a size's run reports ---------------------------------------
 
+struct Latency {
+  std::int64_t samples = 0;
+  double p50Ms = 0.0;
+  double p99Ms = 0.0;
+  double maxMs = 0.0;
+};
+
 /// Plain data, written whole through a pipe.
 struct ClientFigures {
   std::int32_t inRoom = 0;  // clients that got into a room and spawned
@@ -224,10 +232,8 @@ struct ClientFigures {
   std::int64_t callsReceived = 0;
   /// Deliveries the messages sent should have made: one per other member of the sender's room.
   std::int64_t expected = 0;
-  std::int64_t latencySamples = 0;
-  double p50Ms = 0.0;
-  double p99Ms = 0.0;
-  double maxMs = 0.0;
+  Latency states;
+  Latency calls;
   char error[160] = {};
 };
 
@@ -249,6 +255,9 @@ struct Row {
   double p50Ms = 0.0;
   double p99Ms = 0.0;
   double maxMs = 0.0;
+  /// The attack calls' relay latency.
+  double callP50Ms = 0.0;
+  double callP99Ms = 0.0;
   double rssMb = 0.0;
   double rssBeforeMb = 0.0;  // the same process before the server opened
   std::int32_t clientThreads = 0;
@@ -319,7 +328,11 @@ struct SimClient {
 class ClientThread {
  public:
   ClientThread(Shared& shared, std::vector<int> indices, const std::vector<std::uint16_t>& ports, ClientTiming timing)
-      : shared_(shared), align_(timing.align), frameHz_(timing.frameHz), latency_(LATENCY_BINS, 0) {
+      : shared_(shared),
+        align_(timing.align),
+        frameHz_(timing.frameHz),
+        latency_(LATENCY_BINS, 0),
+        callLatency_(LATENCY_BINS, 0) {
     host_ = enet_host_create(nullptr, indices.size(), ff::enet_link::CHANNELS, 0, 0);
     if (!host_) {
       fail("cannot create a client ENet host");
@@ -367,8 +380,10 @@ class ClientThread {
     enet_host_flush(host_);
   }
 
-  /// Relay latencies seen in the measured window, a histogram of LATENCY_BIN_US bins.
+  /// Relay latencies of torso states and of attack calls seen in the measured window, histograms of
+  /// LATENCY_BIN_US bins.
   const std::vector<std::uint32_t>& latency() const { return latency_; }
+  const std::vector<std::uint32_t>& callLatency() const { return callLatency_; }
   /// Counted in the measured window only.
   std::int64_t streamsSent = 0, callsSent = 0, streamsReceived = 0, callsReceived = 0, expected = 0;
   /// Why this thread stopped the run, if it did.
@@ -495,9 +510,20 @@ class ClientThread {
     c.phaseY += std::sin(angle);
   }
 
+  std::uint64_t sinceEpoch() const { return monotonicMicros() - shared_.epochMicros; }
+
+  /// Counts the time since `sentAt` (on sinceEpoch()'s clock, in two parts each exact in a float) in
+  /// `histogram`.
+  void noteLatency(std::vector<std::uint32_t>& histogram, float hi, float lo) const {
+    const auto sentAt = (static_cast<std::uint64_t>(hi) << 20) | static_cast<std::uint64_t>(lo);
+    const std::uint64_t now = sinceEpoch();
+    const std::uint64_t us = now > sentAt ? now - sentAt : 0;
+    ++histogram[std::min<std::uint64_t>(us / LATENCY_BIN_US, LATENCY_BINS - 1)];
+  }
+
   void sendStreams(SimClient& c, bool measuring) {
     const std::int32_t torso = c.actor * ff::VIEW_IDS_PER_ACTOR + 1;
-    const std::uint64_t sentAt = monotonicMicros() - shared_.epochMicros;
+    const std::uint64_t sentAt = sinceEpoch();
     // Position, rotation (a unit quaternion), velocity, angular velocity; the send time rides in the
     // velocity, in two parts each exact in a float.
     ff::RpcArgs torsoState{1.5f,
@@ -521,8 +547,10 @@ class ClientThread {
   void sendCall(SimClient& c, bool measuring) {
     const std::int32_t view = c.actor * ff::VIEW_IDS_PER_ACTOR + 1;
     ff::request::Call call{view, c.attackNext ? "RPC_OnAttack" : "RPC_SetHealth", {}};
+    // The attack's direction carries its send time, as the torso state does.
+    const std::uint64_t sentAt = sinceEpoch();
     if (c.attackNext)
-      call.args.emplace_back(eng::Vec2{1.0f, 0.0f});
+      call.args.emplace_back(eng::Vec2{static_cast<float>(sentAt >> 20), static_cast<float>(sentAt & 0xFFFFF)});
     else
       call.args.emplace_back(std::int32_t{100});
     c.attackNext = !c.attackNext;
@@ -569,16 +597,16 @@ class ClientThread {
       if (!measuring) return;
       ++streamsReceived;
       float hi = 0.0f, lo = 0.0f;
-      if (s->values.size() == 10 && ff::rpcArg(s->values, 7, hi) && ff::rpcArg(s->values, 8, lo)) {
-        const auto sentAt = (static_cast<std::uint64_t>(hi) << 20) | static_cast<std::uint64_t>(lo);
-        const std::uint64_t now = monotonicMicros() - shared_.epochMicros;
-        const std::uint64_t us = now > sentAt ? now - sentAt : 0;
-        ++latency_[std::min<std::uint64_t>(us / LATENCY_BIN_US, LATENCY_BINS - 1)];
-      }
+      if (s->values.size() == 10 && ff::rpcArg(s->values, 7, hi) && ff::rpcArg(s->values, 8, lo))
+        noteLatency(latency_, hi, lo);
       return;
     }
-    if (std::holds_alternative<ff::delivery::Call>(*d)) {
-      if (measuring) ++callsReceived;
+    if (auto* call = std::get_if<ff::delivery::Call>(&*d)) {
+      if (!measuring) return;
+      ++callsReceived;
+      eng::Vec2 sentAt;
+      if (call->method == "RPC_OnAttack" && ff::rpcArg(call->args, 0, sentAt))
+        noteLatency(callLatency_, sentAt.x, sentAt.y);
       return;
     }
     if (std::holds_alternative<ff::delivery::Connected>(*d)) {
@@ -627,6 +655,7 @@ class ClientThread {
   std::size_t nextConnect_ = 0;
   int connecting_ = 0;
   std::vector<std::uint32_t> latency_;
+  std::vector<std::uint32_t> callLatency_;
 };
 
 /// The upper edge of the bin below which `share` of the samples lie, milliseconds.
@@ -639,6 +668,19 @@ double percentileMs(const std::vector<std::uint64_t>& hist, std::int64_t total, 
     if (seen >= rank) return static_cast<double>((i + 1) * LATENCY_BIN_US) / 1000.0;
   }
   return static_cast<double>(hist.size() * LATENCY_BIN_US) / 1000.0;
+}
+
+Latency summarise(const std::vector<std::uint64_t>& hist) {
+  Latency out;
+  for (std::uint64_t n : hist) out.samples += static_cast<std::int64_t>(n);
+  out.p50Ms = percentileMs(hist, out.samples, 0.50);
+  out.p99Ms = percentileMs(hist, out.samples, 0.99);
+  for (std::size_t i = hist.size(); i-- > 0;)
+    if (hist[i]) {
+      out.maxMs = static_cast<double>((i + 1) * LATENCY_BIN_US) / 1000.0;
+      break;
+    }
+  return out;
 }
 
 /// The CPUs of `pool` but the server's, for the client process; empty when that leaves none.
@@ -701,7 +743,7 @@ cpu_set_t clientCpus(const cpu_set_t& pool, const cpu_set_t& server, int& count)
   shared.phase = Phase::Stop;
   for (auto& t : running) t.join();
 
-  std::vector<std::uint64_t> hist(LATENCY_BINS, 0);
+  std::vector<std::uint64_t> hist(LATENCY_BINS, 0), callHist(LATENCY_BINS, 0);
   std::string error = ready ? "" : "only " + std::to_string(f.inRoom) + " clients got into their rooms";
   for (auto& w : workers) {
     f.streamsSent += w->streamsSent;
@@ -709,17 +751,14 @@ cpu_set_t clientCpus(const cpu_set_t& pool, const cpu_set_t& server, int& count)
     f.streamsReceived += w->streamsReceived;
     f.callsReceived += w->callsReceived;
     f.expected += w->expected;
-    for (std::size_t i = 0; i < LATENCY_BINS; ++i) hist[i] += w->latency()[i];
+    for (std::size_t i = 0; i < LATENCY_BINS; ++i) {
+      hist[i] += w->latency()[i];
+      callHist[i] += w->callLatency()[i];
+    }
     if (error.empty()) error = w->error;
   }
-  for (std::uint64_t n : hist) f.latencySamples += static_cast<std::int64_t>(n);
-  f.p50Ms = percentileMs(hist, f.latencySamples, 0.50);
-  f.p99Ms = percentileMs(hist, f.latencySamples, 0.99);
-  for (std::size_t i = LATENCY_BINS; i-- > 0;)
-    if (hist[i]) {
-      f.maxMs = static_cast<double>((i + 1) * LATENCY_BIN_US) / 1000.0;
-      break;
-    }
+  f.states = summarise(hist);
+  f.calls = summarise(callHist);
   f.lost = shared.lost.load();
   if (error.empty() && f.lost > 0) error = std::to_string(f.lost) + " connections closed during the run";
   setError(f.error, error);
@@ -886,9 +925,11 @@ Row runSize(int clients, double seconds, const RunOptions& options) {
                   : 0.0;
   row.coreShare = (cpuEnd - cpuStart) / wall;
   row.cpuMicrosPerClient = row.coreShare * 1e6 / clients;
-  row.p50Ms = f.p50Ms;
-  row.p99Ms = f.p99Ms;
-  row.maxMs = f.maxMs;
+  row.p50Ms = f.states.p50Ms;
+  row.p99Ms = f.states.p99Ms;
+  row.maxMs = f.states.maxMs;
+  row.callP50Ms = f.calls.p50Ms;
+  row.callP99Ms = f.calls.p99Ms;
   row.rssMb = rss;
   return row;
 }
@@ -1049,11 +1090,13 @@ void printRow(const Row& r) {
     return;
   }
   std::printf(
-      "%8d %5.1f %6d %4d %10.0f %10.0f %10.0f %6.2f %6.1f %7.2f %12.2f %6.1f %8s %8s %8s %8.1f %8.1f %6d  %s%s%s\n",
+      "%8d %5.1f %6d %4d %10.0f %10.0f %10.0f %6.2f %6.1f %7.2f %12.2f %6.1f %8s %8s %8s %8s %8s %8.1f %8.1f %6d  "
+      "%s%s%s\n",
       r.clients, r.holdMs, r.rooms, r.servers, r.inPerSecond, r.outPerSecond, r.datagramsOutPerSecond,
       r.streamsPerBatch, 100.0 * r.atHoldTime, 100.0 * r.delivered, r.cpuMicrosPerClient, 100.0 * r.coreShare,
-      latencyText(r.p50Ms).c_str(), latencyText(r.p99Ms).c_str(), latencyText(r.maxMs).c_str(), r.rssMb,
-      r.rssMb - r.rssBeforeMb, r.clientThreads, r.targetsHold() ? "hold" : "NOT held", r.error[0] ? ": " : "", r.error);
+      latencyText(r.p50Ms).c_str(), latencyText(r.p99Ms).c_str(), latencyText(r.maxMs).c_str(),
+      latencyText(r.callP50Ms).c_str(), latencyText(r.callP99Ms).c_str(), r.rssMb, r.rssMb - r.rssBeforeMb,
+      r.clientThreads, r.targetsHold() ? "hold" : "NOT held", r.error[0] ? ": " : "", r.error);
 }
 
 double ratio(double a, double b) { return b > 0.0 ? a / b : 0.0; }
@@ -1142,9 +1185,9 @@ int main(int argc, char** argv) {
       ROOM_SIZE, SEND_RATE, STREAMED_VIEWS, CALLS_PER_SECOND, WARMUP_SECONDS, seconds);
   if (options.frameHz > 0.0)
     std::printf("clients send and read on frames of their own at %.0f Hz, as the game does\n", options.frameHz);
-  std::printf("%8s %5s %6s %4s %10s %10s %10s %6s %6s %7s %12s %6s %8s %8s %8s %8s %8s %6s  %s\n", "clients", "hold",
-              "rooms", "srv", "in msg/s", "out msg/s", "dgram/s", "st/bat", "late%", "deliv%", "cpu us/cl/s", "core%",
-              "p50 ms", "p99 ms", "max ms", "RSS MB", "+server", "c.thr", "targets");
+  std::printf("%8s %5s %6s %4s %10s %10s %10s %6s %6s %7s %12s %6s %8s %8s %8s %8s %8s %8s %8s %6s  %s\n", "clients",
+              "hold", "rooms", "srv", "in msg/s", "out msg/s", "dgram/s", "st/bat", "late%", "deliv%", "cpu us/cl/s",
+              "core%", "p50 ms", "p99 ms", "max ms", "call p50", "call p99", "RSS MB", "+server", "c.thr", "targets");
   std::vector<Row> rows;
   for (int n : sizes) {
     std::vector<Row> runs;

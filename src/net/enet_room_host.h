@@ -3,7 +3,8 @@
 // its clients. Deliveries go out reliable and ordered, streams unreliable on a channel of their own; all
 // that one tick produces leaves in one flush, so a tick costs in proportion to the messages it moves.
 // A room's streams are held briefly to leave together (room_host.h), so that each client gets its room's
-// states in one datagram; a tick waits for traffic no longer than the next room's hold time.
+// states, and the calls made for it meanwhile, in one datagram; a tick waits for traffic no longer than
+// the next room's hold time.
 // ENet's packet and buffer limits are lowered to what the room protocol needs, a connection beyond the
 // client limit or of another protocol version is refused, and a client that cannot keep up with what
 // its room sends it is cut off rather than queued for without end.

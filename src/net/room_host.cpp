@@ -81,8 +81,9 @@ RoomHost::RoomHost(RoomHostLimits limits, Send send, double streamHoldSeconds)
     : limits_(limits),
       send_(std::move(send)),
       rooms_([this, memo = std::make_shared<RelayMemo>()](ClientId to, const RoomDelivery& message) {
+        const bool call = std::holds_alternative<delivery::Call>(message);
         if (const std::vector<std::uint8_t>* known = memo->find(message)) {
-          send_(to, *known, isUnreliable(message));
+          deliver(to, *known, call, isUnreliable(message));
           return;
         }
         std::string error;
@@ -93,7 +94,7 @@ RoomHost::RoomHost(RoomHostLimits limits, Send send, double streamHoldSeconds)
           return;
         }
         memo->keep(message, *bytes);
-        send_(to, *bytes, isUnreliable(message));
+        deliver(to, *bytes, call, isUnreliable(message));
       }) {
   const RoomHostLimits defaults;
   limits_.messagesPerSecond = positiveOr(limits_.messagesPerSecond, defaults.messagesPerSecond);
@@ -122,6 +123,7 @@ void RoomHost::removeClient(ClientId id) {
     forgetIfGone(room);
   }
   clients_.erase(it);
+  calls_.erase(id);
 }
 
 void RoomHost::cutOff(ClientId id) {
@@ -136,6 +138,8 @@ void RoomHost::cut(ClientId id, Client& client) {
   // The others see it leave now, not when its connection finally closes.
   rooms_.removeClient(id);
   forgetIfGone(room);
+  // Its connection is closing: what was held for it goes nowhere.
+  calls_.erase(id);
 }
 
 // --- Streams held to leave with their room's others ------------------------------------------------------
@@ -190,14 +194,47 @@ void RoomHost::sendBatch(std::uint32_t room) {
   ++counters_.streamBatches;
   // Sent to the members as they are now: one who left meanwhile gets nothing of the room it left.
   if (const std::vector<ClientId>* members = rooms_.membersOf(room)) {
-    for (const HeldStream& h : batch.held)
-      for (ClientId member : *members)
+    for (ClientId member : *members) {
+      // Queued together, so they leave in one datagram.
+      sendCalls(member);
+      for (const HeldStream& h : batch.held)
         if (member != h.from) send_(member, h.bytes, true);
+    }
     std::erase_if(batch.streamers, [&](const Streamer& s) { return rooms_.roomIdOf(s.client) != room; });
   }
   for (Streamer& s : batch.streamers) s.sent = false;
   batch.held.clear();
   batch.bytes = 0;
+}
+
+// --- Calls held to leave with their room's streams -------------------------------------------------------
+
+void RoomHost::deliver(ClientId to, const std::vector<std::uint8_t>& bytes, bool call, bool unreliable) {
+  if (call && holdSeconds_ > 0.0) return holdCall(to, bytes);
+  // Whatever else reaches `to` keeps its place after the calls made before it.
+  sendCalls(to);
+  send_(to, bytes, unreliable);
+}
+
+void RoomHost::holdCall(ClientId to, const std::vector<std::uint8_t>& bytes) {
+  HeldCalls& held = calls_[to];
+  if (held.calls.empty()) {
+    held.due = now_ + CALL_HOLD_SECONDS;
+    callsDue_.emplace_back(held.due, to);
+  }
+  held.bytes += bytes.size();
+  held.calls.push_back(bytes);
+  ++counters_.callsHeld;
+  if (held.bytes >= MAX_HELD_CALL_BYTES) sendCalls(to);
+}
+
+void RoomHost::sendCalls(ClientId to) {
+  auto it = calls_.find(to);
+  if (it == calls_.end() || it->second.calls.empty()) return;
+  HeldCalls& held = it->second;
+  for (const std::vector<std::uint8_t>& bytes : held.calls) send_(to, bytes, false);
+  held.calls.clear();
+  held.bytes = 0;
 }
 
 void RoomHost::forgetIfGone(std::uint32_t room) {
@@ -224,11 +261,24 @@ void RoomHost::flushStreams(double now) {
     sendBatch(room);
     forgetIfGone(room);
   }
+  while (!callsDue_.empty()) {
+    const auto [at, client] = callsDue_.front();
+    auto it = calls_.find(client);
+    const bool live = it != calls_.end() && !it->second.calls.empty() && it->second.due == at;
+    if (live && at > now) break;
+    callsDue_.pop_front();
+    if (!live) continue;
+    counters_.callsAtHoldTime += static_cast<std::int64_t>(it->second.calls.size());
+    sendCalls(client);
+  }
 }
 
 double RoomHost::nextStreamFlush() const {
   if (!complete_.empty()) return -std::numeric_limits<double>::infinity();
-  return due_.empty() ? std::numeric_limits<double>::infinity() : due_.front().first;
+  double next = std::numeric_limits<double>::infinity();
+  if (!due_.empty()) next = due_.front().first;
+  if (!callsDue_.empty()) next = std::min(next, callsDue_.front().first);
+  return next;
 }
 
 RoomHost::Verdict RoomHost::handlePacket(ClientId id, std::span<const std::uint8_t> bytes, double now) {

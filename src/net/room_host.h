@@ -8,9 +8,12 @@
 // gets the states of several senders in one datagram instead of one datagram a sender: the kernel's
 // cost of a send is most of a busy server's time. A room's held streams leave once every participant
 // streaming in it has sent a state since its last batch, at the latest the hold time after the first of
-// them, or at once when they reach MAX_HELD_STREAM_BYTES. Everything reliable goes at once; a request
-// that changes what a room holds (a destroy, a leave, a level) first sends that room's held streams, so
-// that no state arrives after the message that ends its view.
+// them, or at once when they reach MAX_HELD_STREAM_BYTES. The calls relayed to a member wait for its
+// room's next batch (at most CALL_HOLD_SECONDS) and leave with it, so that a busy room sends each member
+// one datagram a send interval rather than one more a call. Every other reliable message goes at once,
+// after the calls held for its receiver, so that each member gets its reliable messages in the order
+// they were made; a request that changes what a room holds (a destroy, a leave, a level) first sends
+// that room's held streams and calls, so that no state arrives after the message that ends its view.
 
 #include <cstddef>
 #include <cstdint>
@@ -37,6 +40,12 @@ inline constexpr std::size_t MAX_HELD_STREAM_BYTES = 4096;
 /// is this recent: five send intervals at the game's rate, so one that stops streaming (or falls
 /// behind) holds its room to the hold time only briefly.
 inline constexpr double STREAMER_MEMORY_SECONDS = 0.25;
+/// How long a call relayed to a member may wait for its room's next batch: one send interval at the
+/// game's rate, so that in a streaming room every call finds one. A call is a hit or a change of hands
+/// whose effect the others see in the states of the same interval, so it waits no longer than they do.
+inline constexpr double CALL_HOLD_SECONDS = 0.05;
+/// Bytes of calls held for one member at most before they leave at once.
+inline constexpr std::size_t MAX_HELD_CALL_BYTES = 4096;
 
 /// How much one client may ask of the server.
 struct RoomHostLimits {
@@ -66,6 +75,10 @@ struct RoomHostCounters {
   /// rather than with every streaming participant's state.
   std::int64_t batchesAtHoldTime = 0;
   std::int64_t batchesFull = 0;
+  /// Call deliveries held for their room's batch, and those of them that left because their hold time
+  /// ran out before a batch or another message to their member came.
+  std::int64_t callsHeld = 0;
+  std::int64_t callsAtHoldTime = 0;
 };
 
 class RoomHost {
@@ -95,10 +108,11 @@ class RoomHost {
   void cutOff(ClientId client);
 
   /// Sends the held streams of the rooms that are due: complete (every streaming participant has sent a
-  /// state), or held for the hold time by `now`. A server calls it after each round of what arrived.
+  /// state), or held for the hold time by `now`, with their members' held calls; then the calls held
+  /// for CALL_HOLD_SECONDS by `now`. A server calls it after each round of what arrived.
   void flushStreams(double now);
-  /// When the next room's held streams are due at the latest, on handlePacket's clock; infinity when
-  /// nothing is held. A server waits for traffic no longer than that.
+  /// When the next room's held streams or a member's held calls are due at the latest, on
+  /// handlePacket's clock; infinity when nothing is held. A server waits for traffic no longer than that.
   double nextStreamFlush() const;
 
   const RoomServer& rooms() const { return rooms_; }
@@ -135,9 +149,23 @@ class RoomHost {
     bool complete = false;
   };
 
+  /// Calls on their way to one member, oldest first.
+  struct HeldCalls {
+    std::vector<std::vector<std::uint8_t>> calls;
+    std::size_t bytes = 0;
+    double due = 0.0;
+  };
+
   void cut(ClientId id, Client& client);
   void hold(std::uint32_t room, ClientId from, const delivery::Stream& message);
-  /// Sends what `room` holds to its members now (nothing when it holds nothing).
+  /// One delivery the rooms made, encoded: a call is held for its member's room batch, anything else
+  /// goes now, after what is held for `to`.
+  void deliver(ClientId to, const std::vector<std::uint8_t>& bytes, bool call, bool unreliable);
+  void holdCall(ClientId to, const std::vector<std::uint8_t>& bytes);
+  /// Sends the calls held for `to` now (nothing when none are).
+  void sendCalls(ClientId to);
+  /// Sends what `room` holds to its members now, each member's held calls first (nothing when it holds
+  /// nothing).
   void sendBatch(std::uint32_t room);
   /// Forgets `room`'s batch once the room is gone.
   void forgetIfGone(std::uint32_t room);
@@ -157,6 +185,9 @@ class RoomHost {
   /// When each batch is due, in order of its first held stream (the hold time is the same for all); an
   /// entry whose batch has left since is skipped.
   std::deque<std::pair<double, std::uint32_t>> due_;
+  std::unordered_map<ClientId, HeldCalls> calls_;
+  /// When each member's held calls are due, oldest first; an entry whose calls have left since is skipped.
+  std::deque<std::pair<double, ClientId>> callsDue_;
 };
 
 }  // namespace ff

@@ -1,12 +1,13 @@
 // A server that holds a room's streams to send them together: they leave once every participant
 // streaming there has sent a state, at the latest the hold time after the first, at once when they fill
-// the byte bound; reliable messages are never held, keep their order, and a message that ends views or a
-// place in the room lets the held states go first.
+// the byte bound; calls wait for the next batch and leave with it, every other reliable message goes at
+// once and after them, and a message that ends views or a place in the room lets the held states go first.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <variant>
@@ -137,23 +138,81 @@ TEST(RoomStreamBatch, AStreamsBytesPastTheBoundLeaveAtOnce) {
   EXPECT_EQ(room.host.counters().batchesFull, 1);
 }
 
-TEST(RoomStreamBatch, ReliableMessagesAreNotHeldAndKeepTheirOrder) {
+/// Actor 2's calls on its own view, each carrying its number as hit points.
+void call(HeldRoom& room, int n, double now) {
+  room.send(2, ff::request::Call{2 * ff::VIEW_IDS_PER_ACTOR + 1, "RPC_SetHealth", {std::int32_t{n}}}, now);
+}
+
+/// The hit points of the calls actor `to` got, in order.
+std::vector<std::int32_t> callsTo(const HeldRoom& room, int to) {
+  std::vector<std::int32_t> out;
+  for (const auto& [id, d] : room.got)
+    if (const auto* c = std::get_if<ff::delivery::Call>(&d); c && id == room.ids[to - 1])
+      out.push_back(std::get<std::int32_t>(c->args.at(0)));
+  return out;
+}
+
+TEST(RoomStreamBatch, CallsWaitForTheirRoomsBatchAndLeaveWithItInOrder) {
   HeldRoom room;
   room.round({1, 2}, 0.0);
   room.stream(1, 0.05);
-  // Calls pass the held state: they travel apart from the streams in any case.
-  const std::int32_t view2 = 2 * ff::VIEW_IDS_PER_ACTOR + 1;
-  room.send(2, ff::request::Call{view2, "RPC_SetHealth", {std::int32_t{1}}}, 0.05);
-  room.send(2, ff::request::Call{view2, "RPC_SetHealth", {std::int32_t{2}}}, 0.05);
-  EXPECT_EQ(room.namesTo(3), (std::vector<std::string>{"Call", "Call"}));
-  std::vector<std::int32_t> hitPoints;
-  for (const auto& [to, d] : room.got)
-    if (const auto* call = std::get_if<ff::delivery::Call>(&d); call && to == room.ids[2])
-      hitPoints.push_back(std::get<std::int32_t>(call->args.at(0)));
-  EXPECT_EQ(hitPoints, (std::vector<std::int32_t>{1, 2}));
-  EXPECT_EQ(room.streamsTo(3), 0);
-  room.host.flushStreams(0.05 + HOLD);
-  EXPECT_EQ(room.streamsTo(3), 1);
+  call(room, 1, 0.05);
+  call(room, 2, 0.05);
+  room.host.flushStreams(0.05);
+  EXPECT_TRUE(room.got.empty());
+  // Actor 2's state completes the batch: each member gets the calls first, queued with the states, so
+  // that they share a datagram.
+  room.stream(2, 0.051);
+  room.host.flushStreams(0.051);
+  EXPECT_EQ(room.namesTo(3), (std::vector<std::string>{"Call", "Call", "Stream", "Stream"}));
+  EXPECT_EQ(callsTo(room, 1), (std::vector<std::int32_t>{1, 2}));
+  EXPECT_EQ(callsTo(room, 4), (std::vector<std::int32_t>{1, 2}));
+  EXPECT_EQ(room.host.counters().callsAtHoldTime, 0);
+  EXPECT_TRUE(std::isinf(room.host.nextStreamFlush()));
+}
+
+TEST(RoomStreamBatch, CallsWithoutABatchLeaveAtTheirHoldTimeOrBeforeTheNextMessage) {
+  struct Case {
+    const char* name;
+    int calls;                     // made by actor 2 at 0.05, in a room that does not stream
+    std::optional<int> spawnFrom;  // then a spawn by this actor, a message that is not held
+    double leaveAt;                // when actor 3 gets the calls
+  };
+  const std::size_t callBytes =
+      wireBytes(ff::delivery::Call{2, 2 * ff::VIEW_IDS_PER_ACTOR + 1, "RPC_SetHealth", {std::int32_t{1}}}).size();
+  const int filling = static_cast<int>((ff::MAX_HELD_CALL_BYTES + callBytes - 1) / callBytes);
+  const Case cases[] = {
+      {"the hold time runs out", 2, std::nullopt, 0.05 + ff::CALL_HOLD_SECONDS},
+      {"another message to the member, from the caller", 2, 2, 0.05},
+      {"another message to the member, from someone else", 2, 1, 0.05},
+      {"the byte bound is reached", filling, std::nullopt, 0.05},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HeldRoom room;
+    for (int n = 1; n <= c.calls; ++n) call(room, n, 0.05);
+    if (c.spawnFrom)
+      room.send(*c.spawnFrom,
+                ff::request::Spawn{"Quellforms/Sword", {0.0f, 0.0f}, {}, *c.spawnFrom * ff::VIEW_IDS_PER_ACTOR + 7, 1},
+                0.05);
+    if (c.leaveAt > 0.05) {
+      room.host.flushStreams(c.leaveAt - 0.001);
+      EXPECT_TRUE(room.got.empty());
+      EXPECT_DOUBLE_EQ(room.host.nextStreamFlush(), c.leaveAt);
+      room.host.flushStreams(c.leaveAt);
+      EXPECT_EQ(room.host.counters().callsAtHoldTime, 3 * c.calls);
+    }
+    std::vector<std::int32_t> expected;
+    for (int n = 1; n <= c.calls; ++n) expected.push_back(n);
+    EXPECT_EQ(callsTo(room, 3), expected);
+    // The spawn keeps its place after the calls made before it.
+    if (c.spawnFrom) {
+      EXPECT_EQ(room.namesTo(3).back(), "Spawn");
+    }
+    // Every member but the caller gets each call once, whatever let it go.
+    room.host.flushStreams(1.0);
+    for (int actor : {1, 3, 4}) EXPECT_EQ(callsTo(room, actor), expected) << "actor " << actor;
+  }
 }
 
 TEST(RoomStreamBatch, WhatEndsViewsOrAPlaceInTheRoomLetsTheHeldStatesGoFirst) {
