@@ -2,10 +2,12 @@
 // host's clock moved and clients reconnecting in between. Each record is one byte (its low two bits name
 // the client, the next two what happens: a packet, a pause of up to a quarter second, or a reconnect),
 // a 16-bit length and that many bytes of packet (for a pause, the length is the pause and no bytes follow). The first
-// byte's top bit has the host hold streams to send them together, its held streams flushed after each record as a
-// server's ticks do. Whatever arrives, the host must not crash, must say only what its clients can read, must hold
-// no stream past the hold time, and must leave no room behind once everyone has gone.
+// byte's top bit has the host hold streams (and calls) to send them together, what it holds flushed after each
+// record as a server's ticks do. Whatever arrives, the host must not crash, must say only what its clients can
+// read, must hold no stream past the hold time nor a call past its own, and must leave no room behind once
+// everyone has gone.
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -35,6 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   limits.badPacketLimit = 8;
   const bool holding = size > 0 && (data[0] & 0x80) != 0;
   const double hold = holding ? ff::STREAM_HOLD_SECONDS : 0.0;
+  // The longest anything may wait.
+  const double longest = holding ? std::max(ff::STREAM_HOLD_SECONDS, ff::CALL_HOLD_SECONDS) : 0.0;
   ff::RoomHost host(
       limits,
       [](ff::RoomHost::ClientId, std::span<const std::uint8_t> bytes, bool) {
@@ -69,10 +73,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     in = in.subspan(length);
     host.flushStreams(now);
-    // Nothing held (infinity), or due within the hold time.
-    if (const double due = host.nextStreamFlush(); std::isfinite(due) && due > now + hold) std::abort();
+    // Nothing held (infinity), or due within the longest hold.
+    if (const double due = host.nextStreamFlush(); std::isfinite(due) && due > now + longest) std::abort();
   }
-  host.flushStreams(now + hold);
+  host.flushStreams(now + longest);
   if (!std::isinf(host.nextStreamFlush())) std::abort();
   if (host.counters().unsendable != 0) std::abort();
   if (host.rooms().roomCount() > CLIENTS) std::abort();
