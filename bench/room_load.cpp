@@ -578,7 +578,7 @@ class ClientThread {
         }
         break;
       case ENET_EVENT_TYPE_RECEIVE:
-        if (c) onDelivery(*c, {event.packet->data, event.packet->dataLength});
+        if (c) onPacket(*c, {event.packet->data, event.packet->dataLength});
         enet_packet_destroy(event.packet);
         break;
       case ENET_EVENT_TYPE_NONE:
@@ -586,10 +586,16 @@ class ClientThread {
     }
   }
 
-  void onDelivery(SimClient& c, std::span<const std::uint8_t> bytes) {
+  /// One packet from the server: one delivery, or a pack of states.
+  void onPacket(SimClient& c, std::span<const std::uint8_t> bytes) {
     std::string why;
-    std::optional<ff::RoomDelivery> d = ff::decodeDelivery(bytes, why);
-    if (!d) return fail("a delivery does not decode: " + why);
+    decoded_.clear();
+    if (!ff::decodeDeliveries(bytes, decoded_, why)) return fail("a delivery does not decode: " + why);
+    for (const ff::RoomDelivery& d : decoded_) onDelivery(c, d);
+  }
+
+  void onDelivery(SimClient& c, const ff::RoomDelivery& delivery) {
+    const ff::RoomDelivery* d = &delivery;
     const bool measuring = shared_.phase.load() == Phase::Measuring;
     if (auto* s = std::get_if<ff::delivery::Stream>(&*d)) {
       // The torso states mark where the room's batches arrive (one a sender and interval).
@@ -656,6 +662,7 @@ class ClientThread {
   int connecting_ = 0;
   std::vector<std::uint32_t> latency_;
   std::vector<std::uint32_t> callLatency_;
+  std::vector<ff::RoomDelivery> decoded_;
 };
 
 /// The upper edge of the bin below which `share` of the samples lie, milliseconds.

@@ -14,6 +14,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "engine/core/log.h"
@@ -34,8 +35,8 @@ constexpr float FRAME = 0.02f;
 
 /// What crossed one participant's connection, in order.
 struct Traffic {
-  std::vector<Bytes> sent;      // requests, as the service reads them
-  std::vector<Bytes> received;  // deliveries, as the participant reads them
+  std::vector<Bytes> sent;                         // requests, as the service reads them
+  std::vector<Bytes> received;                     // deliveries, as the participant reads them
   std::vector<std::pair<std::size_t, int>> order;  // (index into sent, frame) for the host's records
 };
 
@@ -177,6 +178,40 @@ int main(int argc, char** argv) {
   std::vector<Bytes> clientRecords;
   for (const Bytes& m : traffic[1].received) clientRecords.push_back(framed(0, m, false));
   writeChunks(corpus / "fuzz_room_client", "captured", clientRecords);
+
+  // The same as a server that holds states sends them: runs of states in packs of a few.
+  constexpr int STATES_PER_PACK = 4;
+  constexpr std::size_t MAX_PACK_FILES = 32;
+  std::vector<Bytes> packedRecords, packs;
+  Bytes pack;
+  int inPack = 0;
+  auto endPack = [&] {
+    if (!pack.empty()) {
+      packedRecords.push_back(framed(0, pack, false));
+      packs.push_back(pack);
+    }
+    pack.clear();
+    inPack = 0;
+  };
+  for (const Bytes& m : traffic[1].received) {
+    std::string error;
+    auto d = ff::decodeDelivery(m, error);
+    if (!d || !std::holds_alternative<ff::delivery::Stream>(*d)) {
+      endPack();
+      packedRecords.push_back(framed(0, m, false));
+      continue;
+    }
+    if (inPack == STATES_PER_PACK || !ff::addToStatePack(pack, m)) {
+      endPack();
+      ff::addToStatePack(pack, m);
+    }
+    ++inPack;
+  }
+  endPack();
+  writeChunks(corpus / "fuzz_room_client", "packed", packedRecords);
+  for (std::size_t i = 0; i < packs.size() && i < MAX_PACK_FILES; ++i)
+    std::ofstream(corpus / "fuzz_room_codec" / ("packed-" + std::to_string(i)), std::ios::binary)
+        .write(reinterpret_cast<const char*>(packs[i].data()), static_cast<std::streamsize>(packs[i].size()));
 
   std::printf("capture_room_corpus: %zu distinct messages, %zu requests, %zu deliveries to the guest\n",
               distinct.size(), serverRecords.size(), clientRecords.size());

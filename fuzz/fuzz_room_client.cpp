@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     in = in.subspan(2);
     if (length > in.size()) length = in.size();
     std::string error;
-    if (auto d = ff::decodeDelivery(in.first(length), error)) service->pending.push_back(std::move(*d));
+    ff::decodeDeliveries(in.first(length), service->pending, error);
     in = in.subspan(length);
   }
   if (service->pending.empty()) return 0;

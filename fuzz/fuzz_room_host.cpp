@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "engine/core/log.h"
 #include "net/room_codec.h"
@@ -43,7 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       limits,
       [](ff::RoomHost::ClientId, std::span<const std::uint8_t> bytes, bool) {
         std::string error;
-        if (!ff::decodeDelivery(bytes, error)) std::abort();
+        std::vector<ff::RoomDelivery> out;
+        if (!ff::decodeDeliveries(bytes, out, error)) std::abort();
       },
       hold);
   double now = 0.0;

@@ -13,8 +13,9 @@ inline constexpr std::uint8_t RELIABLE_CHANNEL = 0;
 inline constexpr std::uint8_t STREAM_CHANNEL = 1;
 inline constexpr std::size_t CHANNELS = 2;
 
-/// Sent with every connect; a server that speaks another one refuses the connection.
-inline constexpr std::uint32_t PROTOCOL_VERSION = 1;
+/// Sent with every connect; a server that speaks another one refuses the connection. 2: a room's states
+/// arrive in packs.
+inline constexpr std::uint32_t PROTOCOL_VERSION = 2;
 
 /// Why a server closed a connection (the number ENet carries with a disconnect).
 enum class CloseCode : std::uint32_t {

@@ -10,9 +10,9 @@
 #include <chrono>
 #include <mutex>
 #include <random>
-#include <unordered_map>
 #include <system_error>
 #include <thread>
+#include <unordered_map>
 #include <utility>
 #include <variant>
 
@@ -274,20 +274,20 @@ void EnetRoomTransport::pump() {
   for (int budget = MAX_EVENTS_PER_POLL; budget > 0 && enet_host_service(enet_, &event, 0) > 0; --budget) {
     if (event.type == ENET_EVENT_TYPE_RECEIVE) {
       std::string error;
-      auto d = event.peer == peer_ && state_ == State::Up
-                   ? decodeDelivery({event.packet->data, event.packet->dataLength}, error)
-                   : std::nullopt;
+      decoded_.clear();
+      const bool ours = event.peer == peer_ && state_ == State::Up;
+      const bool ok = ours && decodeDeliveries({event.packet->data, event.packet->dataLength}, decoded_, error);
       enet_packet_destroy(event.packet);
-      if (d && takeForRedirect(*d)) continue;
-      if (d) {
-        const auto* ended = std::get_if<delivery::Disconnected>(&*d);
+      if (ours && !ok && ++undecodable_ <= LOGGED_UNDECODABLE)
+        eng::log::warning("multiplayer: delivery dropped: " + error);
+      for (RoomDelivery& d : decoded_) {
+        if (takeForRedirect(d)) continue;
+        const auto* ended = std::get_if<delivery::Disconnected>(&d);
         const bool asked = ended && ended->cause == DisconnectCause::ClientDisconnect;
-        arrived_.push_back(std::move(*d));
+        arrived_.push_back(std::move(d));
         // The server has let this participant go: the link goes too, so it holds no place there, and
         // the next connect starts afresh.
         if (asked) close();
-      } else if (event.peer == peer_) {
-        if (++undecodable_ <= LOGGED_UNDECODABLE) eng::log::warning("multiplayer: delivery dropped: " + error);
       }
       continue;
     }

@@ -105,6 +105,8 @@ class EnetRoomTransport : public RoomTransport {
   double deadline_ = 0.0;
   std::deque<RoomRequest> queued_;
   std::vector<RoomDelivery> arrived_;
+  /// What the last packet held (one message, or a pack of states), kept to reuse.
+  std::vector<RoomDelivery> decoded_;
   /// Deliveries held back by addedDelay, with the time each is due, in order of arrival.
   std::deque<std::pair<double, RoomDelivery>> held_;
   std::int64_t undecodable_ = 0;

@@ -511,6 +511,51 @@ std::optional<RoomDelivery> decodeDelivery(std::span<const std::uint8_t> bytes, 
   return decode<RoomDelivery>(bytes, DELIVERY_NAMES, error);
 }
 
+bool addToStatePack(std::vector<std::uint8_t>& pack, std::span<const std::uint8_t> encodedStream) {
+  const std::size_t start = pack.empty() ? 1 : pack.size();
+  if (encodedStream.size() > 0xffff || start + 2 + encodedStream.size() > MAX_STATE_PACK_BYTES) return false;
+  if (pack.empty()) pack.push_back(0);
+  pack.push_back(static_cast<std::uint8_t>(encodedStream.size() & 0xff));
+  pack.push_back(static_cast<std::uint8_t>(encodedStream.size() >> 8));
+  pack.insert(pack.end(), encodedStream.begin(), encodedStream.end());
+  return true;
+}
+
+bool decodeDeliveries(std::span<const std::uint8_t> bytes, std::vector<RoomDelivery>& out, std::string& error) {
+  if (bytes.empty() || bytes[0] != 0) {
+    auto one = decodeDelivery(bytes, error);
+    if (!one) return false;
+    out.push_back(std::move(*one));
+    return true;
+  }
+  if (bytes.size() > MAX_STATE_PACK_BYTES) {
+    error = "state pack longer than " + std::to_string(MAX_STATE_PACK_BYTES) + " bytes";
+    return false;
+  }
+  const std::size_t before = out.size();
+  auto refuse = [&](std::string why) {
+    out.resize(before);
+    error = "state pack: " + std::move(why);
+    return false;
+  };
+  std::span<const std::uint8_t> rest = bytes.subspan(1);
+  if (rest.empty()) return refuse("no states");
+  while (!rest.empty()) {
+    if (rest.size() < 2) return refuse("a length cut short");
+    const std::size_t length = rest[0] | (static_cast<std::size_t>(rest[1]) << 8);
+    rest = rest.subspan(2);
+    if (length == 0 || length > rest.size())
+      return refuse("a state of " + std::to_string(length) + " bytes, " + std::to_string(rest.size()) + " left");
+    std::string why;
+    auto d = decodeDelivery(rest.first(length), why);
+    if (!d) return refuse(why);
+    if (!std::holds_alternative<delivery::Stream>(*d)) return refuse(std::string("holds a ") + deliveryName(*d));
+    out.push_back(std::move(*d));
+    rest = rest.subspan(length);
+  }
+  return true;
+}
+
 const char* requestName(const RoomRequest& request) { return REQUEST_NAMES[request.index()]; }
 const char* deliveryName(const RoomDelivery& delivery) { return DELIVERY_NAMES[delivery.index()]; }
 

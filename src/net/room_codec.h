@@ -48,6 +48,17 @@ std::optional<std::vector<std::uint8_t>> encodeDelivery(const RoomDelivery& deli
 std::optional<RoomRequest> decodeRequest(std::span<const std::uint8_t> bytes, std::string& error);
 std::optional<RoomDelivery> decodeDelivery(std::span<const std::uint8_t> bytes, std::string& error);
 
+/// A server sends a room's held states to a member as packs: the type byte 0 (no message's), then each
+/// encoded Stream delivery as a 16-bit length and its bytes, so that one network packet carries a batch
+/// instead of one packet a state. A pack is kept below this, under one datagram of the network's MTU.
+inline constexpr std::size_t MAX_STATE_PACK_BYTES = 1100;
+/// Adds one encoded Stream delivery to `pack` (started when empty). False, and nothing added, when the
+/// pack would grow past MAX_STATE_PACK_BYTES: send it and start the next with this one.
+bool addToStatePack(std::vector<std::uint8_t>& pack, std::span<const std::uint8_t> encodedStream);
+/// Decodes what arrives from a server: one message, or a pack of states, appended to `out` in order.
+/// False (and `out` as it was) for anything malformed, a pack that holds anything but states included.
+bool decodeDeliveries(std::span<const std::uint8_t> bytes, std::vector<RoomDelivery>& out, std::string& error);
+
 /// The message's name, for log lines ("Call", "JoinedRoom").
 const char* requestName(const RoomRequest& request);
 const char* deliveryName(const RoomDelivery& delivery);

@@ -194,11 +194,23 @@ void RoomHost::sendBatch(std::uint32_t room) {
   ++counters_.streamBatches;
   // Sent to the members as they are now: one who left meanwhile gets nothing of the room it left.
   if (const std::vector<ClientId>* members = rooms_.membersOf(room)) {
+    std::vector<std::uint8_t>& pack = pack_;
     for (ClientId member : *members) {
-      // Queued together, so they leave in one datagram.
+      // Queued together, so they leave in one datagram: the calls, then the states in packs.
       sendCalls(member);
-      for (const HeldStream& h : batch.held)
-        if (member != h.from) send_(member, h.bytes, true);
+      pack.clear();
+      for (const HeldStream& h : batch.held) {
+        if (member == h.from || addToStatePack(pack, h.bytes)) continue;
+        if (pack.empty()) {
+          // Too big for any pack: it goes as it is.
+          send_(member, h.bytes, true);
+          continue;
+        }
+        send_(member, pack, true);
+        pack.clear();
+        if (!addToStatePack(pack, h.bytes)) send_(member, h.bytes, true);
+      }
+      if (!pack.empty()) send_(member, pack, true);
     }
     std::erase_if(batch.streamers, [&](const Streamer& s) { return rooms_.roomIdOf(s.client) != room; });
   }

@@ -6,7 +6,8 @@
 //
 // Given a hold time, it holds each room's relayed streams and sends them together, so that each member
 // gets the states of several senders in one datagram instead of one datagram a sender: the kernel's
-// cost of a send is most of a busy server's time. A room's held streams leave once every participant
+// cost of a send is most of a busy server's time. They go in packs of states (room_codec.h), one network
+// packet for a batch rather than one a state. A room's held streams leave once every participant
 // streaming in it has sent a state since its last batch, at the latest the hold time after the first of
 // them, or at once when they reach MAX_HELD_STREAM_BYTES. The calls relayed to a member wait for its
 // room's next batch (at most CALL_HOLD_SECONDS) and leave with it, so that a busy room sends each member
@@ -186,6 +187,8 @@ class RoomHost {
   /// entry whose batch has left since is skipped.
   std::deque<std::pair<double, std::uint32_t>> due_;
   std::unordered_map<ClientId, HeldCalls> calls_;
+  /// The pack being filled for one member, kept to reuse its bytes.
+  std::vector<std::uint8_t> pack_;
   /// When each member's held calls are due, oldest first; an entry whose calls have left since is skipped.
   std::deque<std::pair<double, ClientId>> callsDue_;
 };

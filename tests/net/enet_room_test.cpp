@@ -1,7 +1,8 @@
 // Worlds and raw clients meeting through the room server over real ENet sockets on 127.0.0.1: the game's
 // whole road (connect, create, join, spawn, call, stream), what the server refuses (forged messages,
 // garbage, floods, a full server, another protocol version, a taken port), how a connection begins (a
-// host name looked up first), how far apart the server's ticks start, and how it ends (no server, the server going away, a kick, a disconnect).
+// host name looked up first), how far apart the server's ticks start, and how it ends (no server, the
+// server going away, a kick, a disconnect).
 
 #include <gtest/gtest.h>
 

@@ -135,8 +135,7 @@ class RawClient {
       }
       if (event.type == ENET_EVENT_TYPE_RECEIVE) {
         std::string error;
-        if (auto d = ff::decodeDelivery({event.packet->data, event.packet->dataLength}, error))
-          got.push_back(std::move(*d));
+        ff::decodeDeliveries({event.packet->data, event.packet->dataLength}, got, error);
         enet_packet_destroy(event.packet);
       }
     }

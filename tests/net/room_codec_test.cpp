@@ -309,3 +309,93 @@ INSTANTIATE_TEST_SUITE_P(Cases, NetCodecRefuses, ::testing::ValuesIn(badBytes())
 
 }  // namespace
 }  // namespace fftest
+
+namespace fftest {
+namespace {
+
+Bytes encoded(const ff::RoomDelivery& d) {
+  std::string error;
+  auto bytes = ff::encodeDelivery(d, error);
+  EXPECT_TRUE(bytes) << error;
+  return bytes.value_or(Bytes{});
+}
+
+Bytes stateOf(std::int32_t sender, float value) {
+  return encoded(ff::delivery::Stream{sender, sender * ff::VIEW_IDS_PER_ACTOR + 1, {value, 2.0f}});
+}
+
+TEST(NetCodecPacks, StatesComeBackInTheirOrderAndAPackStaysUnderItsBound) {
+  Bytes pack;
+  int added = 0;
+  while (ff::addToStatePack(pack, stateOf(added % 7 + 1, static_cast<float>(added)))) ++added;
+  EXPECT_LE(pack.size(), ff::MAX_STATE_PACK_BYTES);
+  EXPECT_GT(pack.size() + stateOf(1, 0.0f).size() + 2, ff::MAX_STATE_PACK_BYTES) << "refused while there was room";
+  ASSERT_GT(added, 10);
+
+  std::vector<ff::RoomDelivery> out{ff::delivery::LeftRoom{}};
+  std::string error;
+  ASSERT_TRUE(ff::decodeDeliveries(pack, out, error)) << error;
+  ASSERT_EQ(out.size(), static_cast<std::size_t>(added) + 1) << "appended after what was there";
+  for (int i = 0; i < added; ++i) {
+    const auto& s = std::get<ff::delivery::Stream>(out[static_cast<std::size_t>(i) + 1]);
+    EXPECT_EQ(s.sender, i % 7 + 1);
+    EXPECT_EQ(std::get<float>(s.values.at(0)), static_cast<float>(i));
+  }
+
+  // A single message decodes as one; a state too big for any pack is refused, the pack left alone.
+  out.clear();
+  ASSERT_TRUE(ff::decodeDeliveries(stateOf(3, 1.0f), out, error)) << error;
+  EXPECT_EQ(out.size(), 1u);
+  const Bytes big = encoded(ff::delivery::Stream{1, 1001, ff::RpcArgs(ff::MAX_ARGS, std::string(32, 'x'))});
+  Bytes empty;
+  EXPECT_FALSE(ff::addToStatePack(empty, big));
+  EXPECT_TRUE(empty.empty());
+}
+
+TEST(NetCodecPacks, AMalformedPackIsRefusedWhole) {
+  const Bytes state = stateOf(2, 1.0f);
+  auto withLength = [](std::size_t n) {
+    return Bytes{static_cast<std::uint8_t>(n & 0xff), static_cast<std::uint8_t>(n >> 8)};
+  };
+  auto join = [](std::initializer_list<Bytes> parts) {
+    Bytes out;
+    for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+  };
+  // The last value's float made a NaN, which no state may carry.
+  Bytes badState = state;
+  const Bytes nan{0x00, 0x00, 0xc0, 0x7f};
+  std::copy(nan.begin(), nan.end(), badState.end() - 4);
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"no states", {0}, "no states"},
+      {"a length cut short", join({{0}, withLength(state.size()), state, {7}}), "cut short"},
+      {"a state of no bytes", join({{0}, withLength(0)}), "0 bytes"},
+      {"a length past the end", join({{0}, withLength(state.size() + 1), state}), "left"},
+      {"a call among the states",
+       join({{0},
+             withLength(state.size()),
+             state,
+             withLength(encoded(ff::delivery::Call{2, 2001, "RPC_SetHealth", {std::int32_t{3}}}).size()),
+             encoded(ff::delivery::Call{2, 2001, "RPC_SetHealth", {std::int32_t{3}}})}),
+       "holds a Call"},
+      {"a state that does not decode",
+       join({{0}, withLength(state.size()), state, withLength(badState.size()), badState}), "Stream"},
+      {"longer than a pack may be", join({{0}, Bytes(ff::MAX_STATE_PACK_BYTES, 1)}), "longer than"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<ff::RoomDelivery> out{ff::delivery::LeftRoom{}};
+    std::string error;
+    EXPECT_FALSE(ff::decodeDeliveries(c.bytes, out, error));
+    EXPECT_EQ(out.size(), 1u) << "nothing of a refused pack is kept";
+    EXPECT_NE(error.find(c.says), std::string::npos) << error;
+  }
+}
+
+}  // namespace
+}  // namespace fftest

@@ -25,9 +25,9 @@ struct HostProbe {
   explicit HostProbe(ff::RoomHostLimits limits)
       : host(limits, [this](ff::RoomHost::ClientId to, std::span<const std::uint8_t> bytes, bool) {
           std::string error;
-          auto d = ff::decodeDelivery(bytes, error);
-          ASSERT_TRUE(d) << error;
-          got.push_back({to, std::move(*d)});
+          std::vector<ff::RoomDelivery> ds;
+          ASSERT_TRUE(ff::decodeDeliveries(bytes, ds, error)) << error;
+          for (ff::RoomDelivery& d : ds) got.push_back({to, std::move(d)});
         }) {}
   template <class T>
   int count(ff::RoomHost::ClientId to) const {

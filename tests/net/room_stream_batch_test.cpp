@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -30,9 +31,10 @@ struct HeldRoom {
             {},
             [this](ff::RoomHost::ClientId to, std::span<const std::uint8_t> bytes, bool) {
               std::string error;
-              auto d = ff::decodeDelivery(bytes, error);
-              ASSERT_TRUE(d) << error;
-              got.push_back({to, std::move(*d)});
+              std::vector<ff::RoomDelivery> ds;
+              ASSERT_TRUE(ff::decodeDeliveries(bytes, ds, error)) << error;
+              for (ff::RoomDelivery& d : ds) got.push_back({to, std::move(d)});
+              packetsTo.push_back(to);
             },
             HOLD) {
     for (int i = 0; i < 4; ++i) {
@@ -44,6 +46,7 @@ struct HeldRoom {
         send(i + 1, ff::request::JoinRandom{"b", {}}, 0.0);
     }
     got.clear();
+    packetsTo.clear();
   }
   void send(int actor, const ff::RoomRequest& request, double now) {
     EXPECT_EQ(host.handlePacket(ids[actor - 1], wireBytes(request), now), ff::RoomHost::Verdict::Handled);
@@ -57,6 +60,7 @@ struct HeldRoom {
     for (int a : actors) stream(a, now);
     host.flushStreams(now + HOLD);
     got.clear();
+    packetsTo.clear();
   }
   int streamsTo(int actor) const {
     int n = 0;
@@ -72,6 +76,9 @@ struct HeldRoom {
   }
 
   std::vector<std::pair<ff::RoomHost::ClientId, ff::RoomDelivery>> got;
+  /// Who each packet handed over went to, whatever it held.
+  std::vector<ff::RoomHost::ClientId> packetsTo;
+  long packetsFor(int actor) const { return std::count(packetsTo.begin(), packetsTo.end(), ids[actor - 1]); }
   ff::RoomHost host;
   std::vector<ff::RoomHost::ClientId> ids;
 };
@@ -165,6 +172,8 @@ TEST(RoomStreamBatch, CallsWaitForTheirRoomsBatchAndLeaveWithItInOrder) {
   room.stream(2, 0.051);
   room.host.flushStreams(0.051);
   EXPECT_EQ(room.namesTo(3), (std::vector<std::string>{"Call", "Call", "Stream", "Stream"}));
+  // The two states in one pack.
+  EXPECT_EQ(room.packetsFor(3), 3);
   EXPECT_EQ(callsTo(room, 1), (std::vector<std::int32_t>{1, 2}));
   EXPECT_EQ(callsTo(room, 4), (std::vector<std::int32_t>{1, 2}));
   EXPECT_EQ(room.host.counters().callsAtHoldTime, 0);
