@@ -201,14 +201,13 @@ void RoomHost::sendBatch(std::uint32_t room) {
       pack.clear();
       for (const HeldStream& h : batch.held) {
         if (member == h.from || addToStatePack(pack, h.bytes)) continue;
-        if (pack.empty()) {
-          // Too big for any pack: it goes as it is.
-          send_(member, h.bytes, true);
-          continue;
+        if (!pack.empty()) {
+          send_(member, pack, true);
+          pack.clear();
+          if (addToStatePack(pack, h.bytes)) continue;
         }
-        send_(member, pack, true);
-        pack.clear();
-        if (!addToStatePack(pack, h.bytes)) send_(member, h.bytes, true);
+        // Too big for any pack: it goes as it is.
+        send_(member, h.bytes, true);
       }
       if (!pack.empty()) send_(member, pack, true);
     }

@@ -657,7 +657,7 @@ void Multiplayer::beginFrame(float unscaledDt) {
   if (std::isfinite(unscaledDt) && unscaledDt > 0.0f) s.clock += unscaledDt;
   s.arrivalLag = 0.5 * s.frameTime;
   poll();
-  state_->arrivalLag = 0.0;  // a poll between frames reads what arrived just now
+  s.arrivalLag = 0.0;  // a poll between frames reads what arrived just now
 }
 
 float Multiplayer::streamInterval() const { return 1.0f / std::clamp(sendRate, MIN_SEND_RATE, MAX_SEND_RATE); }
