@@ -14,6 +14,7 @@
 #include <string>
 
 #include "engine/core/entity.h"
+#include "engine/core/large_pages.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/physics/box_collider.h"
@@ -126,6 +127,7 @@ void keepFaster(Run& best, const Run& run) {
 }  // namespace
 
 int main() {
+  eng::preferLargePages();
   eng::log::setConsoleLevel(eng::log::Level::Warning);
   std::printf("%d chains x %d hinged links, %d steps of %.3f s, best of %d rounds\n", CHAINS, LINKS, STEPS, DT, ROUNDS);
   // Rounds interleave the three runs, so that a busy machine slows them alike; the fastest of each counts.

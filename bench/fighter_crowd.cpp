@@ -45,6 +45,7 @@
 #include "engine/assets/resources.h"
 #include "engine/assets/scenes.h"
 #include "engine/assets/template.h"
+#include "engine/core/large_pages.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/core/world_system.h"
@@ -489,6 +490,7 @@ Figures measure(int fighters, bool walking, bool rawOnly = false) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  eng::preferLargePages();
   eng::log::setConsoleLevel(eng::log::Level::Error);
   if (argc >= 3) {
     int fighters = std::atoi(argv[1]);

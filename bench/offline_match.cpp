@@ -36,6 +36,7 @@
 #include "engine/assets/scenes.h"
 #include "engine/backend/headless/headless_backend.h"
 #include "engine/backend/runner.h"
+#include "engine/core/large_pages.h"
 #include "engine/core/log.h"
 #include "engine/core/system_registration.h"
 #include "engine/core/world.h"
@@ -213,6 +214,7 @@ Run runMatch(float seconds, std::uint64_t seed) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  eng::preferLargePages();
   eng::log::setConsoleLevel(eng::log::Level::Error);
   float seconds = argc > 1 ? std::strtof(argv[1], nullptr) : 60.0f;
   std::uint64_t seed = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 1;

@@ -9,8 +9,10 @@
 #include "app/options.h"
 #include "app/report.h"
 #include "app/startup.h"
+#include "engine/core/large_pages.h"
 
 int main(int argc, char** argv) {
+  eng::preferLargePages();
   std::vector<std::string> args(argv + 1, argv + argc);
   ff::ParseResult parsed = ff::parseOptions(args);
   std::string program = std::filesystem::path(argc > 0 ? argv[0] : "flopfight").filename().string();
