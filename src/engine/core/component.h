@@ -100,6 +100,7 @@ class Component {
   bool destroyQueued_ = false;
   static constexpr std::uint8_t FIXED_STEP = 1, FRAME_STEP = 2, LATE_STEP = 4;
   std::uint8_t unusedSteps_ = 0;
+  std::uint8_t steppingIn_ = 0;  // the per-step lists of the world that hold this component
   Entity* entity_ = nullptr;
   const ComponentType* type_ = nullptr;
   LifeToken life_ = makeLifeToken();

@@ -59,9 +59,22 @@ Entity& World::adopt(std::unique_ptr<Entity> entity, Entity* parent) {
 void World::registerComponent(Component& c) {
   c.serial_ = nextSerial_++;
   components_.push_back(&c);
-  fixedSteppers_.push_back(&c);
-  frameSteppers_.push_back(&c);
-  lateSteppers_.push_back(&c);
+}
+
+void World::joinSteppers(Component& c) {
+  for (Steppers* s : {&fixedSteppers_, &frameSteppers_, &lateSteppers_}) {
+    if ((c.unusedSteps_ | c.steppingIn_) & s->step) continue;
+    c.steppingIn_ |= s->step;
+    // Creation order: nearly always a new component, which goes last.
+    auto at = s->list.end();
+    if (!s->list.empty() && s->list.back()->serial_ > c.serial_)
+      at = std::upper_bound(s->list.begin(), s->list.end(), c.serial_,
+                            [](std::uint64_t serial, const Component* other) { return serial < other->serial_; });
+    std::size_t index = static_cast<std::size_t>(at - s->list.begin());
+    s->list.insert(at, &c);
+    // One that joins behind a running pass would not have been reached in it: the pass stays on its place.
+    if (s->running && index <= s->at) ++s->at;
+  }
 }
 
 void World::rootChanged(Entity& e, bool isRoot) {
@@ -121,6 +134,7 @@ void World::bringUp(Component& c) {
   }
   if (c.enabled_ && !c.enabledCalled_ && !c.destroyQueued_ && c.entity_->activeInHierarchy()) {
     c.enabledCalled_ = true;
+    joinSteppers(c);
     c.onEnable();
     if (!c.started_) startQueue_.push_back(&c);
   }
@@ -220,9 +234,9 @@ void World::frame(float unscaledDt) {
 
   runStarts();
   forEachSystem([&](WorldSystem& s) { s.preUpdate(); });
-  runStep(frameSteppers_, Component::FRAME_STEP, &Component::update);
+  runStep(frameSteppers_, &Component::update);
   scheduler_->run(clock_.time_, clock_.frameCount_);
-  runStep(lateSteppers_, Component::LATE_STEP, &Component::lateUpdate);
+  runStep(lateSteppers_, &Component::lateUpdate);
   forEachSystem([&](WorldSystem& s) { s.postLateUpdate(); });
 
   processDestroys(false);
@@ -232,22 +246,35 @@ void World::frame(float unscaledDt) {
 void World::runFixedStep(float dt) {
   clock_.inFixedStep_ = true;
   runStarts();
-  runStep(fixedSteppers_, Component::FIXED_STEP, &Component::fixedUpdate);
+  runStep(fixedSteppers_, &Component::fixedUpdate);
   forEachSystem([&](WorldSystem& s) { s.fixedStep(dt); });
   fixedSteps_++;
   clock_.inFixedStep_ = false;
 }
 
-void World::runStep(std::vector<Component*>& list, std::uint8_t step, void (Component::*call)()) {
-  bool unused = false;
-  // By index: components made during the pass join the end of the list and run in it too.
-  for (std::size_t i = 0; i < list.size(); ++i) {
-    Component* c = list[i];
-    if (!c->started_ || c->destroyQueued_ || !c->enabledCalled_ || (c->unusedSteps_ & step)) continue;
+void World::runStep(Steppers& steppers, void (Component::*call)()) {
+  const std::uint8_t step = steppers.step;
+  std::vector<Component*>& list = steppers.list;
+  bool leaving = false;
+  steppers.running = true;
+  // By index: components made or enabled during the pass join the list, and those after it run in it too.
+  for (steppers.at = 0; steppers.at < list.size(); ++steppers.at) {
+    Component* c = list[steppers.at];
+    if (!c->enabledCalled_ || c->destroyQueued_) {
+      leaving = true;
+      continue;
+    }
+    if (!c->started_ || (c->unusedSteps_ & step)) continue;
     (c->*call)();
-    unused = unused || (c->unusedSteps_ & step);
+    leaving = leaving || (c->unusedSteps_ & step);
   }
-  if (unused) std::erase_if(list, [step](const Component* c) { return (c->unusedSteps_ & step) != 0; });
+  steppers.running = false;
+  if (!leaving) return;
+  std::erase_if(list, [step](Component* c) {
+    if ((c->unusedSteps_ & step) == 0 && c->enabledCalled_ && !c->destroyQueued_) return false;
+    c->steppingIn_ &= static_cast<std::uint8_t>(~step);
+    return true;
+  });
 }
 
 // Destroying ---------------------------------------------------------------------------------------------
@@ -350,8 +377,8 @@ void World::removeDestroyed() {
   if (!dirty_) return;
   dirty_ = false;
   std::erase_if(components_, [](Component* c) { return c->isDestroyed(); });
-  for (auto* list : {&fixedSteppers_, &frameSteppers_, &lateSteppers_})
-    std::erase_if(*list, [](Component* c) { return c->isDestroyed(); });
+  for (Steppers* s : {&fixedSteppers_, &frameSteppers_, &lateSteppers_})
+    std::erase_if(s->list, [](Component* c) { return c->isDestroyed(); });
   std::erase_if(startQueue_, [](Component* c) { return c->isDestroyed(); });
   // Components destroyed on their own leave their entity here.
   for (auto& e : entities_) {

@@ -216,12 +216,26 @@ class World {
     double due;
   };
 
+  /// The components that may use one per-step call, creation order: those enabled on an active entity
+  /// (a fighter's unused weapons are not), until their base version shows that they do not use it, so a
+  /// pass touches only the components that work in it.
+  struct Steppers {
+    explicit Steppers(std::uint8_t passStep) : step(passStep) {}
+    std::uint8_t step;
+    std::vector<Component*> list;
+    /// While a pass runs: the index it has reached, which a component joining before it moves on.
+    std::size_t at = 0;
+    bool running = false;
+  };
+
   static bool visible(const Component& c, Inactive inactive);
   void runStarts();
   void runFixedStep(float dt);
-  /// Calls `call` (one of the three per-step calls, marked by `step`) on the components of `list` that
-  /// are started, enabled and alive, then drops those that turned out not to use it.
-  void runStep(std::vector<Component*>& list, std::uint8_t step, void (Component::*call)());
+  /// Calls `call` (the per-step call of `steppers`) on its components that are started, enabled and
+  /// alive, then drops those that turned out not to use it and those no longer enabled.
+  void runStep(Steppers& steppers, void (Component::*call)());
+  /// Puts a component that has just been enabled into the per-step lists it is not in yet.
+  void joinSteppers(Component& c);
   void processDestroys(bool all);
   void tearDown(Entity& e);
   void tearDownComponent(Component& c);
@@ -245,9 +259,9 @@ class World {
   std::vector<std::unique_ptr<Entity>> entities_;  // every entity, creation order
   std::vector<Entity*> roots_;
   std::vector<Component*> components_;  // creation order
-  // The components that may use each per-step call, creation order: all of them until their base
-  // version shows that they do not, so a pass touches only the components that work in it.
-  std::vector<Component*> fixedSteppers_, frameSteppers_, lateSteppers_;
+  // The components that may use each per-step call (see Steppers).
+  Steppers fixedSteppers_{Component::FIXED_STEP}, frameSteppers_{Component::FRAME_STEP},
+      lateSteppers_{Component::LATE_STEP};
   std::vector<Component*> startQueue_;
   std::vector<PendingDestroy> destroyQueue_;
   bool dirty_ = false;  // something was torn down this frame

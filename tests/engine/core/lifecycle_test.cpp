@@ -199,6 +199,41 @@ TEST_F(Lifecycle, EachPassCallsTheComponentsThatUseItInCreationOrder) {
                               "r:late", "s:late"}));
 }
 
+TEST_F(Lifecycle, AComponentEnabledAgainKeepsItsPlaceAndRunsInAPassNotYetPastIt) {
+  // Enabled from an update between them: the one behind the pass waits for the next pass, the one ahead
+  // runs in this one; from then on both run in creation order again.
+  struct Enabler : eng::Component {
+    eng::Ref<Recorder> behind, ahead;
+    Markers* out = nullptr;
+    bool armed = false;
+    void update() override {
+      if (out) out->push_back("e:update");
+      if (!armed) return;
+      armed = false;
+      behind->setEnabled(true);
+      ahead->setEnabled(true);
+    }
+  };
+  Recorder& a = addRecorder(world.create("a"), "a");
+  auto& enabler = world.create("e").add<Enabler>();
+  Recorder& c = addRecorder(world.create("c"), "c");
+  enabler.behind.reset(&a);
+  enabler.ahead.reset(&c);
+  enabler.out = &markers;
+  world.frame(0.0f);
+  a.setEnabled(false);
+  c.setEnabled(false);
+  world.frame(0.0f);  // neither runs; the passes let go of them
+  markers.clear();
+
+  enabler.armed = true;
+  world.frame(0.0f);
+  EXPECT_EQ(markers, (Markers{"e:update", "a:enable", "c:enable", "c:update", "a:late", "c:late"}));
+  markers.clear();
+  world.frame(0.0f);
+  EXPECT_EQ(markers, (Markers{"a:update", "e:update", "c:update", "a:late", "c:late"}));
+}
+
 TEST_F(Lifecycle, FindsByNameTagAndType) {
   Entity& a = world.create("Alpha");
   Entity& b = world.create("Beta", &a);
