@@ -24,6 +24,7 @@ void Entity::setLayer(int layer) {
     return;
   }
   layer_ = layer;
+  ++world_.layerWrites_;
 }
 
 bool Entity::activeInHierarchy() const {

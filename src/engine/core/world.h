@@ -99,6 +99,8 @@ class World {
   void frame(float unscaledDt);
   /// Fixed steps run so far.
   std::uint64_t fixedStepCount() const { return fixedSteps_; }
+  /// How many times an entity's layer was set so far: an equal reading later means no layer changed.
+  std::uint64_t layerWriteCount() const { return layerWrites_; }
 
   // Subsystems (each defined by the library that owns it) -----------------------------------------
   Resources& resources();
@@ -267,6 +269,7 @@ class World {
   bool dirty_ = false;  // something was torn down this frame
   std::uint64_t nextSerial_ = 1;
   std::uint64_t fixedSteps_ = 0;
+  std::uint64_t layerWrites_ = 0;
   float accumulator_ = 0.0f;
 };
 

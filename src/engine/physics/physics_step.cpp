@@ -8,6 +8,7 @@
 
 #include "engine/core/entity.h"
 #include "engine/core/log.h"
+#include "engine/core/world.h"
 #include "engine/physics/body_link.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/joint.h"
@@ -142,7 +143,10 @@ void PhysicsWorld::retryPending() {
 }
 
 void PhysicsWorld::pollLayers() {
-  // Entities have no layer-change hook: a changed layer is noticed here, before it matters to a step.
+  // A changed layer is noticed here, before it matters to a step; the world counts the layers set, so
+  // most steps need not look at every collider.
+  if (world().layerWriteCount() == polledLayerWrites_) return;
+  polledLayerWrites_ = world().layerWriteCount();
   for (Collider* c : attached_)
     if (c->entity().layer() != c->filterLayer_) refilter(*c);
 }

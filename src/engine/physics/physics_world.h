@@ -279,6 +279,7 @@ class PhysicsWorld : public WorldSystem {
   std::vector<Ref<Joint>> pendingJoints_;
   std::vector<Move> moves_;
   int kinematicMoves_ = 0;       // driven moves of kinematic bodies, which endMoves restores
+  std::uint64_t polledLayerWrites_ = 0;  // the world's layer writes when layers were last compared
   std::uint64_t moveRound_ = 1;  // a body with this round's stamp has a move in moves_
 
   // The query index (see reindex): a tree of the fixtures on static bodies, and the number of colliders
