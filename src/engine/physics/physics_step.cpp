@@ -246,6 +246,11 @@ void PhysicsWorld::writePose(BodyLink& link) {
   if (!parent) {
     t.setLocalPosition({p.x, p.y, z});
     t.setLocalAngle(degrees);
+  } else if (!parent->parent() && pose.angle == 0.0f && pose.scale == Vec2{1.0f, 1.0f}) {
+    // The common case of the arithmetic below, a root parent that neither turns nor scales: the same
+    // values, without it.
+    t.setLocalPosition({p.x - pose.position.x, p.y - pose.position.y, z});
+    t.setLocalAngle(degrees);
   } else if (!parent->parent()) {
     // A root parent's local values are its world pose: Transform::toLocal's arithmetic for one level.
     Vec2 local = rotate(Vec2{p.x, p.y} - pose.position, -pose.angle);
