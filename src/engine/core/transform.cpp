@@ -56,8 +56,9 @@ void Transform::setParent(Transform* parent, bool keepWorld) {
 
   if (parent_) std::erase(parent_->children_, this);
   parent_ = parent;
-  ++writes_;
+  noteWrite();
   if (parent_) parent_->children_.push_back(this);
+  if (watchedWrites_ && parent_) parent_->watchWrites();
 
   if (keepWorld) {
     setPosition(worldPos);
@@ -68,6 +69,11 @@ void Transform::setParent(Transform* parent, bool keepWorld) {
   }
   owner_.world().rootChanged(owner_, parent_ == nullptr);
   owner_.world().applyActivation(owner_, wasActive);
+}
+
+void Transform::watchWrites() {
+  std::uint64_t* count = &owner_.world().watchedWrites_;
+  for (Transform* t = this; t && !t->watchedWrites_; t = t->parent_) t->watchedWrites_ = count;
 }
 
 Vec3 Transform::position() const {

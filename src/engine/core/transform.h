@@ -40,20 +40,20 @@ class Transform {
   Vec3 localPosition() const { return localPosition_; }
   void setLocalPosition(Vec3 p) {
     localPosition_ = p;
-    ++writes_;
+    noteWrite();
   }
   /// Local z rotation in degrees, as set (not wrapped).
   float localAngle() const { return localAngle_; }
   void setLocalAngle(float degrees) {
     localAngle_ = degrees;
-    ++writes_;
+    noteWrite();
   }
   Quat localRotation() const { return Quat::fromZ(localAngle_); }
   void setLocalRotation(const Quat& q) { setLocalAngle(q.zDegrees()); }
   Vec3 localScale() const { return localScale_; }
   void setLocalScale(Vec3 s) {
     localScale_ = s;
-    ++writes_;
+    noteWrite();
   }
 
   // World values ---------------------------------------------------------------------------------
@@ -88,6 +88,11 @@ class Transform {
   /// How many times the local values or the parent were set so far (a set to the same value counts
   /// too): an equal reading later means that nothing wrote this transform in between.
   std::uint64_t writeCount() const { return writes_; }
+  /// From now on a write to this transform or to any of its ancestors (now or later ones) also counts in
+  /// World::watchedWriteCount: a system that mirrors some transforms elsewhere (physics) learns from one
+  /// number whether any of them may have moved.
+  void watchWrites();
+  bool watchesWrites() const { return watchedWrites_ != nullptr; }
 
  private:
   friend class Entity;
@@ -99,6 +104,12 @@ class Transform {
   float localAngle_ = 0.0f;
   Vec3 localScale_{1.0f, 1.0f, 1.0f};
   std::uint64_t writes_ = 0;
+  std::uint64_t* watchedWrites_ = nullptr;  // the world's count, once watched
+
+  void noteWrite() {
+    ++writes_;
+    if (watchedWrites_) ++*watchedWrites_;
+  }
 };
 
 }  // namespace eng

@@ -48,7 +48,7 @@ Entity& World::adopt(std::unique_ptr<Entity> entity, Entity* parent) {
   entities_.push_back(std::move(entity));
   if (parent) {
     e.transform_.parent_ = &parent->transform_;
-    ++e.transform_.writes_;
+    e.transform_.noteWrite();
     parent->transform_.children_.push_back(&e.transform_);
   } else {
     roots_.push_back(&e);
@@ -331,7 +331,7 @@ void World::tearDown(Entity& root) {
   // Detach from the parent; the subtree goes with its root.
   if (Transform* parent = root.transform_.parent_) std::erase(parent->children_, &root.transform_);
   root.transform_.parent_ = nullptr;
-  ++root.transform_.writes_;
+  root.transform_.noteWrite();
   std::erase(roots_, &root);
   for (Entity* e : subtree) {
     e->alive_ = false;
@@ -359,7 +359,7 @@ void World::discard(Entity& root) {
   });
   if (Transform* parent = root.transform_.parent_) std::erase(parent->children_, &root.transform_);
   root.transform_.parent_ = nullptr;
-  ++root.transform_.writes_;
+  root.transform_.noteWrite();
   std::erase(roots_, &root);
   for (Entity* e : subtree) {
     e->alive_ = false;

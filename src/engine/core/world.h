@@ -101,6 +101,8 @@ class World {
   std::uint64_t fixedStepCount() const { return fixedSteps_; }
   /// How many times an entity's layer was set so far: an equal reading later means no layer changed.
   std::uint64_t layerWriteCount() const { return layerWrites_; }
+  /// How many times a watched transform (Transform::watchWrites) was written so far.
+  std::uint64_t watchedWriteCount() const { return watchedWrites_; }
 
   // Subsystems (each defined by the library that owns it) -----------------------------------------
   Resources& resources();
@@ -270,6 +272,7 @@ class World {
   std::uint64_t nextSerial_ = 1;
   std::uint64_t fixedSteps_ = 0;
   std::uint64_t layerWrites_ = 0;
+  std::uint64_t watchedWrites_ = 0;
   float accumulator_ = 0.0f;
 };
 

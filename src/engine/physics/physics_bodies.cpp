@@ -33,6 +33,8 @@ Vec2 PhysicsWorld::worldXY(const Transform& t) {
 }
 
 void PhysicsWorld::addLink(BodyLink& link) {
+  // A write to the entity or to a parent may move the body: the steps learn of one from the world.
+  link.entity->transform().watchWrites();
   link.depth = depthOf(*link.entity);
   link.order = nextLinkOrder_++;
   auto at = std::upper_bound(links_.begin(), links_.end(), &link, [](const BodyLink* x, const BodyLink* y) {

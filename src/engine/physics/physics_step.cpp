@@ -263,6 +263,12 @@ void PhysicsWorld::writePose(BodyLink& link) {
     t.setLocalAngle(wrapAngle(degrees - parent->angle()));
   }
   stampWith(link, pose);
+  if (!wroteUnderBody_)
+    for (const Transform* child : t.children())
+      if (child->watchesWrites()) {
+        wroteUnderBody_ = true;
+        break;
+      }
 }
 
 void PhysicsWorld::pullPoses() {
@@ -304,7 +310,11 @@ void PhysicsWorld::fixedStep(float dt) {
   lastDt_ = dt;
   retryPending();
   pollLayers();
-  for (BodyLink* link : links_) pushPose(*link);
+  // Since the last step's poses were written back, no entity with a body nor a parent of one was
+  // written: then every body is where its entity is, and none need be looked at.
+  if (world().watchedWriteCount() != pulledWrites_)
+    for (BodyLink* link : links_) pushPose(*link);
+  wroteUnderBody_ = false;
   b2world_->SetContinuousPhysics(continuousBodies_ > 0);
   int steps = subStepsNeeded();
   float h = dt / static_cast<float>(steps);
@@ -315,6 +325,8 @@ void PhysicsWorld::fixedStep(float dt) {
   b2world_->ClearForces();
   endMoves();
   pullPoses();
+  // A body written back carries what hangs below it: a body there must then be looked at next step.
+  pulledWrites_ = wroteUnderBody_ ? ~std::uint64_t{0} : world().watchedWriteCount();
   deliverEvents();
 }
 

@@ -280,6 +280,11 @@ class PhysicsWorld : public WorldSystem {
   std::vector<Move> moves_;
   int kinematicMoves_ = 0;       // driven moves of kinematic bodies, which endMoves restores
   std::uint64_t polledLayerWrites_ = 0;  // the world's layer writes when layers were last compared
+  /// The world's watched transform writes when the last step's poses had been written back (none
+  /// before the first step).
+  std::uint64_t pulledWrites_ = ~std::uint64_t{0};
+  /// Since this step's poses started to be written: one was written above another body's entity.
+  bool wroteUnderBody_ = false;
   std::uint64_t moveRound_ = 1;  // a body with this round's stamp has a move in moves_
 
   // The query index (see reindex): a tree of the fixtures on static bodies, and the number of colliders

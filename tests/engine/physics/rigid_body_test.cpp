@@ -382,6 +382,33 @@ TEST_F(PhysicsRigidBody, EveryWriteOfABodysTransformOrItsRootParentIsSeenByTheNe
   }
 }
 
+TEST_F(PhysicsRigidBody, AParentGainedAfterTheBodyWasMadeCarriesItWhenMovedLater) {
+  // The re-parenting and the later move are a step apart: the step between them sees nothing to do.
+  struct Case {
+    const char* name;
+    bool bodyMoves;  // the body's own entity is re-parented (where it is), not its parent
+  };
+  for (const Case& c : {Case{"the body's parent re-parented", false}, Case{"the body re-parented", true}}) {
+    SCOPED_TRACE(c.name);
+    eng::World w;
+    w.physics().setGravity({0.0f, 0.0f});
+    eng::Entity& parent = w.create("parent");
+    eng::Entity& child = w.create("child", &parent);
+    child.transform().setLocalPosition({1.0f, 0.0f, 0.0f});
+    auto& rb = child.add<RigidBody>();
+    child.add<eng::CircleCollider>().setRadius(0.1f);
+    w.frame(STEP);
+    eng::Entity& root = w.create("root");
+    (c.bodyMoves ? child : parent).transform().setParent(&root.transform(), false);
+    w.frame(STEP);
+    w.frame(STEP);
+    root.transform().setLocalPosition({0.0f, 5.0f, 0.0f});
+    w.frame(STEP);
+    EXPECT_NEAR(rb.position().x, 1.0f, 1e-4f);
+    EXPECT_NEAR(rb.position().y, 5.0f, 1e-4f);
+  }
+}
+
 TEST_F(PhysicsRigidBody, AKinematicChildFollowsItsMovingParent) {
   RigidBody& hand = box("hand", {0.0f, 0.0f});
   eng::Entity& item = make("item", {1.0f, 0.0f}, 0.0f, &hand.entity());
