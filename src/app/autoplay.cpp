@@ -5,7 +5,6 @@
 #include <cmath>
 #include <limits>
 
-#include "body/active_fighters.h"
 #include "body/ragdoll_creature.h"
 #include "control/held_item.h"
 #include "control/player_controller.h"
@@ -132,7 +131,7 @@ void Autoplay::preUpdate() {
   const eng::Vec2 at = centreOf(*self);
   const RagdollCreature* target = nullptr;
   float best = std::numeric_limits<float>::max();
-  for (const RagdollCreature* other : activeFighters(world())) {
+  for (const RagdollCreature* other : world().findAll<RagdollCreature>()) {
     if (other == self || other->isDead) continue;
     const float d = (centreOf(*other) - at).length();
     if (d < best) {

@@ -65,7 +65,6 @@ nlohmann::json fighterEntry(eng::World& world, const RagdollCreature& creature) 
 
 MatchStats::MatchStats(eng::World& world)
     : WorldSystem(world),
-      fighterType_(eng::ComponentRegistry::program().find(std::type_index(typeid(RagdollCreature)))),
       gunType_(eng::ComponentRegistry::program().find(std::type_index(typeid(Sniper)))),
       blastType_(eng::ComponentRegistry::program().find(EXPLOSION_TYPE)) {}
 
@@ -102,23 +101,21 @@ void MatchStats::postLateUpdate() {
 }
 
 void MatchStats::watch() {
-  for (eng::Component* c : world().findAll<eng::Component>(eng::Inactive::Include)) {
-    const eng::ComponentType* type = c->type();
-    if (!type) continue;
-    if (type == fighterType_) {
-      if (c->isActiveAndEnabled()) watchFighter(static_cast<RagdollCreature&>(*c));
-    } else if (type == gunType_) {
+  // Fighters, firearms and blasts are counted apart from each other: one walk over each kind.
+  for (RagdollCreature* creature : world().findAll<RagdollCreature>()) watchFighter(*creature);
+  if (gunType_)
+    for (eng::Component* c : world().findAllOfType(gunType_->type, eng::Inactive::Include)) {
       auto& gun = static_cast<Sniper&>(*c);
       auto [it, added] = guns_.try_emplace(gun.entity().serial());
       Watched& w = it->second;
       if (added) w.entity.reset(&gun.entity());
       if (!added && gun.ammo_num < w.last) counts_.shots += w.last - gun.ammo_num;
       w.last = gun.ammo_num;
-    } else if (type == blastType_) {
+    }
+  if (blastType_)
+    for (eng::Component* c : world().findAllOfType(blastType_->type, eng::Inactive::Include))
       if (blasts_.try_emplace(c->entity().serial(), Watched{eng::Ref<eng::Entity>(&c->entity()), 0, false}).second)
         ++counts_.explosions;
-    }
-  }
   std::erase_if(fighters_, [](const auto& entry) { return !entry.second.entity; });
   std::erase_if(guns_, [](const auto& entry) { return !entry.second.entity; });
   std::erase_if(blasts_, [](const auto& entry) { return !entry.second.entity; });

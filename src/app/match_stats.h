@@ -85,9 +85,7 @@ class MatchStats : public eng::WorldSystem {
   std::map<std::string, std::shared_ptr<std::vector<std::int32_t>>> hitPointHistory_;
   // Ends the fighters' listeners with this system.
   std::shared_ptr<const void> life_ = std::make_shared<int>(0);
-  // The watched components' registered types: telling them apart by these costs a compare of pointers
-  // per component, a cast per component and type costs a walk of the type's bases.
-  const eng::ComponentType* fighterType_ = nullptr;
+  // The registered types of the firearms and blasts watched, each kind found by its type alone.
   const eng::ComponentType* gunType_ = nullptr;
   const eng::ComponentType* blastType_ = nullptr;
 };

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <limits>
 
-#include "body/active_fighters.h"
 #include "body/ragdoll_creature.h"
 #include "body/ragdoll_limb.h"
 #include "combat/health.h"
@@ -54,7 +53,7 @@ std::int32_t HealthSystem::offlineWound(std::int32_t damage, bool computerFighte
 }
 
 void HealthSystem::update() {
-  for (RagdollCreature* creature : activeFighters(world())) {
+  for (RagdollCreature* creature : world().findAll<RagdollCreature>()) {
     const bool known = std::any_of(listened.begin(), listened.end(),
                                    [creature](const eng::Ref<RagdollCreature>& r) { return r.get() == creature; });
     if (known) continue;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "body/active_fighters.h"
 #include "body/ragdoll_creature.h"
 #include "body/ragdoll_limb.h"
 #include "engine/core/entity.h"
@@ -30,7 +29,7 @@ constexpr float RADIANS_TO_DEGREES = 57.29577951308232f;
 }  // namespace
 
 void ColorSplatSystem::update() {
-  for (RagdollCreature* creature : activeFighters(world())) {
+  for (RagdollCreature* creature : world().findAll<RagdollCreature>()) {
     const bool known = std::any_of(subscribed.begin(), subscribed.end(),
                                    [creature](const eng::Ref<RagdollCreature>& r) { return r.get() == creature; });
     if (known) continue;

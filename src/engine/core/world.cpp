@@ -59,6 +59,20 @@ Entity& World::adopt(std::unique_ptr<Entity> entity, Entity* parent) {
 void World::registerComponent(Component& c) {
   c.serial_ = nextSerial_++;
   components_.push_back(&c);
+  byType_[std::type_index(typeid(c))].push_back(&c);
+}
+
+const std::vector<Component*>& World::componentsOfType(std::type_index type) const {
+  static const std::vector<Component*> none;
+  auto it = byType_.find(type);
+  return it == byType_.end() ? none : it->second;
+}
+
+std::vector<Component*> World::findAllOfType(std::type_index type, Inactive inactive) const {
+  std::vector<Component*> out;
+  for (Component* c : componentsOfType(type))
+    if (visible(*c, inactive)) out.push_back(c);
+  return out;
 }
 
 void World::joinSteppers(Component& c) {
@@ -377,6 +391,7 @@ void World::removeDestroyed() {
   if (!dirty_) return;
   dirty_ = false;
   std::erase_if(components_, [](Component* c) { return c->isDestroyed(); });
+  for (auto& [type, list] : byType_) std::erase_if(list, [](Component* c) { return c->isDestroyed(); });
   for (Steppers* s : {&fixedSteppers_, &frameSteppers_, &lateSteppers_})
     std::erase_if(s->list, [](Component* c) { return c->isDestroyed(); });
   std::erase_if(startQueue_, [](Component* c) { return c->isDestroyed(); });

@@ -11,7 +11,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <typeindex>
 #include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/clock.h"
@@ -74,20 +76,24 @@ class World {
   Entity* findByName(std::string_view name) const;
   Entity* findByTag(std::string_view tag) const;
   std::vector<Entity*> findAllByTag(std::string_view tag) const;
-  /// Components of the whole world, by creation order.
+  /// Components of the whole world, by creation order. A final T (a class nothing derives from) is
+  /// looked for among the components of that type alone.
   template <class T>
   T* findFirst(Inactive inactive = Inactive::Skip) const {
-    for (Component* c : components_)
+    for (Component* c : candidates<T>())
       if (auto* t = componentCast<T>(c); t && visible(*c, inactive)) return t;
     return nullptr;
   }
   template <class T>
   std::vector<T*> findAll(Inactive inactive = Inactive::Skip) const {
     std::vector<T*> out;
-    for (Component* c : components_)
+    for (Component* c : candidates<T>())
       if (auto* t = componentCast<T>(c); t && visible(*c, inactive)) out.push_back(t);
     return out;
   }
+  /// The components made as exactly `type` (a registered type's, say), by creation order: a walk over
+  /// one kind of component instead of all of them.
+  std::vector<Component*> findAllOfType(std::type_index type, Inactive inactive = Inactive::Skip) const;
 
   // Time and the frame ---------------------------------------------------------------------------
   Clock& clock() { return clock_; }
@@ -233,6 +239,15 @@ class World {
   };
 
   static bool visible(const Component& c, Inactive inactive);
+  /// The components made as exactly `type`, by creation order, inactive and destroyed ones included.
+  const std::vector<Component*>& componentsOfType(std::type_index type) const;
+  template <class T>
+  const std::vector<Component*>& candidates() const {
+    if constexpr (std::is_final_v<T> && std::is_base_of_v<Component, T>)
+      return componentsOfType(std::type_index(typeid(T)));
+    else
+      return components_;
+  }
   void runStarts();
   void runFixedStep(float dt);
   /// Calls `call` (the per-step call of `steppers`) on its components that are started, enabled and
@@ -263,6 +278,7 @@ class World {
   std::vector<std::unique_ptr<Entity>> entities_;  // every entity, creation order
   std::vector<Entity*> roots_;
   std::vector<Component*> components_;  // creation order
+  std::unordered_map<std::type_index, std::vector<Component*>> byType_;  // the same, by exact type
   // The components that may use each per-step call (see Steppers).
   Steppers fixedSteppers_{Component::FIXED_STEP}, frameSteppers_{Component::FRAME_STEP},
       lateSteppers_{Component::LATE_STEP};

@@ -256,6 +256,32 @@ TEST_F(Lifecycle, FindsByNameTagAndType) {
   EXPECT_EQ(b.path(), "Alpha/Beta");
 }
 
+TEST_F(Lifecycle, ComponentsOfOneFinalTypeAreFoundAmongThatTypeAloneInCreationOrder) {
+  // A final type is looked up in the world's list of that type: the same answers as a walk over all.
+  struct Marker final : eng::Component {};
+  Entity& first = world.create("first");
+  Marker& m1 = first.add<Marker>();
+  addRecorder(first, "r");
+  Entity& hidden = world.create("hidden");
+  Marker& m2 = hidden.add<Marker>();
+  hidden.setActive(false);
+  Marker& m3 = world.create("third").add<Marker>();
+  Marker& doomed = world.create("doomed").add<Marker>();
+
+  EXPECT_EQ(world.findAll<Marker>(), (std::vector<Marker*>{&m1, &m3, &doomed}));
+  EXPECT_EQ(world.findAll<Marker>(eng::Inactive::Include), (std::vector<Marker*>{&m1, &m2, &m3, &doomed}));
+  EXPECT_EQ(world.findFirst<Marker>(), &m1);
+  EXPECT_EQ(world.findAllOfType(typeid(Marker)), (std::vector<eng::Component*>{&m1, &m3, &doomed}));
+  EXPECT_EQ(world.findAllOfType(typeid(Recorder)).size(), 1u);
+  EXPECT_TRUE(world.findAllOfType(typeid(eng::Component)).empty()) << "only exact types have lists";
+
+  world.destroy(doomed.entity());
+  world.frame(0.0f);
+  EXPECT_EQ(world.findAll<Marker>(), (std::vector<Marker*>{&m1, &m3}));
+  Marker& later = first.add<Marker>();
+  EXPECT_EQ(world.findAll<Marker>(), (std::vector<Marker*>{&m1, &m3, &later}));
+}
+
 TEST_F(Lifecycle, SystemsAndInstancesAskedForBeforeTheyExistAreFoundOnceAdded) {
   struct Late : eng::WorldSystem {
     using WorldSystem::WorldSystem;
