@@ -11,7 +11,7 @@ class ComponentRegistry;
 
 namespace ff {
 
-class SandboxDropper : public eng::Component {
+class SandboxDropper final : public eng::Component {
  public:
   /// What to drop.
   eng::TemplateRef bodyTemplate;

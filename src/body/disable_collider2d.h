@@ -20,7 +20,7 @@ enum class Target {
   ChildrenColliders = 2,         ///< those on the active descendants, without the object's own
 };
 
-class DisableCollider2D : public eng::Component {
+class DisableCollider2D final : public eng::Component {
  public:
   Target target1 = Target::ChildrenColliders;
   Target target2 = Target::ChildrenColliders;

@@ -12,7 +12,7 @@ struct ActionContext;
 
 namespace ff {
 
-class RagdollSwitcher : public eng::Component, public IInputSystem {
+class RagdollSwitcher final : public eng::Component, public IInputSystem {
  public:
   /// Follow the action path; taken from the world's input switch at creation.
   bool useNewInputSystem = false;

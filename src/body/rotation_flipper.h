@@ -16,7 +16,7 @@ namespace ff {
 /// The axis the mirroring turns about.
 enum class FlipMode { X = 0, Y = 1, Z = 2 };
 
-class RotationFlipper : public eng::Component {
+class RotationFlipper final : public eng::Component {
  public:
   /// The item's scale magnitude on all three axes.
   float scale = 1.0f;

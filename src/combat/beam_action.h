@@ -18,7 +18,7 @@ namespace ff {
 /// The walking input a computer fighter gets when it leaves the beam at the end of the level.
 inline constexpr eng::Vec2 END_OF_LEVEL_WALK{-2.0f, 0.0f};
 
-class BeamAction : public eng::Component, public eng::ContactListener {
+class BeamAction final : public eng::Component, public eng::ContactListener {
  public:
   /// Size of the upward impulse given to a computer fighter that leaves the beam.
   float forceSize = 50.0f;

@@ -13,7 +13,7 @@
 
 namespace ff {
 
-class BulletExplosion : public eng::Component, public IInputSystem {
+class BulletExplosion final : public eng::Component, public IInputSystem {
  public:
   /// Radius of the area searched for fighters, units.
   float explosionRadius = 2.0f;

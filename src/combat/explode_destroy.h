@@ -9,7 +9,7 @@ namespace ff {
 /// Seconds of game time an ExplodeDestroy lives after being enabled.
 inline constexpr float EXPLODE_DESTROY_DELAY = 1.0f;
 
-class ExplodeDestroy : public eng::Component {
+class ExplodeDestroy final : public eng::Component {
  public:
   /// Destroys the entity (the delayed call's target).
   void DestroyThis();

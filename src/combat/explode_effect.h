@@ -9,7 +9,7 @@ namespace ff {
 /// Seconds of game time an ExplodeEffect lives.
 inline constexpr float EXPLODE_EFFECT_LIFETIME = 0.5f;
 
-class ExplodeEffect : public eng::Component {
+class ExplodeEffect final : public eng::Component {
  public:
   /// Destroys the entity (the delayed call's target).
   void Dis_Exp();

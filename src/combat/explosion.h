@@ -25,7 +25,7 @@ inline constexpr float EXPLOSION_MIN_DISTANCE = 1e-5f;
 /// each pushed away from the centre with an impulse of size `force`. Shared by both explosions.
 std::vector<RagdollLimb*> pushCentreLimbs(eng::World& world, eng::Vec2 centre, float radius, float force);
 
-class Explosion : public eng::Component, public IInputSystem {
+class Explosion final : public eng::Component, public IInputSystem {
  public:
   /// Radius of the area searched for fighters, units.
   float explosionRadius = 2.0f;

@@ -27,7 +27,7 @@ inline constexpr const char* BONE_BREAK_SOUNDS = "Music/BoneBreak";
 /// The match canvas that holds every floating label.
 inline constexpr const char* MATCH_CANVAS_NAME = "UI";
 
-class Health : public eng::Component {
+class Health final : public eng::Component {
  public:
   /// Full hit points; the bar shows health / maxHealth.
   std::int32_t maxHealth = 200;

@@ -29,7 +29,7 @@ class RagdollLimb;
 /// Raised with the dead fighter's root entity.
 class HealthSystemDeathEvent : public eng::Event<eng::Entity&> {};
 
-class HealthSystem : public eng::Component {
+class HealthSystem final : public eng::Component {
  public:
   /// Game seconds until a fallen computer fighter comes back.
   static constexpr float RESPAWN_DELAY = 20.0f;

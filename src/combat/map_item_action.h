@@ -5,7 +5,7 @@
 
 namespace ff {
 
-class MapItemAction : public eng::Component {
+class MapItemAction final : public eng::Component {
  public:
   /// Degrees per second, counter-clockwise positive.
   float rotSpeed = 30.0f;

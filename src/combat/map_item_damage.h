@@ -14,7 +14,7 @@ class Entity;
 
 namespace ff {
 
-class MapItemDamage : public eng::Component, public IWeapon {
+class MapItemDamage final : public eng::Component, public IWeapon {
  public:
   /// Hit points taken per damaging touch.
   std::int32_t damage = 0;

@@ -31,7 +31,7 @@ inline constexpr float GRENADE_TURN = -180.0f;
 inline constexpr float MUZZLE_FLASH_SCALE = 0.25f;
 inline constexpr float MUZZLE_FLASH_OFFSET = 1.0f;
 
-class Sniper : public eng::Component, public IInteractable {
+class Sniper final : public eng::Component, public IInteractable {
  public:
   /// Which gun this is (HandGun to RocketLauncher); selects the kind-specific steps of a shot.
   WeaponKind weaponKind = WeaponKind::HandGun;

@@ -22,7 +22,7 @@ namespace ff {
 /// Seconds a projectile lives on after its first contact, before it goes.
 inline constexpr float PROJECTILE_AFTER_CONTACT = 0.01f;
 
-class SniperBullet : public eng::Component, public IWeapon, public eng::ContactListener {
+class SniperBullet final : public eng::Component, public IWeapon, public eng::ContactListener {
  public:
   /// Damage per damaging contact, hit points; written by the gun.
   std::int32_t damage = 0;

@@ -19,7 +19,7 @@ namespace ff {
 /// Seconds a swing keeps the blade harmful.
 inline constexpr float SWORD_HIT_WINDOW = 1.0f;
 
-class Sword : public eng::Component, public IInteractable, public IWeapon {
+class Sword final : public eng::Component, public IInteractable, public IWeapon {
  public:
   /// Hit points taken per damaging touch.
   std::int32_t damage = 10;

@@ -21,7 +21,7 @@ inline constexpr eng::Vec2 BARREL_BOUNCE{0.0f, 120.0f};
 /// Impulse a pad gives a computer fighter that enters it.
 inline constexpr eng::Vec2 PAD_BOUNCE{0.0f, 50.0f};
 
-class TnTAction : public eng::Component, public eng::ContactListener {
+class TnTAction final : public eng::Component, public eng::ContactListener {
  public:
   /// The explosion template (a BulletExplosion); it is expected to go off by itself when created.
   eng::TemplateRef bulletExplosion;

@@ -17,7 +17,7 @@ namespace ff {
 
 class Interact;
 
-class AIController : public eng::Component {
+class AIController final : public eng::Component {
  public:
   /// Display name; set by the match at spawn.
   std::string AIName;

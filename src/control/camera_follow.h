@@ -11,7 +11,7 @@ class Entity;
 
 namespace ff {
 
-class CameraFollow : public eng::Component {
+class CameraFollow final : public eng::Component {
  public:
   /// The entity to follow (a fighter's body); set by the match when the local fighter is made.
   eng::Ref<eng::Entity> followTransform;

@@ -29,7 +29,7 @@ namespace ff {
 class SimpleTouchController;
 class StickDriverPass;
 
-class DesktopStickDriver : public eng::Component {
+class DesktopStickDriver final : public eng::Component {
  public:
   /// The sticks to drive; empty ones are taken from the match controller (GamePlay) each frame.
   eng::Ref<SimpleTouchController> moveStick;

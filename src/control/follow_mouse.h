@@ -14,7 +14,7 @@ struct ActionContext;
 
 namespace ff {
 
-class FollowMouse : public AimFacing, public IInputSystem {
+class FollowMouse final : public AimFacing, public IInputSystem {
  public:
   /// Input path; the world's flag at creation.
   bool useNewInputSystem = false;

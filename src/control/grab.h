@@ -37,7 +37,7 @@ enum class GrabMode : std::int32_t {
 /// Gravity scale of a limb while it holds a body.
 inline constexpr float GRAB_GRAVITY_SCALE = 3.0f;
 
-class Grab : public eng::Component, public IInputSystem {
+class Grab final : public eng::Component, public IInputSystem {
  public:
   GrabMode grabMode = GrabMode::Hinge;
   /// For hinge joints: its local position is used as both anchors.

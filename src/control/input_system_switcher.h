@@ -13,7 +13,7 @@
 
 namespace ff {
 
-class InputSystemSwitcher : public eng::Component {
+class InputSystemSwitcher final : public eng::Component {
  public:
   /// The global flag of `world`: true for the action-based path.
   static bool UseNewInputSystem(eng::World& world);

@@ -23,7 +23,7 @@ struct ActionContext;
 
 namespace ff {
 
-class Interact : public eng::Component, public IInputSystem, public eng::ContactListener {
+class Interact final : public eng::Component, public IInputSystem, public eng::ContactListener {
  public:
   /// This component itself, set at creation; other behaviours reach the hand through it.
   eng::Ref<Interact> Instance;

@@ -18,7 +18,7 @@ class UiRect;
 
 namespace ff {
 
-class SimpleTouchController : public eng::Component {
+class SimpleTouchController final : public eng::Component {
  public:
   /// The stick's handle area; the attack stick fires while a touch (or the held left mouse button)
   /// rests inside it.

@@ -15,7 +15,7 @@ class MeshRenderer;
 
 namespace ff {
 
-class AnimatedTexture : public eng::Component {
+class AnimatedTexture final : public eng::Component {
  public:
   /// Frames per second (> 0).
   float fps = 30.0f;

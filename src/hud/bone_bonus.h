@@ -16,7 +16,7 @@ class Text;
 
 namespace ff {
 
-class BoneBonus : public eng::Component {
+class BoneBonus final : public eng::Component {
  public:
   /// Seconds a showing lasts per unit of targetNum.
   static constexpr float LIFETIME_PER_UNIT = 0.2f;

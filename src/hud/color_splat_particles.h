@@ -20,7 +20,7 @@ namespace ff {
 /// pile up thousands of them.
 inline constexpr int MAX_COLOR_SPLATS = 400;
 
-class ColorSplatParticles : public eng::Component, public eng::ParticleCollisionListener {
+class ColorSplatParticles final : public eng::Component, public eng::ParticleCollisionListener {
  public:
   /// The splat sprite to stamp.
   eng::TemplateRef colorSplatPrefab;

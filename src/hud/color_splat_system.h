@@ -20,7 +20,7 @@ namespace ff {
 class RagdollCreature;
 class RagdollLimb;
 
-class ColorSplatSystem : public eng::Component {
+class ColorSplatSystem final : public eng::Component {
  public:
   /// The colour burst and the bullet-impact burst (templates whose root carries a ParticleSystem).
   eng::TemplateRef colorSplatParticleSystemPrefab;

@@ -14,7 +14,7 @@ class Image;
 
 namespace ff {
 
-class UIFloatingHealthBar : public eng::Component, public FloatingLabel, public HealthDisplay {
+class UIFloatingHealthBar final : public eng::Component, public FloatingLabel, public HealthDisplay {
  public:
   /// The body to follow; set by the fighter's hit points right after the bar is made.
   eng::Ref<eng::Entity> myPlayer;

@@ -20,7 +20,7 @@ class World;
 
 namespace ff {
 
-class UIFloatingName : public eng::Component, public FloatingLabel {
+class UIFloatingName final : public eng::Component, public FloatingLabel {
  public:
   /// Marker over this device's own fighter in an online match.
   eng::Ref<eng::Entity> arrowObj;

@@ -8,7 +8,7 @@
 
 namespace ff {
 
-class ActionInputScene : public eng::Component {
+class ActionInputScene final : public eng::Component {
  protected:
   void awake() override;
   void onDestroy() override;

@@ -26,7 +26,7 @@ enum class BackTarget : std::uint8_t {
   Menu,  ///< the match returns to the menu
 };
 
-class BackAction : public eng::Component {
+class BackAction final : public eng::Component {
  public:
   /// What back does when no panel is open.
   BackTarget target = BackTarget::Quit;

@@ -16,7 +16,7 @@ class World;
 
 namespace ff {
 
-class Game_Manager : public GameState {
+class Game_Manager final : public GameState {
  public:
   /// The live game state of `world`, or nullptr.
   static Game_Manager* Instance(eng::World& world);

@@ -16,7 +16,7 @@ namespace ff {
 /// The child of the game-over panel entity that carries the GameOverPanel component.
 inline constexpr int GAME_OVER_PANEL_CHILD = 2;
 
-class GameOverPanel : public eng::Component {
+class GameOverPanel final : public eng::Component {
  public:
   /// The panel component shown last, or nullptr.
   static GameOverPanel* Instance(eng::World& world);

@@ -57,7 +57,7 @@ std::optional<PlayerProperties> loadoutProperties(CrateType type, const ItemList
 /// wrapping to a negative one that settlement would store.
 std::int32_t coinSum(std::int32_t balance, std::int32_t coins);
 
-class GamePlay : public MatchControls {
+class GamePlay final : public MatchControls {
  public:
   /// The live match controller of `world`, or nullptr. Published when the controller is created; a
   /// later one replaces it.

@@ -34,7 +34,7 @@ inline constexpr float ROOM_LEVEL_DELAY = 0.2f;
 /// full there.
 inline constexpr float LOAD_READY_PROGRESS = 0.9f;
 
-class Launcher_Rag : public eng::Component {
+class Launcher_Rag final : public eng::Component {
  public:
   /// The live launcher of `world`, or nullptr.
   static Launcher_Rag* Instance(eng::World& world);

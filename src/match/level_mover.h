@@ -7,7 +7,7 @@
 
 namespace ff {
 
-class LevelMover : public eng::Component {
+class LevelMover final : public eng::Component {
  public:
   /// The far end of the way, relative to the start, world units.
   eng::Vec2 offset{4.0f, 0.0f};

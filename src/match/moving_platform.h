@@ -11,7 +11,7 @@ namespace ff {
 /// Squared distance, world units², below which the platform counts as at an end.
 inline constexpr float PLATFORM_AT_END_SQUARED = 1e-10f;
 
-class MovingPlatform : public eng::Component {
+class MovingPlatform final : public eng::Component {
  public:
   /// The far end of the way, world position.
   eng::Vec3 targetPosition;

@@ -16,7 +16,7 @@ class PlayerActions;
 
 namespace ff {
 
-class PlayerInputPosition : public eng::Component, public eng::PlayerJoinListener {
+class PlayerInputPosition final : public eng::Component, public eng::PlayerJoinListener {
  public:
   /// Candidate start positions (their world positions are used).
   std::vector<eng::Ref<eng::Entity>> spawnPositions;

@@ -19,7 +19,7 @@ class HealthSystem;
 /// Seconds of game time a dead local player stays in the scene.
 inline constexpr float PLAYER_REMOVAL_DELAY = 2.0f;
 
-class PlayerInputRespawn : public eng::Component {
+class PlayerInputRespawn final : public eng::Component {
  public:
   /// The death handling whose deaths are heard.
   eng::Ref<HealthSystem> healthSystem;

@@ -20,7 +20,7 @@ inline constexpr int ONLINE_SPAWN_POINTS = 8;
 /// Units around a spawn point within which a fighter's centre makes the point taken.
 inline constexpr float SPAWN_POINT_CLEARANCE = 1.5f;
 
-class PlayerManager : public eng::Component {
+class PlayerManager final : public eng::Component {
  public:
   /// The spawner's own network view, taken at creation.
   eng::Ref<NetworkView> PV;

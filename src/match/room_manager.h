@@ -26,7 +26,7 @@ inline constexpr const char* PLAYER_CONTROLLER_PATH = "Quellforms/PlayerControll
 /// Scenes below this build index (the loading screen and the menu) spawn nothing.
 inline constexpr int FIRST_MATCH_BUILD_INDEX = 2;
 
-class RoomManager : public eng::Component {
+class RoomManager final : public eng::Component {
  public:
   /// The live room hook of `world`, or nullptr (offline).
   static RoomManager* Instance(eng::World& world);

@@ -25,7 +25,7 @@ inline constexpr int AD_LOAD_RETRIES = 4;
 /// Seconds before the first retry; each later one waits twice as long as the one before.
 inline constexpr float AD_LOAD_RETRY_DELAY = 0.5f;
 
-class AdDisplay : public eng::Component, public RewardedVideoListener {
+class AdDisplay final : public eng::Component, public RewardedVideoListener {
  public:
   /// The component of the current scene, or nullptr.
   static AdDisplay* Instance(eng::World& world);

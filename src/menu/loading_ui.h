@@ -19,7 +19,7 @@ inline constexpr float LOADING_SECONDS = 2.0f;
 /// The scene the loading screen leads to.
 inline constexpr const char* LOADING_NEXT_SCENE = "StartScene";
 
-class LoadingUI : public eng::Component {
+class LoadingUI final : public eng::Component {
  public:
   /// The block laid out for the resolution (an entity with a UiRect).
   eng::Ref<eng::Entity> UI1;

@@ -14,7 +14,7 @@ class AudioClip;
 
 namespace ff {
 
-class MusicPlayer : public eng::Component {
+class MusicPlayer final : public eng::Component {
  public:
   /// The theme (a clip under sounds/, "Music/MenuTheme").
   std::shared_ptr<eng::AudioClip> clip;

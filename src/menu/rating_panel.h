@@ -22,7 +22,7 @@ inline constexpr int NO_REVIEW_SERVICE_ERROR = -1;
 /// What "LeftReview" holds once the review flow has run.
 inline constexpr const char* LEFT_REVIEW_DONE = "DONE";
 
-class RatingPanel : public eng::Component {
+class RatingPanel final : public eng::Component {
  public:
   /// The question text and the apology shown after the no button.
   eng::Ref<eng::Entity> RateUSTxt;

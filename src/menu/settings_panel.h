@@ -16,7 +16,7 @@ class UiRect;
 
 namespace ff {
 
-class SettingsPanel : public eng::Component {
+class SettingsPanel final : public eng::Component {
  public:
   /// The panel shown by Open and hidden by Close (the component may sit above it, next to the button
   /// that opens it).

@@ -7,7 +7,7 @@
 
 namespace ff {
 
-class SlotRow : public eng::Component {
+class SlotRow final : public eng::Component {
  public:
   /// Distance between the centres of neighbouring slots, the row's own units.
   float spacing = 300.0f;

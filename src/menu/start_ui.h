@@ -45,7 +45,7 @@ inline constexpr std::size_t MAX_LINK_LENGTH = 2048;
 /// characters, at most MAX_LINK_LENGTH); otherwise the default, after one line naming the key.
 std::string socialLink(const eng::Settings& settings, const SocialLink& link);
 
-class StartUI : public MenuLink {
+class StartUI final : public MenuLink {
  public:
   /// Stored-settings key of the player's drawn name.
   static constexpr std::string_view playerNamePrefKey = "PlayerName";

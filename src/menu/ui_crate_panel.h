@@ -54,7 +54,7 @@ ItemList crateDraw(CrateType type, const Game_Manager& state, eng::Random& rando
 /// parent is inactive (moving children about there would wake them).
 void moveToFirstSibling(eng::Transform& t);
 
-class UICratePanel : public eng::Component {
+class UICratePanel final : public eng::Component {
  public:
   UICratePanel() : ChestItems(CRATE_SLOT_COUNT) {}
 

@@ -6,7 +6,7 @@
 
 namespace ff {
 
-class Equipable : public eng::Component {
+class Equipable final : public eng::Component {
  public:
   /// Extra turn of the item in the hand, degrees.
   float rotationOffset = 0.0f;

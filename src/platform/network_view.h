@@ -28,7 +28,7 @@ enum class CallVerdict : std::uint8_t {
   NotOwner,   ///< an owner-only handler, and the sender does not own the view
 };
 
-class NetworkView : public eng::Component {
+class NetworkView final : public eng::Component {
  public:
   /// The view's id, unique in a room; 0 for a view that was never registered with one.
   std::int32_t viewID = 0;

@@ -16,7 +16,7 @@ class Text;
 
 namespace ff {
 
-class NumberEffect : public eng::Component {
+class NumberEffect final : public eng::Component {
  public:
   /// The value to count up to.
   std::int32_t num = 30;

@@ -11,7 +11,7 @@ namespace eng {
 
 class AudioClip;
 
-class AudioSource : public Component {
+class AudioSource final : public Component {
  public:
   /// What play() plays.
   std::shared_ptr<AudioClip> clip;

@@ -13,7 +13,7 @@ namespace eng {
 
 class PlayerJoins;
 
-class PlayerActions : public Component {
+class PlayerActions final : public Component {
  public:
   /// The action maps this player reads. Left empty, the player gets those of the PlayerJoins that
   /// created it.

@@ -31,7 +31,7 @@ class PlayerJoinListener {
   virtual void onPlayerLeft(PlayerActions& /*player*/) {}
 };
 
-class PlayerJoins : public Component {
+class PlayerJoins final : public Component {
  public:
   /// Copied for every joining player at this entity's position; null means the spawner or a bare entity.
   TemplateRef playerTemplate;

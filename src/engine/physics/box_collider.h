@@ -5,7 +5,7 @@
 
 namespace eng {
 
-class BoxCollider : public Collider {
+class BoxCollider final : public Collider {
  public:
   /// Width and height, local units (1 x 1 by default). A zero side makes no shape.
   Vec2 size() const { return size_; }

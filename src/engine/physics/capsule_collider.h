@@ -18,7 +18,7 @@ struct EnumNames<CapsuleDirection> {
   };
 };
 
-class CapsuleCollider : public Collider {
+class CapsuleCollider final : public Collider {
  public:
   /// Overall width and height, local units (0.5 x 1 by default). Vertical capsules have round ends of
   /// radius width / 2 at top and bottom, horizontal ones of radius height / 2 at the sides; a capsule no

@@ -5,7 +5,7 @@
 
 namespace eng {
 
-class CircleCollider : public Collider {
+class CircleCollider final : public Collider {
  public:
   /// Local units (0.5 by default). Zero makes no shape.
   float radius() const { return radius_; }

@@ -6,7 +6,7 @@
 
 namespace eng {
 
-class FixedJoint : public Joint {
+class FixedJoint final : public Joint {
  public:
   /// Angular spring frequency in Hz (0: rigid) and damping ratio (0 to 1).
   float frequency() const { return frequency_; }

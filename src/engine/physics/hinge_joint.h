@@ -7,7 +7,7 @@
 
 namespace eng {
 
-class HingeJoint : public Joint {
+class HingeJoint final : public Joint {
  public:
   /// Limits of the joint angle, degrees; lower <= upper (swapped with a log line otherwise).
   bool useLimits() const { return useLimits_; }

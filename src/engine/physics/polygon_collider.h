@@ -8,7 +8,7 @@
 
 namespace eng {
 
-class PolygonCollider : public Collider {
+class PolygonCollider final : public Collider {
  public:
   /// Outline in local units, offset applied on top (a unit square by default). Fewer than three
   /// distinct points, or no area, make no shape (logged). A self-crossing outline uses its convex hull.

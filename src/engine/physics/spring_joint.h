@@ -6,7 +6,7 @@
 
 namespace eng {
 
-class SpringJoint : public Joint {
+class SpringJoint final : public Joint {
  public:
   /// Rest length, world units. With autoDistance (the default) the anchors' distance when the joint is made.
   float distance() const { return distance_; }

@@ -30,7 +30,7 @@ struct FieldCodec<AnimatorState> {
   }
 };
 
-class Animator : public Component {
+class Animator final : public Component {
  public:
   /// Parameters that exist from the start (false until set).
   std::vector<std::string> parameters;

@@ -8,7 +8,7 @@
 
 namespace eng {
 
-class Camera : public Component {
+class Camera final : public Component {
  public:
   /// Half the visible height, world units.
   float orthographicSize = 5.0f;

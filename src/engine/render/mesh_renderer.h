@@ -13,7 +13,7 @@
 
 namespace eng {
 
-class MeshRenderer : public Component, public Drawable {
+class MeshRenderer final : public Component, public Drawable {
  public:
   /// Name of the shared material; empty gives this renderer a private material of its own.
   std::string materialName;

@@ -27,7 +27,7 @@ struct Particle {
   Color color;
 };
 
-class ParticleSystem : public Component, public Drawable {
+class ParticleSystem final : public Component, public Drawable {
  public:
   // Emission -------------------------------------------------------------------------------------
   /// Colour given to each particle as it is emitted.

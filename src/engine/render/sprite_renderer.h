@@ -24,7 +24,7 @@ struct EnumNames<SpriteShape> {
   };
 };
 
-class SpriteRenderer : public Component, public Drawable {
+class SpriteRenderer final : public Component, public Drawable {
  public:
   /// Tint of the texture, or the flat colour of a shape.
   Color color;

@@ -13,7 +13,7 @@
 
 namespace eng {
 
-class Button : public Component, public PointerListener {
+class Button final : public Component, public PointerListener {
  public:
   std::vector<OpBinding> onClick;
   /// A button that is not interactable takes the pointer (nothing behind it reacts) but ignores it.

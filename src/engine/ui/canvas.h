@@ -26,7 +26,7 @@ struct EnumNames<CanvasScaling> {
   };
 };
 
-class Canvas : public Component {
+class Canvas final : public Component {
  public:
   CanvasScaling scaling = CanvasScaling::ConstantPixelSize;
   /// Screen pixels per canvas unit with ConstantPixelSize (> 0).

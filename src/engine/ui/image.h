@@ -24,7 +24,7 @@ struct EnumNames<ImageFill> {
   };
 };
 
-class Image : public UiGraphic {
+class Image final : public UiGraphic {
  public:
   /// Drawn stretched over the rectangle, tinted by the colour; empty for flat colour.
   Texture texture;

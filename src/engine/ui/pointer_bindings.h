@@ -14,7 +14,7 @@
 
 namespace eng {
 
-class PointerBindings : public Component, public PointerListener {
+class PointerBindings final : public Component, public PointerListener {
  public:
   std::vector<OpBinding> enter, exit, down, up, click, beginDrag, drag, endDrag;
 

@@ -39,7 +39,7 @@ struct EnumNames<ScrollMovement> {
   };
 };
 
-class ScrollView : public Component, public PointerListener {
+class ScrollView final : public Component, public PointerListener {
  public:
   /// The dragged rectangle; its anchored position moves.
   Ref<UiRect> content;

@@ -35,7 +35,7 @@ struct EnumNames<TextAlignment> {
 };
 
 /// A label; the run report shows what it says.
-class Text : public UiGraphic, public Reportable {
+class Text final : public UiGraphic, public Reportable {
  public:
   Text() { raycastTarget = false; }
 

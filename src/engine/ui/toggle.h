@@ -21,7 +21,7 @@ namespace eng {
 class ToggleGroup;
 class UiGraphic;
 
-class Toggle : public Component, public PointerListener {
+class Toggle final : public Component, public PointerListener {
  public:
   /// The flag as data sets it; at run time change it with setOn.
   bool on = false;

@@ -10,7 +10,7 @@ namespace eng {
 
 class Toggle;
 
-class ToggleGroup : public Component {
+class ToggleGroup final : public Component {
  public:
   /// Whether every toggle of the group may be off.
   bool allowNone = false;

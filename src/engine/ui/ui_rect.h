@@ -34,7 +34,7 @@ struct UiPlacement {
 /// canvas or, above every canvas, the whole screen at one pixel per unit.
 UiPlacement uiPlacement(const Entity& entity);
 
-class UiRect : public Component {
+class UiRect final : public Component {
  public:
   Vec2 anchorMin{0.5f, 0.5f};
   Vec2 anchorMax{0.5f, 0.5f};
