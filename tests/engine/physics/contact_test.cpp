@@ -165,6 +165,30 @@ TEST_F(PhysicsContacts, AListenerOnAChildColliderAndOneOnTheBodyBothHear) {
   EXPECT_EQ(heard[1].own, "foot");
 }
 
+TEST_F(PhysicsContacts, ListenersAddedWhileAnEventIsHeardHearFromTheNextOneAndDisabledOnesNever) {
+  // Enough added at once that the entity's list of components moves while it is walked.
+  struct Spawner : eng::Component, eng::ContactListener {
+    std::vector<HeardEvent>* out = nullptr;
+    bool done = false;
+    void onContactEnter(const eng::Contact&) override {
+      if (done) return;
+      done = true;
+      for (int i = 0; i < 8; ++i) entity().add<ContactLog>().out = out;
+    }
+  };
+  ground();
+  RigidBody& ball = this->ball("ball", {0.0f, 1.0f});
+  listen(ball.entity());
+  listen(ball.entity()).setEnabled(false);
+  ball.entity().add<Spawner>().out = &heard;
+  for (int i = 0; i < 100 && heard.empty(); ++i) step();
+  EXPECT_EQ(kindsHeardBy("ball"), (std::vector<std::string>{"enter"}));
+  heard.clear();
+  ball.transform().setPosition({0.0f, 5.0f, 0.0f});
+  step();
+  EXPECT_EQ(kindsHeardBy("ball"), std::vector<std::string>(9, "exit"));
+}
+
 TEST_F(PhysicsContacts, ACapsuleOfSeveralPiecesEntersOnce) {
   ground();
   eng::Entity& e = make("capsule", {0.0f, 1.0f}, 90.0f);  // lying down: both round ends and the box touch
