@@ -296,6 +296,20 @@ TEST_F(PhysicsRigidBody, GameCodeMovingAnAncestorCarriesTheBodiesBelowIt) {
   }
 }
 
+/// A body one unit right of its parent, a root, in a world without gravity, after one step.
+struct BodyUnderRoot {
+  explicit BodyUnderRoot(eng::World& w)
+      : parent(w.create("parent")), child(w.create("child", &parent)), body(child.add<RigidBody>()) {
+    w.physics().setGravity({0.0f, 0.0f});
+    child.transform().setLocalPosition({1.0f, 0.0f, 0.0f});
+    child.add<eng::CircleCollider>().setRadius(0.1f);
+    w.frame(STEP);
+  }
+  eng::Entity& parent;
+  eng::Entity& child;
+  RigidBody& body;
+};
+
 TEST_F(PhysicsRigidBody, EveryWriteOfABodysTransformOrItsRootParentIsSeenByTheNextStep) {
   // A body one unit right of its parent, a root; gravity is off. Each way of writing either counts.
   struct Case {
@@ -367,13 +381,10 @@ TEST_F(PhysicsRigidBody, EveryWriteOfABodysTransformOrItsRootParentIsSeenByTheNe
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     eng::World w;
-    w.physics().setGravity({0.0f, 0.0f});
-    eng::Entity& parent = w.create("parent");
-    eng::Entity& child = w.create("child", &parent);
-    child.transform().setLocalPosition({1.0f, 0.0f, 0.0f});
-    auto& rb = child.add<RigidBody>();
-    child.add<eng::CircleCollider>().setRadius(0.1f);
-    w.frame(STEP);
+    BodyUnderRoot f(w);
+    eng::Entity& parent = f.parent;
+    eng::Entity& child = f.child;
+    RigidBody& rb = f.body;
     c.change(w, parent.transform(), child.transform());
     w.frame(STEP);
     EXPECT_NEAR(rb.position().x, c.position.x, 1e-4f);
@@ -391,21 +402,15 @@ TEST_F(PhysicsRigidBody, AParentGainedAfterTheBodyWasMadeCarriesItWhenMovedLater
   for (const Case& c : {Case{"the body's parent re-parented", false}, Case{"the body re-parented", true}}) {
     SCOPED_TRACE(c.name);
     eng::World w;
-    w.physics().setGravity({0.0f, 0.0f});
-    eng::Entity& parent = w.create("parent");
-    eng::Entity& child = w.create("child", &parent);
-    child.transform().setLocalPosition({1.0f, 0.0f, 0.0f});
-    auto& rb = child.add<RigidBody>();
-    child.add<eng::CircleCollider>().setRadius(0.1f);
-    w.frame(STEP);
+    BodyUnderRoot f(w);
     eng::Entity& root = w.create("root");
-    (c.bodyMoves ? child : parent).transform().setParent(&root.transform(), false);
+    (c.bodyMoves ? f.child : f.parent).transform().setParent(&root.transform(), false);
     w.frame(STEP);
     w.frame(STEP);
     root.transform().setLocalPosition({0.0f, 5.0f, 0.0f});
     w.frame(STEP);
-    EXPECT_NEAR(rb.position().x, 1.0f, 1e-4f);
-    EXPECT_NEAR(rb.position().y, 5.0f, 1e-4f);
+    EXPECT_NEAR(f.body.position().x, 1.0f, 1e-4f);
+    EXPECT_NEAR(f.body.position().y, 5.0f, 1e-4f);
   }
 }
 
