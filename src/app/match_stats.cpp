@@ -3,16 +3,15 @@
 #include "app/match_stats.h"
 
 #include <string>
-#include <typeindex>
 
 #include "body/ragdoll_creature.h"
+#include "combat/bullet_explosion.h"
 #include "combat/health.h"
 #include "combat/sniper.h"
 #include "control/ai_controller.h"
 #include "control/interact.h"
 #include "control/player_controller.h"
 #include "engine/core/entity.h"
-#include "engine/core/registry.h"
 #include "engine/core/world.h"
 #include "engine/store/settings.h"
 #include "match/game_over_panel.h"
@@ -24,9 +23,6 @@
 namespace ff {
 
 namespace {
-
-/// The component type that sets off an explosion when it is made.
-constexpr std::string_view EXPLOSION_TYPE = "BulletExplosion";
 
 std::string fighterName(eng::World& world, const RagdollCreature& creature) {
   if (creature.centerObj)
@@ -64,9 +60,7 @@ nlohmann::json fighterEntry(eng::World& world, const RagdollCreature& creature) 
 }  // namespace
 
 MatchStats::MatchStats(eng::World& world)
-    : WorldSystem(world),
-      gunType_(eng::ComponentRegistry::program().find(std::type_index(typeid(Sniper)))),
-      blastType_(eng::ComponentRegistry::program().find(EXPLOSION_TYPE)) {}
+    : WorldSystem(world) {}
 
 void MatchStats::beginMatch(GamePlay& match) {
   match_.reset(&match);
@@ -103,19 +97,16 @@ void MatchStats::postLateUpdate() {
 void MatchStats::watch() {
   // Fighters, firearms and blasts are counted apart from each other: one walk over each kind.
   for (RagdollCreature* creature : world().findAll<RagdollCreature>()) watchFighter(*creature);
-  if (gunType_)
-    for (eng::Component* c : world().findAllOfType(gunType_->type, eng::Inactive::Include)) {
-      auto& gun = static_cast<Sniper&>(*c);
-      auto [it, added] = guns_.try_emplace(gun.entity().serial());
-      Watched& w = it->second;
-      if (added) w.entity.reset(&gun.entity());
-      if (!added && gun.ammo_num < w.last) counts_.shots += w.last - gun.ammo_num;
-      w.last = gun.ammo_num;
-    }
-  if (blastType_)
-    for (eng::Component* c : world().findAllOfType(blastType_->type, eng::Inactive::Include))
-      if (blasts_.try_emplace(c->entity().serial(), Watched{eng::Ref<eng::Entity>(&c->entity()), 0, false}).second)
-        ++counts_.explosions;
+  for (Sniper* gun : world().findAll<Sniper>(eng::Inactive::Include)) {
+    auto [it, added] = guns_.try_emplace(gun->entity().serial());
+    Watched& w = it->second;
+    if (added) w.entity.reset(&gun->entity());
+    if (!added && gun->ammo_num < w.last) counts_.shots += w.last - gun->ammo_num;
+    w.last = gun->ammo_num;
+  }
+  for (BulletExplosion* blast : world().findAll<BulletExplosion>(eng::Inactive::Include))
+    if (blasts_.try_emplace(blast->entity().serial(), Watched{eng::Ref<eng::Entity>(&blast->entity()), 0, false}).second)
+      ++counts_.explosions;
   std::erase_if(fighters_, [](const auto& entry) { return !entry.second.entity; });
   std::erase_if(guns_, [](const auto& entry) { return !entry.second.entity; });
   std::erase_if(blasts_, [](const auto& entry) { return !entry.second.entity; });

@@ -19,7 +19,6 @@
 namespace eng {
 class Component;
 class Entity;
-struct ComponentType;
 }  // namespace eng
 
 namespace ff {
@@ -85,9 +84,6 @@ class MatchStats : public eng::WorldSystem {
   std::map<std::string, std::shared_ptr<std::vector<std::int32_t>>> hitPointHistory_;
   // Ends the fighters' listeners with this system.
   std::shared_ptr<const void> life_ = std::make_shared<int>(0);
-  // The registered types of the firearms and blasts watched, each kind found by its type alone.
-  const eng::ComponentType* gunType_ = nullptr;
-  const eng::ComponentType* blastType_ = nullptr;
 };
 
 /// Seconds of a match after which a computer fighter that appears counts as one brought back.

@@ -1,7 +1,7 @@
 #pragma once
 // Backing the heap with large pages: a world's entities, components and Box2D's bodies are many small
 // blocks spread over the heap, and with 4 KiB pages every frame's walk over them misses the TLB again and
-// again (200 fighters ran 7% slower for it, twice that inside a virtual machine).
+// again (200 fighters ran 7% slower for it).
 
 #include <cstddef>
 

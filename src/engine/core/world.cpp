@@ -68,13 +68,6 @@ const std::vector<Component*>& World::componentsOfType(std::type_index type) con
   return it == byType_.end() ? none : it->second;
 }
 
-std::vector<Component*> World::findAllOfType(std::type_index type, Inactive inactive) const {
-  std::vector<Component*> out;
-  for (Component* c : componentsOfType(type))
-    if (visible(*c, inactive)) out.push_back(c);
-  return out;
-}
-
 void World::joinSteppers(Component& c) {
   for (Steppers* s : {&fixedSteppers_, &frameSteppers_, &lateSteppers_}) {
     if ((c.unusedSteps_ | c.steppingIn_) & s->step) continue;

@@ -91,9 +91,6 @@ class World {
       if (auto* t = componentCast<T>(c); t && visible(*c, inactive)) out.push_back(t);
     return out;
   }
-  /// The components made as exactly `type` (a registered type's, say), by creation order: a walk over
-  /// one kind of component instead of all of them.
-  std::vector<Component*> findAllOfType(std::type_index type, Inactive inactive = Inactive::Skip) const;
 
   // Time and the frame ---------------------------------------------------------------------------
   Clock& clock() { return clock_; }

@@ -271,9 +271,6 @@ TEST_F(Lifecycle, ComponentsOfOneFinalTypeAreFoundAmongThatTypeAloneInCreationOr
   EXPECT_EQ(world.findAll<Marker>(), (std::vector<Marker*>{&m1, &m3, &doomed}));
   EXPECT_EQ(world.findAll<Marker>(eng::Inactive::Include), (std::vector<Marker*>{&m1, &m2, &m3, &doomed}));
   EXPECT_EQ(world.findFirst<Marker>(), &m1);
-  EXPECT_EQ(world.findAllOfType(typeid(Marker)), (std::vector<eng::Component*>{&m1, &m3, &doomed}));
-  EXPECT_EQ(world.findAllOfType(typeid(Recorder)).size(), 1u);
-  EXPECT_TRUE(world.findAllOfType(typeid(eng::Component)).empty()) << "only exact types have lists";
 
   world.destroy(doomed.entity());
   world.frame(0.0f);
