@@ -2,6 +2,8 @@
 
 #include "app/match_stats.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
 
 #include "body/ragdoll_creature.h"
@@ -10,6 +12,7 @@
 #include "combat/sniper.h"
 #include "control/ai_controller.h"
 #include "control/interact.h"
+#include "control/match_controls.h"
 #include "control/player_controller.h"
 #include "engine/core/entity.h"
 #include "engine/core/world.h"
@@ -70,6 +73,8 @@ void MatchStats::beginMatch(GamePlay& match) {
   lastEarned_ = 0;
   settled_ = false;
   framesInMatch_ = 0;
+  playStart_ = lastHitPointChange_ = world().clock().time();
+  inPlay_ = true;
   fighters_.clear();
   hitPointHistory_.clear();
 }
@@ -91,7 +96,19 @@ void MatchStats::postLateUpdate() {
       if (panel && panel->settled()) record.settledBalance = match->GetOriginCoins();
     }
   }
+  hitPointsChanged_ = false;
   watch();
+  if (match && inPlay_) trackPlay();
+}
+
+void MatchStats::trackPlay() {
+  const double now = world().clock().time();
+  MatchRecord& record = matches_.back();
+  if (hitPointsChanged_) lastHitPointChange_ = now;
+  record.playSeconds = now - playStart_;
+  record.longestStallSeconds = std::max(record.longestStallSeconds, now - lastHitPointChange_);
+  const GameState* state = GameState::Instance(world());
+  if (state && state->ended) inPlay_ = false;
 }
 
 void MatchStats::watch() {
@@ -140,6 +157,7 @@ void MatchStats::watchFighter(RagdollCreature& creature) {
     return;
   }
   if (hp < w.last) ++counts_.hits;
+  if (hp != w.last) hitPointsChanged_ = true;
   w.last = hp;
   if (creature.isDead && !w.flag) ++counts_.deaths;
   w.flag = creature.isDead;
@@ -167,6 +185,8 @@ nlohmann::json MatchStats::report() const {
     m["startBalance"] = r.startBalance;
     m["awards"] = r.awards;
     m["settledBalance"] = r.settledBalance ? nlohmann::json(*r.settledBalance) : nlohmann::json(nullptr);
+    m["playSeconds"] = r.playSeconds;
+    m["longestStallSeconds"] = r.longestStallSeconds;
     records.push_back(std::move(m));
   }
   out["matches"] = std::move(records);
@@ -191,6 +211,13 @@ std::vector<std::string> MatchStats::scoreboard() const {
   lines.push_back("shots " + std::to_string(counts_.shots) + ", hits " + std::to_string(counts_.hits) +
                   ", explosions " + std::to_string(counts_.explosions) + ", deaths " + std::to_string(counts_.deaths) +
                   ", respawns " + std::to_string(counts_.respawns));
+  const MatchRecord& worst = *std::max_element(matches_.begin(), matches_.end(), [](const auto& a, const auto& b) {
+    return a.longestStallSeconds < b.longestStallSeconds;
+  });
+  char stall[96];
+  std::snprintf(stall, sizeof stall, "longest stall %.1f s without a change of hit points (in %.1f s of play)",
+                worst.longestStallSeconds, worst.playSeconds);
+  lines.push_back(stall);
   for (const auto& f : r["fighters"]) {
     std::string line = "  " + f["name"].get<std::string>() + (f["aiCont"].get<bool>() ? "" : " (player)");
     line += f["hitPoints"].is_null() ? "" : ": " + std::to_string(f["hitPoints"].get<int>()) + " HP";

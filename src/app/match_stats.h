@@ -33,6 +33,10 @@ struct MatchRecord {
   std::vector<std::int32_t> awards;
   /// The stored balance once the match's coins were collected; nothing when they never were.
   std::optional<std::int32_t> settledBalance;
+  /// Game seconds the match was in play: from its start until the local player's match ended (or now).
+  double playSeconds = 0.0;
+  /// The longest stretch of those, in game seconds, in which no fighter's hit points changed.
+  double longestStallSeconds = 0.0;
 };
 
 struct MatchCounts {
@@ -69,6 +73,8 @@ class MatchStats : public eng::WorldSystem {
   /// fired, explosions made.
   void watch();
   void watchFighter(RagdollCreature& creature);
+  /// How long the match has been in play and its longest stretch without a change of hit points.
+  void trackPlay();
 
   std::vector<MatchRecord> matches_;
   MatchCounts counts_;
@@ -76,6 +82,11 @@ class MatchStats : public eng::WorldSystem {
   std::int32_t lastEarned_ = 0;
   bool settled_ = false;
   int framesInMatch_ = 0;
+  /// Game time the match began and of its last change of hit points; whether it is still in play.
+  double playStart_ = 0.0;
+  double lastHitPointChange_ = 0.0;
+  bool inPlay_ = false;
+  bool hitPointsChanged_ = false;
   // Keyed by the watched entity's serial: hit points and death of fighters, rounds of firearms,
   // explosions already counted.
   std::map<std::uint64_t, Watched> fighters_, guns_, blasts_;
