@@ -3,6 +3,7 @@
 #include "engine/audio/audio_system.h"
 #include "engine/core/world.h"
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 
@@ -32,6 +33,21 @@ float wavLength(const std::string& file) {
   int frameBytes = (SDL_AUDIO_BITSIZE(wav.format) / 8) * wav.channels;
   if (frameBytes <= 0 || wav.freq <= 0) return -1.0f;
   return static_cast<float>(bytes / static_cast<Uint32>(frameBytes)) / static_cast<float>(wav.freq);
+}
+
+// The loudest sample of decoded 16-bit samples as a share of full scale; 1 for any other format.
+float peakOf(const Mix_Chunk& chunk) {
+  Uint16 format = 0;
+  if (Mix_QuerySpec(nullptr, &format, nullptr) == 0 || (format != AUDIO_S16LSB && format != AUDIO_S16MSB))
+    return 1.0f;
+  const auto* samples = reinterpret_cast<const Sint16*>(chunk.abuf);
+  int loudest = 0;
+  for (Uint32 i = 0; i < chunk.alen / 2; ++i) {
+    Sint16 s = samples[i];
+    if (format != AUDIO_S16SYS) s = static_cast<Sint16>(SDL_Swap16(static_cast<Uint16>(s)));
+    loudest = std::max(loudest, s < 0 ? -static_cast<int>(s) : static_cast<int>(s));
+  }
+  return std::min(1.0f, static_cast<float>(loudest) / 32767.0f);
 }
 
 }  // namespace
@@ -68,6 +84,7 @@ std::shared_ptr<AudioClip> AudioClip::load(const std::string& file, std::string 
 Mix_Chunk* AudioClip::chunk() const {
   if (chunk_ || decodeFailed_) return chunk_;
   chunk_ = Mix_LoadWAV(file_.c_str());
+  if (chunk_) peak_ = peakOf(*chunk_);
   if (!chunk_) {
     decodeFailed_ = true;
     log::warning("audio clip " + file_ + " cannot be decoded: " + Mix_GetError() + "; it plays silently");

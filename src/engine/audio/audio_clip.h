@@ -30,6 +30,9 @@ class AudioClip {
   /// The samples in the open device's format, decoded on first call; nullptr when decoding failed
   /// (logged once). Only the audio system calls this, and only while it has the device open.
   Mix_Chunk* chunk() const;
+  /// The loudest sample's share of full scale once decoded for the device (1 before, or when the
+  /// device's format is not one it can read): the mixer's budget counts each voice by it.
+  float peak() const { return peak_; }
 
  private:
   AudioClip(std::string file, std::string resourcePath, float length);
@@ -40,6 +43,7 @@ class AudioClip {
   float length_ = 0.0f;
   mutable Mix_Chunk* chunk_ = nullptr;
   mutable bool decodeFailed_ = false;
+  mutable float peak_ = 1.0f;
 };
 
 /// Data names a clip by resource path under assets/sounds ("Music/BoneBreak/Crack"), or null.

@@ -20,7 +20,8 @@ constexpr int FIRST_CHANNELS = 32;
 
 float unitVolume(float volume) { return std::clamp(std::isnan(volume) ? 0.0f : volume, 0.0f, 1.0f); }
 
-int mixerVolume(float volume) { return static_cast<int>(unitVolume(volume) * MIX_MAX_VOLUME + 0.5f); }
+// Rounded down: a mix kept within full scale must not be pushed over it by rounding.
+int mixerVolume(float volume) { return static_cast<int>(unitVolume(volume) * MIX_MAX_VOLUME + 1e-3f); }
 constexpr int MAX_CHANNELS = 256;
 
 // SDL_mixer drives one device per process; this is the system that holds it.
@@ -30,6 +31,18 @@ const SystemRegistration<AudioSystem> registration(SystemRank::AUDIO);
 const std::vector<std::string> CLIP_EXTENSIONS = {".wav", ".ogg"};
 
 }  // namespace
+
+std::array<float, SOUND_GROUP_COUNT> limitMix(const std::array<float, SOUND_GROUP_COUNT>& levels) {
+  auto share = [](float level, float room) { return level > room ? std::max(room, 0.0f) / level : 1.0f; };
+  const float music = std::max(levels[static_cast<std::size_t>(SoundGroup::Music)], 0.0f);
+  const float musicGain = share(music, MIX_HEADROOM);
+  const float left = MIX_HEADROOM - music * musicGain;
+  std::array<float, SOUND_GROUP_COUNT> gains{};
+  gains[static_cast<std::size_t>(SoundGroup::Music)] = musicGain;
+  gains[static_cast<std::size_t>(SoundGroup::Effects)] =
+      share(std::max(levels[static_cast<std::size_t>(SoundGroup::Effects)], 0.0f), left);
+  return gains;
+}
 
 AudioSystem& World::audio() { return *findSystem<AudioSystem>(); }
 
@@ -73,6 +86,8 @@ void AudioSystem::openDevice() {
     return;
   }
   channelOwner_.assign(static_cast<std::size_t>(Mix_AllocateChannels(FIRST_CHANNELS)), 0);
+  // A channel keeps its last volume: a sound started on it plays silent until its own is set.
+  Mix_Volume(-1, 0);
   deviceOpen_ = true;
   deviceOwner = this;
 }
@@ -87,7 +102,7 @@ void AudioSystem::closeDevice() {
   deviceOwner = nullptr;
 }
 
-int AudioSystem::startOnDevice(const AudioClip& clip, std::uint64_t id, float volume, bool loop) {
+int AudioSystem::startOnDevice(const AudioClip& clip, std::uint64_t id, bool loop) {
   Mix_Chunk* chunk = clip.chunk();
   if (!chunk) return -1;
   int channel = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
@@ -95,11 +110,12 @@ int AudioSystem::startOnDevice(const AudioClip& clip, std::uint64_t id, float vo
     // Every channel is busy: grow the pool rather than drop the sound.
     int count = Mix_AllocateChannels(-1);
     if (count >= MAX_CHANNELS) return -1;
-    channelOwner_.resize(static_cast<std::size_t>(Mix_AllocateChannels(std::min(count * 2, MAX_CHANNELS))), 0);
+    int grown = Mix_AllocateChannels(std::min(count * 2, MAX_CHANNELS));
+    for (int c = count; c < grown; ++c) Mix_Volume(c, 0);
+    channelOwner_.resize(static_cast<std::size_t>(grown), 0);
     channel = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
     if (channel < 0) return -1;
   }
-  Mix_Volume(channel, mixerVolume(volume));
   if (static_cast<std::size_t>(channel) >= channelOwner_.size())
     channelOwner_.resize(static_cast<std::size_t>(channel) + 1, 0);
   channelOwner_[static_cast<std::size_t>(channel)] = id;
@@ -109,7 +125,7 @@ int AudioSystem::startOnDevice(const AudioClip& clip, std::uint64_t id, float vo
 std::uint64_t AudioSystem::play(const std::shared_ptr<AudioClip>& clip, const PlayOptions& options) {
   if (!clip) return 0;
   std::uint64_t id = nextId_++;
-  float volume = effectiveVolume(options.group, options.volume);
+  const float volume = effectiveVolume(options.group, options.volume);
   float now = world().clock().unscaledTime();
 
   Voice voice;
@@ -118,8 +134,13 @@ std::uint64_t AudioSystem::play(const std::shared_ptr<AudioClip>& clip, const Pl
   voice.loop = options.loop;
   voice.volume = unitVolume(options.volume);
   voice.group = options.group;
-  if (deviceOpen_) voice.channel = startOnDevice(*clip, id, volume, options.loop);
+  if (deviceOpen_) {
+    voice.channel = startOnDevice(*clip, id, options.loop);
+    voice.peak = clip->peak();
+  }
+  const bool onDevice = voice.channel >= 0;
   voices_.emplace(id, std::move(voice));
+  if (onDevice) applyVolumes();
 
   ++playCount_;
   if (history_.size() >= HISTORY_LIMIT) history_.erase(history_.begin(), history_.begin() + HISTORY_LIMIT / 4);
@@ -184,8 +205,14 @@ float AudioSystem::currentVolume(std::uint64_t id) const {
 
 void AudioSystem::applyVolumes() {
   if (!deviceOpen_) return;
+  std::array<float, SOUND_GROUP_COUNT> levels{};
   for (const auto& [id, v] : voices_)
-    if (!v.stopped && ownsChannel(v, id)) Mix_Volume(v.channel, mixerVolume(effectiveVolume(v.group, v.volume)));
+    if (!v.stopped && ownsChannel(v, id))
+      levels[static_cast<std::size_t>(v.group)] += effectiveVolume(v.group, v.volume) * v.peak;
+  mixGain_ = limitMix(levels);
+  for (const auto& [id, v] : voices_)
+    if (!v.stopped && ownsChannel(v, id))
+      Mix_Volume(v.channel, mixerVolume(effectiveVolume(v.group, v.volume) * mixGain(v.group)));
 }
 
 int AudioSystem::countPlayed(std::string_view clipName) const {
@@ -199,7 +226,16 @@ void AudioSystem::clearPlayed() {
 }
 
 void AudioSystem::endFrame() {
-  std::erase_if(voices_, [this](const auto& entry) { return !isPlaying(entry.first); });
+  bool ended = false;
+  std::erase_if(voices_, [&](const auto& entry) {
+    if (isPlaying(entry.first)) return false;
+    // Its channel goes quiet, so the next sound started on it does not sound at this one's level.
+    if (deviceOpen_ && ownsChannel(entry.second, entry.first)) Mix_Volume(entry.second.channel, 0);
+    ended = true;
+    return true;
+  });
+  // The voices left have room again.
+  if (ended) applyVolumes();
 }
 
 }  // namespace eng

@@ -9,7 +9,13 @@
 // A sound's loudness is the volume it was started with times the master volume times the volume of its
 // group (music or effects), and nothing while muted. Changing any of the three reaches the sounds that
 // are already playing, so a looping theme follows a volume control at once.
+//
+// The mixer adds its voices and clips what passes full scale, so the system keeps the sum of the voices'
+// peaks (loudness times the clip's loudest sample) within full scale: the music keeps its level, and
+// when the effects would pass what it leaves, every effect plays at the same lower share until voices
+// end. A crowded fight gets quieter instead of clipping; a lone sound plays as asked.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -49,6 +55,15 @@ struct PlayRecord {
   SoundGroup group = SoundGroup::Effects;
 };
 
+/// What the voices of each group may add to the mix: full scale.
+inline constexpr float MIX_HEADROOM = 1.0f;
+
+/// The share of its asked loudness each group plays at so that the mix stays within MIX_HEADROOM.
+/// `levels` holds, per group, the sum over its playing voices of loudness times clip peak. The music is
+/// served first (it is steady, and a ducking theme is heard at once); the effects share what it leaves.
+/// A group whose voices fit plays unchanged (1).
+std::array<float, SOUND_GROUP_COUNT> limitMix(const std::array<float, SOUND_GROUP_COUNT>& levels);
+
 class AudioSystem : public WorldSystem {
  public:
   /// Opens the sound device unless the world is headless.
@@ -83,6 +98,9 @@ class AudioSystem : public WorldSystem {
   /// The loudness of a playing sound now; 0 once it has ended or for an unknown id.
   float currentVolume(std::uint64_t id) const;
 
+  /// The share of its loudness a sound of `group` plays at now on the device (1 while the mix has room).
+  float mixGain(SoundGroup group) const { return mixGain_[static_cast<std::size_t>(group)]; }
+
   /// The sounds played so far, oldest first (the last HISTORY_LIMIT of them).
   const std::vector<PlayRecord>& played() const { return history_; }
   /// Every sound played since the start (or the last clearPlayed).
@@ -104,12 +122,13 @@ class AudioSystem : public WorldSystem {
     bool stopped = false;
     float volume = 1.0f;  // as asked, 0 to 1
     SoundGroup group = SoundGroup::Effects;
+    float peak = 1.0f;  // the clip's loudest sample, 0 to 1
   };
 
   void openDevice();
   void closeDevice();
-  int startOnDevice(const AudioClip& clip, std::uint64_t id, float volume, bool loop);
-  /// Sets the device channel of every playing sound to its loudness now.
+  int startOnDevice(const AudioClip& clip, std::uint64_t id, bool loop);
+  /// Sets the device channel of every playing sound to its loudness now, within the mix's budget.
   void applyVolumes();
   bool ownsChannel(const Voice& v, std::uint64_t id) const;
 
@@ -117,6 +136,7 @@ class AudioSystem : public WorldSystem {
   float masterVolume_ = 1.0f;
   float groupVolume_[SOUND_GROUP_COUNT] = {1.0f, 1.0f};
   bool muted_ = false;
+  std::array<float, SOUND_GROUP_COUNT> mixGain_ = {1.0f, 1.0f};
   std::uint64_t nextId_ = 1;
   std::uint64_t playCount_ = 0;
   std::unordered_map<std::uint64_t, Voice> voices_;

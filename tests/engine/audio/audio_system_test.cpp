@@ -5,6 +5,7 @@
 
 #include <SDL_mixer.h>
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -28,12 +29,13 @@ using eng::AudioClip;
 using eng::AudioSource;
 using eng::AudioSystem;
 
-/// Writes a mono 16-bit WAV of `seconds` of a quiet square wave.
-std::string writeWav(const TempDir& dir, const std::string& relative, float seconds, int rate = 22050) {
+/// Writes a mono 16-bit WAV of `seconds` of a square wave (quiet unless a larger `level` is asked).
+std::string writeWav(const TempDir& dir, const std::string& relative, float seconds, int rate = 22050,
+                     std::int16_t level = 2000) {
   auto samples = static_cast<std::uint32_t>(seconds * static_cast<float>(rate));
   std::string data;
   for (std::uint32_t i = 0; i < samples; ++i) {
-    std::int16_t s = (i / 50) % 2 ? 2000 : -2000;
+    std::int16_t s = (i / 50) % 2 ? level : static_cast<std::int16_t>(-level);
     data.append(reinterpret_cast<const char*>(&s), 2);
   }
   auto u32 = [](std::uint32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); };
@@ -314,6 +316,70 @@ TEST(AudioDevice, GroupVolumesReachTheMixer) {
   audio.setGroupVolume(eng::SoundGroup::Music, 0.5f);
   EXPECT_FLOAT_EQ(audio.currentVolume(id), 0.5f);
   EXPECT_EQ(Mix_Volume(0, -1), MIX_MAX_VOLUME / 2) << "the sound's channel (the first) follows the group";
+  audio.stopAll();
+}
+
+TEST(AudioMix, TheLimiterKeepsTheMixWithinFullScaleAndLeavesARoomyMixAlone) {
+  struct Case {
+    const char* name;
+    float music, effects;  // summed voice peaks per group
+    float musicGain, effectsGain;
+  };
+  const Case cases[] = {
+      {"nothing playing", 0.0f, 0.0f, 1.0f, 1.0f},
+      {"one quiet effect", 0.0f, 0.2f, 1.0f, 1.0f},
+      {"the theme and a few effects that fit exactly", 0.4f, 0.6f, 1.0f, 1.0f},
+      {"twenty loud effects over the theme", 0.4f, 18.0f, 1.0f, 0.6f / 18.0f},
+      {"effects alone at three times full scale", 0.0f, 3.0f, 1.0f, 1.0f / 3.0f},
+      {"two themes past full scale leave the effects nothing", 1.5f, 0.5f, 1.0f / 1.5f, 0.0f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::array<float, eng::SOUND_GROUP_COUNT> levels{};
+    levels[static_cast<std::size_t>(eng::SoundGroup::Music)] = c.music;
+    levels[static_cast<std::size_t>(eng::SoundGroup::Effects)] = c.effects;
+    const auto gains = eng::limitMix(levels);
+    const float music = gains[static_cast<std::size_t>(eng::SoundGroup::Music)];
+    const float effects = gains[static_cast<std::size_t>(eng::SoundGroup::Effects)];
+    EXPECT_NEAR(music, c.musicGain, 1e-6f);
+    EXPECT_NEAR(effects, c.effectsGain, 1e-6f);
+    EXPECT_LE(c.music * music + c.effects * effects, eng::MIX_HEADROOM + 1e-6f);
+  }
+}
+
+TEST(AudioDevice, ManyLoudVoicesShareFullScaleAndALoneQuietOnePlaysAsAsked) {
+  TempDir dir;
+  auto quiet = AudioClip::load(writeWav(dir, "Quiet.wav", 2.0f));
+  auto loud = AudioClip::load(writeWav(dir, "Loud.wav", 2.0f, 22050, 32767));
+  ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+  eng::World world(eng::WorldConfig{"", "", 1, false});
+  AudioSystem& audio = audioOf(world);
+  ASSERT_TRUE(audio.deviceOpen());
+
+  audio.play(quiet, {.volume = 0.5f});
+  EXPECT_EQ(Mix_Volume(0, -1), MIX_MAX_VOLUME / 2) << "a lone quiet sound plays at the volume asked";
+  EXPECT_FLOAT_EQ(audio.mixGain(eng::SoundGroup::Effects), 1.0f);
+  audio.stopAll();
+  world.frame(0.02f);
+
+  // Forty sounds at the loudest sample the format holds: their channels add up to no more than full scale.
+  for (int i = 0; i < 40; ++i) audio.play(loud);
+  EXPECT_NEAR(loud->peak(), 1.0f, 1e-3f);
+  int sum = 0, playing = 0;
+  for (int c = 0; c < Mix_AllocateChannels(-1); ++c)
+    if (Mix_Playing(c)) {
+      sum += Mix_Volume(c, -1);
+      ++playing;
+    }
+  EXPECT_EQ(playing, 40);
+  EXPECT_LE(sum, MIX_MAX_VOLUME);
+  EXPECT_GT(sum, MIX_MAX_VOLUME - 40) << "the budget is shared, not thrown away";
+  // As they end the ones left get their room back.
+  audio.stopAll();
+  world.frame(0.02f);
+  audio.play(loud, {.volume = 0.8f});
+  world.frame(0.02f);
+  EXPECT_FLOAT_EQ(audio.mixGain(eng::SoundGroup::Effects), 1.0f);
   audio.stopAll();
 }
 
