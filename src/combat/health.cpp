@@ -90,6 +90,7 @@ void Health::AI_SetHealth(std::int32_t value, bool own) {
 }
 
 void Health::changeHealth(std::int32_t value, std::string_view soundFolder) {
+  const bool unchanged = value == health;
   NetworkView* view = entity().get<NetworkView>();
   if (view && view->IsMine())
     view->RPC("RPC_SetHealth", value);
@@ -101,7 +102,11 @@ void Health::changeHealth(std::int32_t value, std::string_view soundFolder) {
   if (!source) return;
   auto clips = world().audio().loadAudioFolder(soundFolder);
   if (clips.empty()) return;
-  source->clip = clips[static_cast<std::size_t>(world().random().range(0, static_cast<int>(clips.size())))];
+  // The clip is drawn even when nothing was hit (the value stays), so that the sound never changes the
+  // match's later random draws: a seed plays the same match with or without this rule.
+  const int pick = world().random().range(0, static_cast<int>(clips.size()));
+  if (unchanged) return;
+  source->clip = clips[static_cast<std::size_t>(pick)];
   source->play();
 }
 

@@ -2,8 +2,8 @@
 // A fighter's hit points, on its root entity next to its creature, network view and audio source. Hit
 // points change through SetHealth (or SetBoneHealth): the owner of an online fighter sends the change to
 // every participant, everybody else (every offline fighter) applies it at once; a hit sound plays on
-// each change. The component makes the fighter's floating name tag and health bar under the match's
-// "UI" canvas, keeps the bar filled, and destroys both labels with itself.
+// each change that moves the value. The component makes the fighter's floating name tag and health bar
+// under the match's "UI" canvas, keeps the bar filled, and destroys both labels with itself.
 
 #include <cstdint>
 #include <string_view>
@@ -43,8 +43,8 @@ class Health final : public eng::Component {
   eng::Event<std::int32_t, bool> changed;
 
   std::int32_t GetHealth() const { return health; }
-  /// Changes the hit points (replicated as "RPC_SetHealth" when this participant owns the fighter) and
-  /// plays a clip of the sound folder "Music/BodyHits".
+  /// Changes the hit points (replicated as "RPC_SetHealth" when this participant owns the fighter) and,
+  /// when the value moves, plays a clip of the sound folder "Music/BodyHits".
   void SetHealth(std::int32_t value);
   /// The same with a clip of "Music/BoneBreak".
   void SetBoneHealth(std::int32_t value);

@@ -1,7 +1,7 @@
 // Hit points: offline changes apply at once; online the owner's change travels as "RPC_SetHealth" to
 // every participant and runs here at once, while another participant's copy only adjusts locally. Each
-// change plays one clip of its folder; the floating labels are made under the match canvas, the bar
-// follows the hit points, and both labels go with the fighter.
+// change that moves the value plays one clip of its folder; the floating labels are made under the match
+// canvas, the bar follows the hit points, and both labels go with the fighter.
 
 #include <string>
 #include <vector>
@@ -67,6 +67,32 @@ TEST_F(CombatHealth, ChangesApplyAtOnceOrTravelFromTheOwnerAndPlayTheirFoldersCl
     std::vector<std::string> clips;
     for (const auto& record : scene.world.audio().played()) clips.push_back(record.clip.substr(0, 3));
     EXPECT_EQ(clips, (std::vector<std::string>{"Hit", "Cra"}));
+  }
+}
+
+TEST_F(CombatHealth, AValueThatDoesNotMoveIsNoHitAndPlaysNothing) {
+  struct Case {
+    const char* name;
+    bool online;
+    int owner;
+  };
+  const Case cases[] = {{"offline", false, 0}, {"online, our fighter", true, 1}, {"online, another's copy", true, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DamageScene scene;
+    if (c.online) scene.goOnline(1);
+    Fighter f = scene.hurtable("Fighter", false, 200, 0.0f, 6, c.owner);
+    int changes = 0;
+    f.health->changed.addListener([&](std::int32_t, bool) { ++changes; });
+    f.health->SetHealth(200);
+    f.health->SetBoneHealth(200);
+    EXPECT_EQ(scene.world.audio().playCount(), 0u);
+    f.health->SetHealth(150);
+    f.health->SetHealth(150);
+    f.health->SetBoneHealth(150);
+    EXPECT_EQ(scene.world.audio().playCount(), 1u) << "only the change from 200 to 150 is a hit";
+    EXPECT_EQ(f.health->health, 150);
+    EXPECT_EQ(changes, 5) << "the value is still set and announced each time";
   }
 }
 
