@@ -3,6 +3,8 @@
 #include <nlohmann/json.hpp>
 
 #include "body/ragdoll_limb.h"
+#include "engine/audio/audio_clip.h"
+#include "engine/audio/audio_source.h"
 #include "engine/core/entity.h"
 #include "engine/core/registry.h"
 #include "engine/core/world.h"
@@ -32,6 +34,9 @@ const eng::ComponentRegistration<RagdollCreature> registration(
           .field("isNormalizedVelocity", &RagdollCreature::isNormalizedVelocity)
           .field("isDrawCenterOfMass", &RagdollCreature::isDrawCenterOfMass)
           .field("velocityLenghtFactor", &RagdollCreature::velocityLenghtFactor, eng::Range::atLeast(0.0))
+          .field("soundJump", &RagdollCreature::soundJump)
+          .field("soundLand", &RagdollCreature::soundLand)
+          .field("soundDeath", &RagdollCreature::soundDeath)
           .op("DeactivateAllMuscles", &RagdollCreature::DeactivateAllMuscles)
           .op("ActivateAllMuscles", &RagdollCreature::ActivateAllMuscles)
           .op("ResetAllMuscleRotations", &RagdollCreature::ResetAllMuscleRotations)
@@ -78,7 +83,15 @@ void RagdollCreature::update() {
       grounded = true;
       break;
     }
+  const float now = world().clock().time();
+  if (grounded && !isGrounded && !isDead && now - leftGroundTime_ >= LANDING_MIN_AIR_TIME) playSound(soundLand);
+  if (!grounded && isGrounded) leftGroundTime_ = now;
   isGrounded = grounded;
+}
+
+void RagdollCreature::playSound(const std::shared_ptr<eng::AudioClip>& clip) {
+  if (!clip) return;
+  if (auto* source = entity().get<eng::AudioSource>()) source->playOneShot(clip);
 }
 
 void RagdollCreature::fixedUpdate() {

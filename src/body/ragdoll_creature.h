@@ -16,12 +16,17 @@
 
 namespace eng {
 class Animator;
+class AudioClip;
 class Entity;
 }  // namespace eng
 
 namespace ff {
 
 class RagdollLimb;
+
+/// Seconds a fighter must have been in the air for its touching down to sound as a landing: a walking
+/// step that leaves the ground for a moment is no landing.
+inline constexpr float LANDING_MIN_AIR_TIME = 0.3f;
 
 class RagdollCreature final : public eng::Component, public eng::Reportable {
  public:
@@ -57,6 +62,11 @@ class RagdollCreature final : public eng::Component, public eng::Reportable {
   bool isNormalizedVelocity = false;
   bool isDrawCenterOfMass = false;
   float velocityLenghtFactor = 0.5f;
+  /// The fighter's own sounds, played on its root's audio source: a jump, a landing after at least
+  /// LANDING_MIN_AIR_TIME in the air (a living fighter only), and its death. None when unset.
+  std::shared_ptr<eng::AudioClip> soundJump;
+  std::shared_ptr<eng::AudioClip> soundLand;
+  std::shared_ptr<eng::AudioClip> soundDeath;
 
   /// Relays of every limb's events; the first argument is the limb concerned.
   RagdollLimbCollisionEvent OnRagdollLimbCollisionEnter2D;
@@ -73,6 +83,8 @@ class RagdollCreature final : public eng::Component, public eng::Reportable {
   void SyncAllMuscleRotationsWithEntity();
   /// With an animator and useAnimation: "WalkR" := moveVector.x > 0, "WalkL" := moveVector.x < 0.
   void PlayWalkAnimation(eng::Vec2 moveVector);
+  /// Plays `clip` once on the audio source of this fighter's entity; nothing without either.
+  void playSound(const std::shared_ptr<eng::AudioClip>& clip);
 
   /// Under "fighter": centre position [x, y], angle (degrees), velocity [x, y], isGrounded, isDead,
   /// musclesActive ("all", "none" or the count of active limbs) and limbCount.
@@ -89,6 +101,8 @@ class RagdollCreature final : public eng::Component, public eng::Reportable {
   void Initialize();
   std::vector<eng::Ref<RagdollLimb>> GetAllRagdollLimbs() const;
   void resetEvents();
+
+  float leftGroundTime_ = 0.0f;  // clock time the body last left the ground
 };
 
 }  // namespace ff

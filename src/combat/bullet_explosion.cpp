@@ -1,10 +1,14 @@
 #include "combat/bullet_explosion.h"
 
+#include <algorithm>
+
 #include "body/ragdoll_creature.h"
 #include "body/ragdoll_limb.h"
 #include "combat/explosion.h"
 #include "combat/health.h"
 #include "control/input_system_switcher.h"
+#include "engine/audio/audio_clip.h"
+#include "engine/audio/audio_source.h"
 #include "engine/core/entity.h"
 #include "engine/core/registry.h"
 #include "engine/core/world.h"
@@ -20,6 +24,7 @@ const eng::ComponentRegistration<BulletExplosion> registration(
           .field("expObj", &BulletExplosion::expObj)
           .field("damage", &BulletExplosion::damage, eng::Range::atLeast(0.0))
           .field("explodeOnStart", &BulletExplosion::explodeOnStart)
+          .field("sound", &BulletExplosion::sound)
           .op("OnExplode", &BulletExplosion::OnExplode);
     });
 
@@ -35,6 +40,8 @@ void BulletExplosion::OnExplode() {
   exploded_ = true;
   const eng::Vec3 centre = transform().position();
   if (expObj) world().spawn(*expObj, centre);
+  if (auto* source = entity().get<eng::AudioSource>(); source && sound)
+    source->playOneShot(sound, std::min(1.0f, explosionRadius / LOUD_BLAST_RADIUS));
   for (RagdollLimb* limb : pushCentreLimbs(world(), centre.xy(), explosionRadius, explosionForce)) {
     RagdollCreature* fighter = limb->GetRootParent();
     if (!fighter) continue;

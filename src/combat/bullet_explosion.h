@@ -6,12 +6,21 @@
 // with explodeOnStart goes off by itself once its creator has set its radius and damage.
 
 #include <cstdint>
+#include <memory>
 
 #include "engine/assets/template.h"
 #include "engine/core/component.h"
 #include "platform/i_input_system.h"
 
+namespace eng {
+class AudioClip;
+}
+
 namespace ff {
+
+/// An explosion of this radius or more sounds at full volume; a smaller one (a shotgun pellet's pop) as
+/// much quieter as it is smaller.
+inline constexpr float LOUD_BLAST_RADIUS = 3.0f;
 
 class BulletExplosion final : public eng::Component, public IInputSystem {
  public:
@@ -23,6 +32,9 @@ class BulletExplosion final : public eng::Component, public IInputSystem {
   bool useNewInputSystem = false;
   /// Visual effect created at the centre; none when unset.
   eng::TemplateRef expObj;
+  /// Played once on the explosion's audio source as it goes off (it outlives the explosion), as loud as
+  /// the radius is against LOUD_BLAST_RADIUS; none when unset.
+  std::shared_ptr<eng::AudioClip> sound;
   /// Hit points taken from each fighter found.
   std::int32_t damage = 0;
   /// Goes off by itself before its first frame, unless OnExplode was called by then (a barrel's blast).

@@ -94,6 +94,7 @@ void HealthSystem::die(RagdollCreature& creature, Health& health, const IWeapon&
                        const eng::Contact& contact) {
   eng::Entity& fighter = creature.entity();
   health.SetHealth(0);
+  creature.playSound(creature.soundDeath);
   MatchControls* match = MatchControls::Instance(world());
   const bool online = isOnline(world());
 

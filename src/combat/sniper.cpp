@@ -1,5 +1,6 @@
 #include "combat/sniper.h"
 
+#include <algorithm>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -35,6 +36,7 @@ const eng::ComponentRegistration<Sniper> registration("Sniper", [](eng::TypeBuil
       .field("muzzleEffect", &Sniper::muzzleEffect)
       .field("damageRadius", &Sniper::damageRadius, eng::Range::atLeast(0.0, 1000.0))
       .field("soundFire", &Sniper::soundFire)
+      .field("soundEmpty", &Sniper::soundEmpty)
       .field("explodeEffect", &Sniper::explodeEffect)
       .field("recoil", &Sniper::recoil, eng::Range::atLeast(0.0))
       .field("shootDelay", &Sniper::shootDelay, eng::Range::atLeast(0.0))
@@ -51,7 +53,11 @@ bool firesWithoutGravity(WeaponKind kind) {
 void Sniper::interact(eng::Entity& parent, eng::Vec2 _dir) {
   shootDelay = 2.0f / fireRate;
   const float now = world().clock().time();
-  if (now < lastShootTime + shootDelay || ammo_num < 1) return;
+  if (now < lastShootTime + shootDelay) return;
+  if (ammo_num < 1) {
+    clickEmpty(now);
+    return;
+  }
   eng::Entity* muzzle = startPosition.get();
   if (!muzzle) {
     eng::log::warning("Sniper on " + entity().path() + ": no muzzle (startPosition) to fire from");
@@ -61,7 +67,7 @@ void Sniper::interact(eng::Entity& parent, eng::Vec2 _dir) {
   muzzle->transform().setLocalAngle(0.0f);
   dir = weaponKind == WeaponKind::Grenade ? _dir : muzzle->transform().right();
 
-  if (auto* source = entity().get<eng::AudioSource>(); source && soundFire) source->play();
+  playSound(soundFire);
   showMuzzleFlash(*muzzle);
 
   SniperBullet* bullet = launch(dir);
@@ -127,6 +133,17 @@ void Sniper::passThroughOneAnother(std::initializer_list<SniperBullet*> shots) {
   for (std::size_t i = 0; i < colliders.size(); ++i)
     for (std::size_t j = i + 1; j < colliders.size(); ++j)
       world().physics().ignoreCollision(*colliders[i], *colliders[j]);
+}
+
+void Sniper::clickEmpty(float now) {
+  if (now < lastEmptyClick_ + std::max(shootDelay, EMPTY_CLICK_GAP)) return;
+  lastEmptyClick_ = now;
+  playSound(soundEmpty);
+}
+
+void Sniper::playSound(const std::shared_ptr<eng::AudioClip>& clip) {
+  // One-shots: a fast gun's shots ring over one another instead of cutting each other off.
+  if (auto* source = entity().get<eng::AudioSource>(); source && clip) source->playOneShot(clip);
 }
 
 void Sniper::showMuzzleFlash(eng::Entity& muzzle) {

@@ -1,7 +1,7 @@
 #pragma once
 // Every gun of the game (handgun, assault rifle, uzi, grenade, shotgun, rocket launcher): a use checks
 // the fire delay and the ammunition, fires one projectile from the muzzle (three for the shotgun), shows
-// a muzzle flash, plays the gun's sound and pushes the holder's hand back.
+// a muzzle flash, plays the gun's sound and pushes the holder's hand back; an empty gun clicks.
 
 #include <cstdint>
 #include <initializer_list>
@@ -30,6 +30,9 @@ inline constexpr float GRENADE_TURN = -180.0f;
 /// Local scale of the muzzle flash, and its offset along the muzzle's right axis (local units).
 inline constexpr float MUZZLE_FLASH_SCALE = 0.25f;
 inline constexpr float MUZZLE_FLASH_OFFSET = 1.0f;
+/// Least seconds between two clicks of an empty gun, however fast it fires: a held trigger clicks, it
+/// does not buzz.
+inline constexpr float EMPTY_CLICK_GAP = 0.3f;
 
 class Sniper final : public eng::Component, public IInteractable {
  public:
@@ -51,8 +54,11 @@ class Sniper final : public eng::Component, public IInteractable {
   eng::TemplateRef muzzleEffect;
   /// Radius handed to the projectile for its explosion, units.
   float damageRadius = 0.0f;
-  /// The gun plays its own audio source only when this is set.
+  /// Played once on the gun's audio source at each accepted shot; none when unset.
   std::shared_ptr<eng::AudioClip> soundFire;
+  /// Played on the gun's audio source when it is used with no round left, at most once per shot delay
+  /// (and EMPTY_CLICK_GAP); none when unset.
+  std::shared_ptr<eng::AudioClip> soundEmpty;
   /// Visual effect handed to the projectile for its explosion; none when unset.
   eng::TemplateRef explodeEffect;
   /// Size of the force that pushes the holder's hand back.
@@ -76,6 +82,11 @@ class Sniper final : public eng::Component, public IInteractable {
   /// The shots of one shotgun blast do not collide with one another.
   void passThroughOneAnother(std::initializer_list<SniperBullet*> shots);
   void showMuzzleFlash(eng::Entity& muzzle);
+  /// The empty gun's click, no more often than the gun could fire.
+  void clickEmpty(float now);
+  void playSound(const std::shared_ptr<eng::AudioClip>& clip);
+
+  float lastEmptyClick_ = -1.0e9f;
 };
 
 }  // namespace ff

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "engine/audio/audio_clip.h"
+#include "engine/audio/audio_source.h"
 #include "engine/core/entity.h"
 #include "engine/core/registry.h"
 #include "engine/core/world.h"
@@ -17,7 +19,8 @@ const eng::ComponentRegistration<Sword> registration("Sword", [](eng::TypeBuilde
       .field("hitDelay", &Sword::hitDelay, eng::Range::atLeast(0.0))
       .field("lastHitTime", &Sword::lastHitTime, eng::Range::atLeast(0.0))
       .field("weaponType", &Sword::weaponType)
-      .field("_parent", &Sword::_parent);
+      .field("_parent", &Sword::_parent)
+      .field("soundSwing", &Sword::soundSwing);
 });
 
 }  // namespace
@@ -30,6 +33,7 @@ void Sword::interact(eng::Entity& parent, eng::Vec2 /*_dir*/) {
     body->addForce(eng::Vec2{std::sin(theta), -std::cos(theta)} * hitForce, eng::ForceMode::Force);
   }
   startRoutine(Hit());
+  if (auto* source = entity().get<eng::AudioSource>(); source && soundSwing) source->playOneShot(soundSwing);
   lastHitTime = now;
 }
 

@@ -3,6 +3,7 @@
 // one-second window in which the blade hurts. A sword that was never swung hurts from the start.
 
 #include <cstdint>
+#include <memory>
 
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
@@ -11,8 +12,9 @@
 #include "platform/i_weapon.h"
 
 namespace eng {
+class AudioClip;
 class Entity;
-}
+}  // namespace eng
 
 namespace ff {
 
@@ -33,6 +35,8 @@ class Sword final : public eng::Component, public IInteractable, public IWeapon 
   WeaponType weaponType = WeaponType::Meele;
   /// The owner (the fighter's root entity); set in the fighter's template.
   eng::Ref<eng::Entity> _parent;
+  /// Played once on the weapon's audio source at each accepted swing; none when unset.
+  std::shared_ptr<eng::AudioClip> soundSwing;
 
   /// One swing, unless the last one was less than hitDelay ago: pushes `parent`'s body along its own
   /// downward direction with hitForce (a force, not an impulse) and opens the hit window. `_dir` is ignored.

@@ -233,6 +233,7 @@ void AbstractRagdollCreatureController::jump(RagdollCreature& c, RagdollCreature
   }
   const int force = c.blueEntered ? m.blueForce : m.highForce;
   body->addForce({0.0f, static_cast<float>(force)}, eng::ForceMode::Impulse);
+  c.playSound(c.soundJump);
   lastJumpTime = now;
 }
 

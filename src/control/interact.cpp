@@ -7,6 +7,8 @@
 #include "control/device_control.h"
 #include "control/input_system_switcher.h"
 #include "control/player_controller.h"
+#include "engine/audio/audio_clip.h"
+#include "engine/audio/audio_source.h"
 #include "engine/core/entity.h"
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
@@ -29,6 +31,7 @@ const eng::ComponentRegistration<Interact> registration("Interact", [](eng::Type
   type.field("root", &Interact::root)
       .field("parent", &Interact::parent)
       .field("position", &Interact::position)
+      .field("soundPickUp", &Interact::soundPickUp)
       .op("RPC_OnInteract", &Interact::RPC_OnInteract)
       .op("Reset", &Interact::Reset)
       .op("OnShot", &Interact::OnShot)
@@ -82,7 +85,14 @@ void Interact::RPC_OnInteract() {
   if (auto* equipable = item->get<Equipable>())
     item->transform().setAngle(grip->transform().angle() + equipable->rotationOffset);
   if (auto* flipper = item->get<RotationFlipper>()) flipper->activeRotationFlip = true;
-  currentInteractable.reset(item);
+  take(*item);
+}
+
+void Interact::take(eng::Entity& item) {
+  if (currentInteractable.get() == &item) return;
+  currentInteractable.reset(&item);
+  if (!soundPickUp) return;
+  if (auto* source = entity().rootEntity().get<eng::AudioSource>()) source->playOneShot(soundPickUp);
 }
 
 void Interact::Reset() {

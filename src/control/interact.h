@@ -5,6 +5,7 @@
 // network view on the hand's own entity, so offline (outside a room) the key changes nothing. Only the
 // hand of the fighter this device controls sends it; the copies of other participants' fighters never do.
 
+#include <memory>
 #include <string_view>
 
 #include "engine/core/component.h"
@@ -15,6 +16,7 @@
 #include "platform/network_view.h"
 
 namespace eng {
+class AudioClip;
 class Collider;
 class Entity;
 class RigidBody;
@@ -41,12 +43,16 @@ class Interact final : public eng::Component, public IInputSystem, public eng::C
   eng::Ref<eng::Entity> nearestInteractable;
   /// The held item; none when the hand is empty.
   eng::Ref<eng::Entity> currentInteractable;
+  /// Played on the fighter's audio source when an item comes into the hand; none when unset.
+  std::shared_ptr<eng::AudioClip> soundPickUp;
 
   /// Callback of the interact action (action-based path): sends "RPC_OnInteract" when it starts.
   void OnInteract(const eng::ActionContext& context);
   /// Handler of "RPC_OnInteract": drops the held item, then picks up nearestInteractable if it lies free
   /// in the level and the hand is empty.
   void RPC_OnInteract();
+  /// Puts `item` in the hand as its current item with the pick-up sound (nothing when it is held already).
+  void take(eng::Entity& item);
   /// Drops the held item (nothing when the hand is empty): collisions with the fighter come back, its
   /// body is dynamic again and it is detached, keeping its world position.
   void Reset();

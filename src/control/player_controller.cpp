@@ -79,7 +79,7 @@ void PlayerController::SelectWeapon(bool selected, std::int32_t index) {
   eng::Entity* weapon = Weapons[static_cast<std::size_t>(index)].get();
   if (!weapon) return;
   weapon->setActive(selected);
-  if (selected && interact) interact->currentInteractable.reset(weapon);
+  if (selected && interact) interact->take(*weapon);
 }
 
 void PlayerController::RPC_SelectWeapon(bool selected, std::int32_t index) { SelectWeapon(selected, index); }

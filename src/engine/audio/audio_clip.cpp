@@ -38,8 +38,7 @@ float wavLength(const std::string& file) {
 // The loudest sample of decoded 16-bit samples as a share of full scale; 1 for any other format.
 float peakOf(const Mix_Chunk& chunk) {
   Uint16 format = 0;
-  if (Mix_QuerySpec(nullptr, &format, nullptr) == 0 || (format != AUDIO_S16LSB && format != AUDIO_S16MSB))
-    return 1.0f;
+  if (Mix_QuerySpec(nullptr, &format, nullptr) == 0 || (format != AUDIO_S16LSB && format != AUDIO_S16MSB)) return 1.0f;
   const auto* samples = reinterpret_cast<const Sint16*>(chunk.abuf);
   int loudest = 0;
   for (Uint32 i = 0; i < chunk.alen / 2; ++i) {
