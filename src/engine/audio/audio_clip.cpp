@@ -35,18 +35,28 @@ float wavLength(const std::string& file) {
   return static_cast<float>(bytes / static_cast<Uint32>(frameBytes)) / static_cast<float>(wav.freq);
 }
 
-// The loudest sample of decoded 16-bit samples as a share of full scale; 1 for any other format.
-float peakOf(const Mix_Chunk& chunk) {
+/// Seconds of one block of the clip's loudness envelope.
+constexpr float PEAK_BLOCK_SECONDS = 0.02f;
+
+// Per block of decoded 16-bit samples, the loudest sample from that block to the end as a share of full
+// scale; empty for any other format (the clip then counts as loud as can be throughout).
+std::vector<float> tailPeaksOf(const Mix_Chunk& chunk) {
+  int rate = 0, channels = 0;
   Uint16 format = 0;
-  if (Mix_QuerySpec(nullptr, &format, nullptr) == 0 || (format != AUDIO_S16LSB && format != AUDIO_S16MSB)) return 1.0f;
+  if (Mix_QuerySpec(&rate, &format, &channels) == 0 || (format != AUDIO_S16LSB && format != AUDIO_S16MSB)) return {};
   const auto* samples = reinterpret_cast<const Sint16*>(chunk.abuf);
-  int loudest = 0;
-  for (Uint32 i = 0; i < chunk.alen / 2; ++i) {
+  const Uint32 count = chunk.alen / 2;
+  const auto perBlock = static_cast<Uint32>(std::max(1.0f, PEAK_BLOCK_SECONDS * static_cast<float>(rate * channels)));
+  std::vector<float> peaks((count + perBlock - 1) / perBlock, 0.0f);
+  for (Uint32 i = 0; i < count; ++i) {
     Sint16 s = samples[i];
     if (format != AUDIO_S16SYS) s = static_cast<Sint16>(SDL_Swap16(static_cast<Uint16>(s)));
-    loudest = std::max(loudest, s < 0 ? -static_cast<int>(s) : static_cast<int>(s));
+    const float level = std::min(1.0f, static_cast<float>(s < 0 ? -static_cast<int>(s) : s) / 32767.0f);
+    float& block = peaks[i / perBlock];
+    block = std::max(block, level);
   }
-  return std::min(1.0f, static_cast<float>(loudest) / 32767.0f);
+  for (std::size_t b = peaks.size(); b-- > 1;) peaks[b - 1] = std::max(peaks[b - 1], peaks[b]);
+  return peaks;
 }
 
 }  // namespace
@@ -83,12 +93,22 @@ std::shared_ptr<AudioClip> AudioClip::load(const std::string& file, std::string 
 Mix_Chunk* AudioClip::chunk() const {
   if (chunk_ || decodeFailed_) return chunk_;
   chunk_ = Mix_LoadWAV(file_.c_str());
-  if (chunk_) peak_ = peakOf(*chunk_);
+  if (chunk_) {
+    tailPeaks_ = tailPeaksOf(*chunk_);
+    peak_ = tailPeaks_.empty() ? 1.0f : tailPeaks_.front();
+  }
   if (!chunk_) {
     decodeFailed_ = true;
     log::warning("audio clip " + file_ + " cannot be decoded: " + Mix_GetError() + "; it plays silently");
   }
   return chunk_;
+}
+
+float AudioClip::peakFrom(float seconds) const {
+  if (tailPeaks_.empty()) return peak_;
+  const float block = std::max(0.0f, seconds) / PEAK_BLOCK_SECONDS;
+  if (block >= static_cast<float>(tailPeaks_.size())) return 0.0f;
+  return tailPeaks_[static_cast<std::size_t>(block)];
 }
 
 bool FieldCodec<std::shared_ptr<AudioClip>>::read(std::shared_ptr<AudioClip>& v, const Json& j, LoadContext& ctx) {

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/field_codec.h"
 
@@ -33,6 +34,9 @@ class AudioClip {
   /// The loudest sample's share of full scale once decoded for the device (1 before, or when the
   /// device's format is not one it can read): the mixer's budget counts each voice by it.
   float peak() const { return peak_; }
+  /// The loudest sample from `seconds` into the clip to its end (0 past it): a struck sound that has
+  /// rung down takes less of the mix. The whole peak until decoded.
+  float peakFrom(float seconds) const;
 
  private:
   AudioClip(std::string file, std::string resourcePath, float length);
@@ -44,6 +48,7 @@ class AudioClip {
   mutable Mix_Chunk* chunk_ = nullptr;
   mutable bool decodeFailed_ = false;
   mutable float peak_ = 1.0f;
+  mutable std::vector<float> tailPeaks_;  // per PEAK_BLOCK_SECONDS block: the loudest sample from it on
 };
 
 /// Data names a clip by resource path under assets/sounds ("Music/BoneBreak/Crack"), or null.

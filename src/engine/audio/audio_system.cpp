@@ -23,6 +23,9 @@ float unitVolume(float volume) { return std::clamp(std::isnan(volume) ? 0.0f : v
 // Rounded down: a mix kept within full scale must not be pushed over it by rounding.
 int mixerVolume(float volume) { return static_cast<int>(unitVolume(volume) * MIX_MAX_VOLUME + 1e-3f); }
 constexpr int MAX_CHANNELS = 256;
+// How far the mixer may be behind the clock in a sound: it starts mixing at its next buffer (1024
+// frames, 23 ms) and the clock is read at the frame's start. A voice counts as this much younger.
+constexpr double MIX_LAG_SECONDS = 0.06;
 
 // SDL_mixer drives one device per process; this is the system that holds it.
 AudioSystem* deviceOwner = nullptr;
@@ -134,10 +137,7 @@ std::uint64_t AudioSystem::play(const std::shared_ptr<AudioClip>& clip, const Pl
   voice.loop = options.loop;
   voice.volume = unitVolume(options.volume);
   voice.group = options.group;
-  if (deviceOpen_) {
-    voice.channel = startOnDevice(*clip, id, options.loop);
-    voice.peak = clip->peak();
-  }
+  if (deviceOpen_) voice.channel = startOnDevice(*clip, id, options.loop);
   const bool onDevice = voice.channel >= 0;
   voices_.emplace(id, std::move(voice));
   if (onDevice) applyVolumes();
@@ -170,6 +170,12 @@ void AudioSystem::stop(std::uint64_t id) {
 void AudioSystem::stopAll() {
   if (deviceOpen_) Mix_HaltChannel(-1);
   for (auto& [id, v] : voices_) v.stopped = true;
+}
+
+float AudioSystem::peakAhead(const Voice& v) const {
+  if (v.loop) return v.clip->peak();
+  const double played = world().clock().preciseUnscaledTime() - v.start - MIX_LAG_SECONDS;
+  return v.clip->peakFrom(static_cast<float>(played));
 }
 
 bool AudioSystem::ownsChannel(const Voice& v, std::uint64_t id) const {
@@ -208,7 +214,7 @@ void AudioSystem::applyVolumes() {
   std::array<float, SOUND_GROUP_COUNT> levels{};
   for (const auto& [id, v] : voices_)
     if (!v.stopped && ownsChannel(v, id))
-      levels[static_cast<std::size_t>(v.group)] += effectiveVolume(v.group, v.volume) * v.peak;
+      levels[static_cast<std::size_t>(v.group)] += effectiveVolume(v.group, v.volume) * peakAhead(v);
   mixGain_ = limitMix(levels);
   for (const auto& [id, v] : voices_)
     if (!v.stopped && ownsChannel(v, id))
@@ -226,16 +232,14 @@ void AudioSystem::clearPlayed() {
 }
 
 void AudioSystem::endFrame() {
-  bool ended = false;
   std::erase_if(voices_, [&](const auto& entry) {
     if (isPlaying(entry.first)) return false;
     // Its channel goes quiet, so the next sound started on it does not sound at this one's level.
     if (deviceOpen_ && ownsChannel(entry.second, entry.first)) Mix_Volume(entry.second.channel, 0);
-    ended = true;
     return true;
   });
-  // The voices left have room again.
-  if (ended) applyVolumes();
+  // The voices left, and those that rang down, give room back.
+  if (!voices_.empty()) applyVolumes();
 }
 
 }  // namespace eng

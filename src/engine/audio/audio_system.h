@@ -11,9 +11,10 @@
 // are already playing, so a looping theme follows a volume control at once.
 //
 // The mixer adds its voices and clips what passes full scale, so the system keeps the sum of the voices'
-// peaks (loudness times the clip's loudest sample) within full scale: the music keeps its level, and
-// when the effects would pass what it leaves, every effect plays at the same lower share until voices
-// end. A crowded fight gets quieter instead of clipping; a lone sound plays as asked.
+// peaks (loudness times the loudest sample the clip has still to play) within full scale: the music keeps
+// its level, and when the effects would pass what it leaves, every effect plays at the same lower share
+// until voices ring down or end. A crowded fight gets quieter instead of clipping; a lone sound plays as
+// asked.
 
 #include <array>
 #include <cstdint>
@@ -122,7 +123,6 @@ class AudioSystem : public WorldSystem {
     bool stopped = false;
     float volume = 1.0f;  // as asked, 0 to 1
     SoundGroup group = SoundGroup::Effects;
-    float peak = 1.0f;  // the clip's loudest sample, 0 to 1
   };
 
   void openDevice();
@@ -130,6 +130,8 @@ class AudioSystem : public WorldSystem {
   int startOnDevice(const AudioClip& clip, std::uint64_t id, bool loop);
   /// Sets the device channel of every playing sound to its loudness now, within the mix's budget.
   void applyVolumes();
+  /// The loudest sample the voice may still play, 0 to 1.
+  float peakAhead(const Voice& v) const;
   bool ownsChannel(const Voice& v, std::uint64_t id) const;
 
   bool deviceOpen_ = false;

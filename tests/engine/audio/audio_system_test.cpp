@@ -5,12 +5,14 @@
 
 #include <SDL_mixer.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <optional>
+#include <vector>
 
 #include "engine/assets/resources.h"
 #include "engine/assets/scenes.h"
@@ -29,13 +31,16 @@ using eng::AudioClip;
 using eng::AudioSource;
 using eng::AudioSystem;
 
-/// Writes a mono 16-bit WAV of `seconds` of a square wave (quiet unless a larger `level` is asked).
+/// Writes a mono 16-bit WAV of `seconds` of a square wave: quiet, unless a larger `level` is asked for
+/// its first `loudSeconds` (all of it by default).
 std::string writeWav(const TempDir& dir, const std::string& relative, float seconds, int rate = 22050,
-                     std::int16_t level = 2000) {
+                     std::int16_t level = 2000, float loudSeconds = 1e9f) {
   auto samples = static_cast<std::uint32_t>(seconds * static_cast<float>(rate));
+  const auto loud = static_cast<std::uint32_t>(std::min(seconds, loudSeconds) * static_cast<float>(rate));
   std::string data;
   for (std::uint32_t i = 0; i < samples; ++i) {
-    std::int16_t s = (i / 50) % 2 ? level : static_cast<std::int16_t>(-level);
+    const std::int16_t height = i < loud ? level : std::int16_t{2000};
+    std::int16_t s = (i / 50) % 2 ? height : static_cast<std::int16_t>(-height);
     data.append(reinterpret_cast<const char*>(&s), 2);
   }
   auto u32 = [](std::uint32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); };
@@ -356,7 +361,9 @@ TEST(AudioDevice, ManyLoudVoicesShareFullScaleAndALoneQuietOnePlaysAsAsked) {
   AudioSystem& audio = audioOf(world);
   ASSERT_TRUE(audio.deviceOpen());
 
-  audio.play(quiet, {.volume = 0.5f});
+  eng::PlayOptions half;
+  half.volume = 0.5f;
+  audio.play(quiet, half);
   EXPECT_EQ(Mix_Volume(0, -1), MIX_MAX_VOLUME / 2) << "a lone quiet sound plays at the volume asked";
   EXPECT_FLOAT_EQ(audio.mixGain(eng::SoundGroup::Effects), 1.0f);
   audio.stopAll();
@@ -377,9 +384,22 @@ TEST(AudioDevice, ManyLoudVoicesShareFullScaleAndALoneQuietOnePlaysAsAsked) {
   // As they end the ones left get their room back.
   audio.stopAll();
   world.frame(0.02f);
-  audio.play(loud, {.volume = 0.8f});
+  audio.play(loud);
   world.frame(0.02f);
   EXPECT_FLOAT_EQ(audio.mixGain(eng::SoundGroup::Effects), 1.0f);
+  audio.stopAll();
+  world.frame(0.02f);
+
+  // Struck sounds: loud for a tenth of a second, then quiet. Four at once share the room while they
+  // ring, and play as asked once they have rung down, though they still sound.
+  auto struck = AudioClip::load(writeWav(dir, "Struck.wav", 2.0f, 22050, 32767, 0.1f));
+  std::vector<std::uint64_t> ids;
+  for (int i = 0; i < 4; ++i) ids.push_back(audio.play(struck));
+  EXPECT_NEAR(audio.mixGain(eng::SoundGroup::Effects), 0.25f, 0.01f);
+  for (int i = 0; i < 15; ++i) world.frame(0.02f);
+  for (std::uint64_t id : ids) EXPECT_TRUE(audio.isPlaying(id));
+  EXPECT_FLOAT_EQ(audio.mixGain(eng::SoundGroup::Effects), 1.0f);
+  for (int c = 0; c < 4; ++c) EXPECT_EQ(Mix_Volume(c, -1), MIX_MAX_VOLUME);
   audio.stopAll();
 }
 
