@@ -11,6 +11,11 @@ namespace {
 using Source = Control::Source;
 
 constexpr std::pair<std::string_view, int> MOUSE_NAMES[] = {{"left", 0}, {"middle", 1}, {"right", 2}};
+constexpr std::pair<std::string_view, int> WHEEL_NAMES[] = {{"wheelUp", 1}, {"wheelDown", -1}};
+
+bool wheelTurned(const InputState& s, int direction) {
+  return direction > 0 ? s.mouseWheel() > 0.0f : s.mouseWheel() < 0.0f;
+}
 
 bool isTrigger(int axis) {
   return axis == static_cast<int>(GamepadAxis::LeftTrigger) || axis == static_cast<int>(GamepadAxis::RightTrigger);
@@ -87,7 +92,7 @@ Vec2 primaryPointer(const InputState& s, bool delta) {
 
 bool Control::is2D() const {
   return source == Source::LeftStick || source == Source::RightStick || source == Source::Dpad ||
-         source == Source::PointerPosition || source == Source::PointerDelta;
+         source == Source::PointerPosition || source == Source::PointerDelta || source == Source::MousePosition;
 }
 
 bool Control::readsGamepad() const {
@@ -114,7 +119,15 @@ std::optional<Control> parseControl(std::string_view text) {
         c.code = b;
         return c;
       }
-    return std::nullopt;
+    for (auto& [n, d] : WHEEL_NAMES)
+      if (n == name) {
+        c.source = Source::MouseWheel;
+        c.code = d;
+        return c;
+      }
+    if (name != "position") return std::nullopt;
+    c.source = Source::MousePosition;
+    return c;
   }
   if (device == "pointer") {
     if (name == "position")
@@ -152,6 +165,10 @@ std::string controlName(const Control& c) {
       for (auto& [n, b] : MOUSE_NAMES)
         if (b == c.code) return "mouse:" + std::string(n);
       return "mouse:?";
+    case Source::MouseWheel:
+      return c.code > 0 ? "mouse:wheelUp" : "mouse:wheelDown";
+    case Source::MousePosition:
+      return "mouse:position";
     case Source::PadButton:
       return "pad:" + std::string(gamepadButtonName(static_cast<GamepadButton>(c.code)));
     case Source::PadAxis:
@@ -194,6 +211,10 @@ ControlReading readControl(const Control& c, const InputState& state, int device
         for (const Touch& t : state.touches()) held = held || t.phase != TouchPhase::Ended;
       return fromValue(held ? 1.0f : 0.0f, KEYBOARD_MOUSE);
     }
+    case Source::MouseWheel:
+      return fromValue(wheelTurned(state, c.code) ? 1.0f : 0.0f, KEYBOARD_MOUSE);
+    case Source::MousePosition:
+      return state.mousePresent() ? fromVector(state.mousePosition(), KEYBOARD_MOUSE) : ControlReading{};
     case Source::PointerPosition:
       return fromVector(primaryPointer(state, false), KEYBOARD_MOUSE);
     case Source::PointerDelta:
@@ -217,7 +238,8 @@ bool controlPressed(const Control& c, const InputState& state, int deviceFilter,
   }
   if (deviceFilter != ANY_DEVICE && deviceFilter != KEYBOARD_MOUSE) return false;
   bool pressed = (c.source == Source::Key && state.keyPressed(c.code)) ||
-                 (c.source == Source::MouseButton && state.mousePressed(c.code));
+                 (c.source == Source::MouseButton && state.mousePressed(c.code)) ||
+                 (c.source == Source::MouseWheel && wheelTurned(state, c.code));
   if (pressed && device) *device = KEYBOARD_MOUSE;
   return pressed;
 }

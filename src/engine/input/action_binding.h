@@ -3,7 +3,9 @@
 //
 // A control is written as "<device>:<name>":
 //   "key:<key name>"                         a key (names in control_names.h)
-//   "mouse:left" | "mouse:middle" | "mouse:right"
+//   "mouse:left" | "mouse:middle" | "mouse:right"   (a touch also counts as "mouse:left")
+//   "mouse:wheelUp" | "mouse:wheelDown"      a button held for the frame in which the wheel turned
+//   "mouse:position"                         two-dimensional, screen pixels of the mouse only
 //   "pad:<button name>"                      a gamepad button ("pad:south", "pad:start", ...)
 //   "pad:<axis name>"                        one gamepad axis ("pad:leftX", "pad:rightTrigger"); stick
 //                                            axes read with y up
@@ -28,6 +30,8 @@ struct Control {
     None,
     Key,
     MouseButton,
+    MouseWheel,
+    MousePosition,
     PadButton,
     PadAxis,
     LeftStick,
@@ -37,14 +41,16 @@ struct Control {
     PointerDelta
   };
   Source source = Source::None;
-  /// Key code, mouse button, GamepadButton or GamepadAxis value, by source.
+  /// Key code, mouse button, wheel direction (1 up, -1 down), GamepadButton or GamepadAxis value, by
+  /// source.
   int code = 0;
   /// Radial dead zone of sticks and stick axes (deflections below it read 0, the rest is rescaled).
   float deadzone = 0.15f;
 
   bool is2D() const;
   bool isButton() const {
-    return source == Source::Key || source == Source::MouseButton || source == Source::PadButton;
+    return source == Source::Key || source == Source::MouseButton || source == Source::MouseWheel ||
+           source == Source::PadButton;
   }
   bool readsGamepad() const;
   bool operator==(const Control& o) const { return source == o.source && code == o.code; }

@@ -100,7 +100,7 @@ bool readAction(const json& j, const std::string& path, DataCheck& check, Action
     if (out.kind == ActionKind::Vector && !b.is2D())
       return check.fail(at,
                         "a two-dimensional binding for a vector action (a stick, \"pad:dpad\", "
-                        "\"pointer:position\" or an up/down/left/right set)",
+                        "\"pointer:position\", \"mouse:position\" or an up/down/left/right set)",
                         &list[i]);
     out.bindings.push_back(std::move(b));
   }

@@ -58,6 +58,16 @@ class Input : public WorldSystem {
   bool pointerDown(int button) const;
   bool pointerHeld(int button) const;
   bool pointerUp(int button) const;
+  /// The mouse's own buttons (0 left, 1 middle, 2 right), which touches never press.
+  bool mouseButtonDown(int button) const { return direct_ && state_.mousePressed(button); }
+  bool mouseButtonHeld(int button) const { return direct_ && state_.mouseHeld(button); }
+  /// Wheel steps turned this frame: positive up (away from the user), negative down.
+  float mouseWheel() const { return direct_ ? state_.mouseWheel() : 0.0f; }
+  /// Where the mouse is, once it has shown up (touches never move it); nothing before.
+  std::optional<Vec2> mousePosition() const {
+    if (!direct_ || !state_.mousePresent()) return std::nullopt;
+    return state_.mousePosition();
+  }
   const std::vector<Touch>& touches() const { return state_.touches(); }
   const Touch* touch(int id) const { return state_.touch(id); }
   /// The mouse (once it has shown up) and every touch, for user interfaces.

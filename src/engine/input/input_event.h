@@ -37,6 +37,7 @@ struct InputEvent {
     PointerMove,  ///< position; pointerId 0 is the mouse, others are touches
     PointerDown,  ///< position, button (0 left, 1 middle, 2 right)
     PointerUp,
+    MouseWheel,  ///< value: wheel steps, positive turned away from the user (up), negative toward
     KeyDown,
     KeyUp,
     GamepadAdded,  ///< device

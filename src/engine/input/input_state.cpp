@@ -8,6 +8,7 @@ void InputState::newFrame() {
   keysPressed_.clear();
   keysReleased_.clear();
   mouseDelta_ = {};
+  mouseWheel_ = 0.0f;
   mousePressed_.fill(false);
   mouseReleased_.fill(false);
   std::erase_if(touches_, [](const Touch& t) { return t.phase == TouchPhase::Ended; });
@@ -96,6 +97,10 @@ void InputState::apply(const InputEvent& e) {
         applyPointer(e);
       else
         applyTouch(e);
+      return;
+    case Kind::MouseWheel:
+      lastDevice_ = KEYBOARD_MOUSE;
+      mouseWheel_ = clampf(mouseWheel_ + e.value, -MAX_WHEEL_STEPS, MAX_WHEEL_STEPS);
       return;
     case Kind::KeyDown:
       lastDevice_ = KEYBOARD_MOUSE;

@@ -20,6 +20,8 @@ inline constexpr int ANY_DEVICE = -2;
 inline constexpr int KEYBOARD_MOUSE = -1;
 
 inline constexpr int MOUSE_BUTTONS = 3;
+/// Wheel steps one frame counts at most either way (a frame of a stalled window may gather many).
+inline constexpr float MAX_WHEEL_STEPS = 100.0f;
 inline constexpr std::size_t GAMEPAD_BUTTONS = static_cast<std::size_t>(GamepadButton::Count);
 inline constexpr std::size_t GAMEPAD_AXES = static_cast<std::size_t>(GamepadAxis::Count);
 
@@ -87,6 +89,8 @@ class InputState {
   bool mouseHeld(int b) const { return validButton(b) && mouseHeld_[static_cast<std::size_t>(b)]; }
   bool mousePressed(int b) const { return validButton(b) && mousePressed_[static_cast<std::size_t>(b)]; }
   bool mouseReleased(int b) const { return validButton(b) && mouseReleased_[static_cast<std::size_t>(b)]; }
+  /// Wheel steps turned this frame: positive up (away from the user), negative down.
+  float mouseWheel() const { return mouseWheel_; }
 
   // Touches --------------------------------------------------------------------------------------
   /// Current touches, oldest first, including those that ended this frame.
@@ -115,6 +119,7 @@ class InputState {
   std::unordered_set<KeyCode> keysHeld_, keysPressed_, keysReleased_;
   bool mousePresent_ = false;
   Vec2 mousePosition_, mouseDelta_;
+  float mouseWheel_ = 0.0f;
   std::array<bool, MOUSE_BUTTONS> mouseHeld_{}, mousePressed_{}, mouseReleased_{};
   std::vector<Touch> touches_;
   std::vector<GamepadState> gamepads_;

@@ -84,6 +84,15 @@ bool readPointer(const json& j, const std::string& path, DataCheck& check, float
   return true;
 }
 
+bool readWheel(const json& j, const std::string& path, DataCheck& check, float t, std::vector<ScriptedEvent>& out) {
+  if (!check.onlyKeys(j, path, {"t", "type", "steps"})) return false;
+  InputEvent e;
+  e.kind = Kind::MouseWheel;
+  if (!readNumber(j, "steps", path, check, e.value, -MAX_WHEEL_STEPS, MAX_WHEEL_STEPS)) return false;
+  out.push_back({t, e});
+  return true;
+}
+
 bool readAction(const json& j, const std::string& path, DataCheck& check, float t, std::vector<ScriptedEvent>& out) {
   if (!check.onlyKeys(j, path, {"t", "type", "action", "value"})) return false;
   if (!j.contains("action") || !j["action"].is_string() || j["action"].get<std::string>().empty())
@@ -151,12 +160,13 @@ bool readEvent(const json& j, const std::string& path, DataCheck& check, std::ve
   if (!readNumber(j, "t", path, check, t, 0.0, NUMBER_LIMIT,
                   "a time of 0 or more seconds, up to " + describeNumber(NUMBER_LIMIT)))
     return false;
-  const char* types = "one of \"key\", \"pointer\", \"action\", \"gamepad\", \"quit\"";
+  const char* types = "one of \"key\", \"pointer\", \"wheel\", \"action\", \"gamepad\", \"quit\"";
   if (!j.contains("type") || !j["type"].is_string())
     return check.fail(DataCheck::at(path, "type"), types, j.contains("type") ? &j["type"] : nullptr);
   std::string type = j["type"].get<std::string>();
   if (type == "key") return readKey(j, path, check, t, out);
   if (type == "pointer") return readPointer(j, path, check, t, out);
+  if (type == "wheel") return readWheel(j, path, check, t, out);
   if (type == "action") return readAction(j, path, check, t, out);
   if (type == "gamepad") return readGamepad(j, path, check, t, out);
   if (type == "quit") {

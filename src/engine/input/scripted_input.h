@@ -8,6 +8,8 @@
 //   {"t": 1.0, "type": "pointer", "x": 100, "y": 200, "down": true}
 //        screen pixels (origin top left, y down); optional "id" (0 the mouse, 1.. touches) and
 //        "button" (0 left, 1 middle, 2 right); "down" true presses, false releases, absent just moves
+//   {"t": 1.5, "type": "wheel", "steps": -1}                   the mouse wheel: positive up, negative
+//        down, at most 100 steps either way
 //   {"t": 2.0, "type": "action", "action": "Jump", "value": 1}  "value" a number or [x, y]; 0 releases
 //   {"t": 2.5, "type": "gamepad", "device": 0, "added": true}   or "removed": true
 //   {"t": 3.0, "type": "gamepad", "device": 0, "button": "south", "down": true}

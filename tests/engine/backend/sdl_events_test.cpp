@@ -1,5 +1,5 @@
 // SDL events become engine input events: touches get pointer ids from 1 in pixels, the mouse is
-// pointer 0, touch-made mouse events are dropped, key repeats are ignored.
+// pointer 0, touch-made mouse events are dropped, key repeats are ignored, wheel steps count up.
 
 #include <gtest/gtest.h>
 
@@ -85,6 +85,24 @@ TEST_F(EventTranslation, MouseKeysAndQuit) {
   EXPECT_EQ(out[2].kind, Kind::KeyDown);
   EXPECT_EQ(out[2].key, ' ');
   EXPECT_EQ(out[3].kind, Kind::Quit);
+}
+
+TEST_F(EventTranslation, WheelStepsArePositiveUpWhicheverWayTheDeviceIsFlipped) {
+  auto wheel = [](Sint32 y, Uint32 direction, Uint32 which = 0) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEWHEEL;
+    e.wheel.y = y;
+    e.wheel.direction = direction;
+    e.wheel.which = which;
+    return e;
+  };
+  auto out = run({wheel(2, SDL_MOUSEWHEEL_NORMAL), wheel(1, SDL_MOUSEWHEEL_FLIPPED), wheel(0, SDL_MOUSEWHEEL_NORMAL),
+                  wheel(-1, SDL_MOUSEWHEEL_NORMAL, SDL_TOUCH_MOUSEID)});
+  ASSERT_EQ(out.size(), 2u) << "sideways-only and touch-made wheel events are dropped";
+  EXPECT_EQ(out[0].kind, Kind::MouseWheel);
+  EXPECT_FLOAT_EQ(out[0].value, 2.0f);
+  EXPECT_EQ(out[1].kind, Kind::MouseWheel);
+  EXPECT_FLOAT_EQ(out[1].value, -1.0f);
 }
 
 }  // namespace

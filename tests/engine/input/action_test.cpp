@@ -191,6 +191,43 @@ TEST_F(Actions, ScriptedValuesDriveActionsByName) {
   EXPECT_EQ(log, (std::vector<std::string>{"Jump started:1.00", "Jump performed:1.00", "Jump canceled:0.00"}));
 }
 
+TEST_F(Actions, TheWheelPressesForOneFrameAndTheMousePositionIgnoresTouches) {
+  std::string error;
+  auto def = eng::parseActionSet(nlohmann::json::parse(R"({"maps": [{"name": "Mouse", "actions": [
+      {"name": "Next", "bindings": ["mouse:wheelDown"]}, {"name": "Previous", "bindings": ["mouse:wheelUp"]},
+      {"name": "Point", "type": "vector", "bindings": ["mouse:position"]}]}]})"),
+                                 "mouse.json", error);
+  ASSERT_TRUE(def) << error;
+  input.actions().add(*def);
+  for (const char* name : {"Next", "Previous", "Point"}) watch(std::string("Mouse/") + name);
+  for (const char* text : {"mouse:wheelUp", "mouse:wheelDown", "mouse:position"}) {
+    auto c = eng::parseControl(text);
+    ASSERT_TRUE(c) << text;
+    EXPECT_EQ(eng::controlName(*c), text);
+  }
+  InputEvent wheel;
+  wheel.kind = Kind::MouseWheel;
+  wheel.value = -1.0f;
+  input.feed(wheel);
+  frame();
+  EXPECT_TRUE(input.action("Mouse/Next")->startedThisFrame());
+  frame();
+  InputEvent touch;
+  touch.kind = Kind::PointerDown;
+  touch.pointerId = 1;
+  touch.position = {30, 40};
+  input.feed(touch);
+  frame();
+  InputEvent mouse;
+  mouse.kind = Kind::PointerMove;
+  mouse.position = {200, 100};
+  input.feed(mouse);
+  frame();
+  std::vector<std::string> expected = {"Next started:1.00", "Next performed:1.00", "Next canceled:0.00",
+                                       "Point started:200.00,100.00", "Point performed:200.00,100.00"};
+  EXPECT_EQ(log, expected);
+}
+
 TEST(ActionFiles, LoadsFromAFileIntoTheSharedSet) {
   TempDir dir;
   std::string file = dir.write("input/Player.json", MAP);

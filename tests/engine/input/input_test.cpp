@@ -145,6 +145,40 @@ TEST_F(InputFrames, MouseButtonsAreSeparateAndThePointerListShowsEveryPointer) {
   EXPECT_TRUE(pointers[1].pressed);
 }
 
+TEST_F(InputFrames, TheMouseAloneAnswersItsOwnQueriesAndTheWheelCountsOneFrame) {
+  EXPECT_FALSE(input.mousePosition().has_value()) << "no mouse before its first event";
+  input.feed(pointer(Kind::PointerDown, 1, {30, 40}));  // a touch presses "button 0" but not the mouse
+  frame();
+  EXPECT_TRUE(input.pointerDown(0));
+  EXPECT_FALSE(input.mouseButtonDown(0));
+  EXPECT_FALSE(input.mousePosition().has_value());
+
+  input.feed(pointer(Kind::PointerDown, 0, {5, 6}));
+  InputEvent wheel;
+  wheel.kind = Kind::MouseWheel;
+  wheel.value = -2.0f;
+  input.feed(wheel);
+  input.feed(wheel);
+  frame();
+  EXPECT_TRUE(input.mouseButtonDown(0));
+  EXPECT_TRUE(input.mouseButtonHeld(0));
+  EXPECT_EQ(input.mousePosition(), (eng::Vec2{5, 6}));
+  EXPECT_FLOAT_EQ(input.mouseWheel(), -4.0f) << "the steps of a frame add up";
+  frame();
+  EXPECT_FALSE(input.mouseButtonDown(0));
+  EXPECT_TRUE(input.mouseButtonHeld(0));
+  EXPECT_FLOAT_EQ(input.mouseWheel(), 0.0f);
+
+  wheel.value = 1e6f;  // a frame gathers at most MAX_WHEEL_STEPS
+  input.feed(wheel);
+  frame();
+  EXPECT_FLOAT_EQ(input.mouseWheel(), eng::MAX_WHEEL_STEPS);
+  input.setDirectQueries(false);
+  EXPECT_FLOAT_EQ(input.mouseWheel(), 0.0f);
+  EXPECT_FALSE(input.mouseButtonHeld(0));
+  EXPECT_FALSE(input.mousePosition().has_value());
+}
+
 TEST_F(InputFrames, GamepadsKeepTheirOwnButtonsAndForgetEverythingWhenRemoved) {
   input.feed(pad(Kind::GamepadAdded, 3));
   input.feed(pad(Kind::GamepadButtonDown, 7, eng::GamepadButton::Start));  // unknown pads appear by use

@@ -27,6 +27,7 @@ class EdgeLog : public eng::Component {
     if (in.keyUp(eng::keys::letter('d'))) seen.push_back(std::string(at) + " d up");
     if (in.pointerDown(0)) seen.push_back(std::string(at) + " press " + std::to_string(int(in.pointerPosition().x)));
     if (in.gamepadButtonDown(2, eng::GamepadButton::South)) seen.push_back(std::string(at) + " pad south");
+    if (in.mouseWheel() != 0.0f) seen.push_back(std::string(at) + " wheel " + std::to_string(int(in.mouseWheel())));
     if (eng::Action* jump = in.action("Jump"); jump && jump->startedThisFrame())
       seen.push_back(std::string(at) + " jump");
   }
@@ -40,7 +41,8 @@ TEST(ScriptedInput, EventsArriveInTheFrameWhoseTimeReachesTheirs) {
     {"t": 0.7, "type": "key", "key": "D", "down": false},
     {"t": 1.2, "type": "gamepad", "device": 2, "added": true},
     {"t": 1.2, "type": "gamepad", "device": 2, "button": "south", "down": true},
-    {"t": 1.35, "type": "action", "action": "Jump", "value": 1}
+    {"t": 1.35, "type": "action", "action": "Jump", "value": 1},
+    {"t": 1.1, "type": "wheel", "steps": -1}
   ])");
   eng::World world;
   std::string error;
@@ -51,7 +53,8 @@ TEST(ScriptedInput, EventsArriveInTheFrameWhoseTimeReachesTheirs) {
   ASSERT_TRUE(world.input().loadScript(file));
   auto& log = world.create("Log").add<EdgeLog>();
   for (int i = 0; i < 15; ++i) world.frame(0.1f);
-  std::vector<std::string> expected = {"0.50 d down", "0.70 d up", "1.00 press 100", "1.20 pad south", "1.40 jump"};
+  std::vector<std::string> expected = {"0.50 d down", "0.70 d up",  "1.00 press 100",
+                                       "1.10 wheel -1", "1.20 pad south", "1.40 jump"};
   EXPECT_EQ(log.seen, expected);
   EXPECT_TRUE(world.input().scriptFinished());
 }
@@ -101,6 +104,9 @@ const BadScript BAD_SCRIPTS[] = {
     {"time beyond any run", R"([{"t": 1e300, "type": "quit"}])", "/0/t", "expected a time of 0 or more seconds, up to"},
     {"action value beyond float", R"([{"t": 0, "type": "action", "action": "Jump", "value": [0, -1e39]}])", "/0/value",
      "expected a number or a list of two numbers, from -1000000 to 1000000"},
+    {"wheel steps beyond a frame's", R"([{"t": 0, "type": "wheel", "steps": 101}])", "/0/steps",
+     "expected a number from -100 to 100"},
+    {"wheel without steps", R"([{"t": 0, "type": "wheel"}])", "/0/steps", "expected a number"},
     {"pointer id past 64 bits", R"([{"t": 0, "type": "pointer", "x": 1, "y": 1, "id": 18446744073709551615}])", "/0/id",
      "expected an integer from 0 to 1000"},
 };

@@ -150,6 +150,15 @@ void SdlEventTranslator::translate(const SDL_Event& e, Vec2 pixelsPerPoint, Vec2
       return;
     }
 
+    case SDL_MOUSEWHEEL: {
+      if (e.wheel.which == SDL_TOUCH_MOUSEID || e.wheel.y == 0) return;
+      InputEvent ev = make(InputEvent::Kind::MouseWheel);
+      const int steps = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+      ev.value = static_cast<float>(steps);
+      out.push_back(ev);
+      return;
+    }
+
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
     case SDL_FINGERUP: {

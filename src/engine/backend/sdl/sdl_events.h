@@ -1,6 +1,6 @@
 #pragma once
 // Turns SDL events into the engine's InputEvents: mouse (pointer 0), touch fingers (pointers 1, 2, ...
-// in pixels), keys, game controllers (opened when added) and quit.
+// in pixels), the mouse wheel, keys, game controllers (opened when added) and quit.
 
 #include <cstdint>
 #include <map>
