@@ -1,19 +1,24 @@
 #include "control/desktop_stick_driver.h"
 
+#include <string_view>
 #include <vector>
 
 #include "control/input_system_switcher.h"
 #include "control/match_controls.h"
+#include "control/player_controller.h"
 #include "control/simple_touch_controller.h"
 #include "engine/core/entity.h"
 #include "engine/core/registry.h"
+#include "engine/core/transform.h"
 #include "engine/core/world.h"
 #include "engine/core/world_system.h"
 #include "engine/input/action.h"
 #include "engine/input/control_names.h"
 #include "engine/input/input.h"
+#include "engine/render/render_state.h"
+#include "engine/ui/pointer_router.h"
 #include "engine/ui/scroll_view.h"
-#include "platform/action_hook.h"
+#include "engine/ui/ui.h"
 
 namespace ff {
 
@@ -26,9 +31,11 @@ const eng::ComponentRegistration<DesktopStickDriver> registration(
           .field("deadZone", &DesktopStickDriver::deadZone, eng::Range::between(0.0, 1.0));
     });
 
-}  // namespace
+constexpr std::string_view WEAPON_ACTIONS[WEAPON_KEYS] = {"Weapon1", "Weapon2", "Weapon3", "Weapon4",
+                                                         "Weapon5", "Weapon6", "Weapon7", "Weapon8"};
 
-namespace {
+/// The cursor this close to the fighter's body (world units) gives no direction to aim in.
+constexpr float MIN_AIM_DISTANCE = 0.05f;
 
 eng::Vec2 clampStick(eng::Vec2 v) { return {eng::clampf(v.x, -1.0f, 1.0f), eng::clampf(v.y, -1.0f, 1.0f)}; }
 
@@ -41,6 +48,25 @@ eng::Vec2 padStick(const eng::Input& input, eng::GamepadAxis xAxis, eng::Gamepad
     if (v.length() >= deadZone && v.lengthSquared() > best.lengthSquared()) best = v;
   }
   return best;
+}
+
+bool anyPadButton(const eng::Input& input, eng::GamepadButton b, bool pressed) {
+  for (int pad : input.gamepads())
+    if (pressed ? input.gamepadButtonDown(pad, b) : input.gamepadButton(pad, b)) return true;
+  return false;
+}
+
+bool anyTrigger(const eng::Input& input) {
+  for (int pad : input.gamepads())
+    if (input.gamepadAxis(pad, eng::GamepadAxis::RightTrigger) > TRIGGER_PRESS_POINT) return true;
+  return false;
+}
+
+/// Arrow keys as a direction, diagonals of length 1.
+eng::Vec2 arrowKeys(const eng::Input& input) {
+  eng::Vec2 v{(input.key(eng::keys::RIGHT) ? 1.0f : 0.0f) - (input.key(eng::keys::LEFT) ? 1.0f : 0.0f),
+              (input.key(eng::keys::UP) ? 1.0f : 0.0f) - (input.key(eng::keys::DOWN) ? 1.0f : 0.0f)};
+  return v.lengthSquared() > 1.0f ? v.normalized() : v;
 }
 
 }  // namespace
@@ -67,19 +93,7 @@ class StickDriverPass : public eng::WorldSystem {
 
 void DesktopStickDriver::awake() { world().ensureSystem<StickDriverPass>().add(*this); }
 
-void DesktopStickDriver::start() {
-  started_ = true;
-  hookAction(*this, "Jump", [this](const eng::ActionContext& c) {
-    if (!onActionPath()) return;
-    if (c.started()) holdJump(true);
-    if (c.canceled()) holdJump(false);
-  });
-  hookAction(*this, "Attack", [this](const eng::ActionContext& c) {
-    if (c.started()) attackHeldByAction_ = true;
-    if (c.canceled()) attackHeldByAction_ = false;
-  });
-  hookAction(*this, "Aim", [this](const eng::ActionContext& c) { aimByAction_ = c.vector; });
-}
+void DesktopStickDriver::start() { started_ = true; }
 
 bool DesktopStickDriver::onActionPath() const { return InputSystemSwitcher::UseNewInputSystem(world()); }
 
@@ -93,7 +107,50 @@ eng::Vec2 DesktopStickDriver::wantedMove() const {
 }
 
 eng::Vec2 DesktopStickDriver::wantedAttack() const {
-  return clampStick(padStick(world().input(), eng::GamepadAxis::RightX, eng::GamepadAxis::RightY, deadZone));
+  const eng::Input& input = world().input();
+  const eng::Vec2 keys = arrowKeys(input);
+  if (keys.lengthSquared() > 0.0f) return keys;
+  return clampStick(padStick(input, eng::GamepadAxis::RightX, eng::GamepadAxis::RightY, deadZone));
+}
+
+DesktopWish DesktopStickDriver::readDevices() const {
+  const eng::Input& input = world().input();
+  DesktopWish wish;
+  wish.move = wantedMove();
+  wish.aim = wantedAttack();
+  wish.mouse = input.mousePosition();
+  wish.mousePressed = input.mouseButtonDown(0);
+  wish.mouseHeld = input.mouseButtonHeld(0);
+  wish.attackHeld = input.key(eng::keys::letter('f')) || anyTrigger(input);
+  wish.jump = input.key(eng::keys::SPACE) || anyPadButton(input, eng::GamepadButton::South, false);
+  for (std::int32_t slot = 0; slot < WEAPON_KEYS; ++slot)
+    if (input.keyDown(eng::keys::letter(static_cast<char>('1' + slot)))) wish.weaponSlot = slot;
+  // Turning the wheel toward oneself goes on along the bar, as a list scrolls on.
+  const float wheel = input.mouseWheel();
+  wish.cycle = wheel < 0.0f ? 1 : wheel > 0.0f ? -1 : 0;
+  if (anyPadButton(input, eng::GamepadButton::RightShoulder, true)) wish.cycle += 1;
+  if (anyPadButton(input, eng::GamepadButton::LeftShoulder, true)) wish.cycle -= 1;
+  return wish;
+}
+
+DesktopWish DesktopStickDriver::readActions() const {
+  // Polled rather than heard: an action that went active before this driver's start would otherwise
+  // stay unheard until it changed again.
+  const eng::Input& input = world().input();
+  auto action = [&](std::string_view name) -> const eng::Action* { return input.action(name); };
+  auto active = [&](std::string_view name) { return action(name) && action(name)->isActive(); };
+  auto started = [&](std::string_view name) { return action(name) && action(name)->startedThisFrame(); };
+  DesktopWish wish;
+  if (const eng::Action* aim = action("Aim")) wish.aim = clampStick(aim->vector());
+  if (active("Point")) wish.mouse = action("Point")->vector();
+  wish.mousePressed = started("PointerAttack");
+  wish.mouseHeld = active("PointerAttack");
+  wish.attackHeld = active("Attack");
+  wish.jump = active("Jump");
+  for (std::int32_t slot = 0; slot < WEAPON_KEYS; ++slot)
+    if (started(WEAPON_ACTIONS[slot])) wish.weaponSlot = slot;
+  wish.cycle = (started("NextWeapon") ? 1 : 0) - (started("PreviousWeapon") ? 1 : 0);
+  return wish;
 }
 
 SimpleTouchController* DesktopStickDriver::stick(const eng::Ref<SimpleTouchController>& own, bool attack) const {
@@ -106,37 +163,82 @@ SimpleTouchController* DesktopStickDriver::stick(const eng::Ref<SimpleTouchContr
 void DesktopStickDriver::driveSticks() {
   SimpleTouchController* moveS = stick(moveStick, false);
   SimpleTouchController* attackS = stick(attackStick, true);
-  if (onActionPath()) {
-    // The move action reaches the locomotion directly; the attack stick still aims and fires.
-    release(moveS, move_, false);
-    drive(attackS, attack_, clampStick(aimByAction_), true, false);
-    if (attackHeldByAction_ && attackS) attackS->OnShot();
-    return;
-  }
-  drive(moveS, move_, wantedMove(), false, false);
-  drive(attackS, attack_, wantedAttack(), true, true);
+  const bool actionPath = onActionPath();
+  DesktopWish wish = actionPath ? readActions() : readDevices();
+  wish.mouseMoved = wish.mouse && (!lastMouse_ || *wish.mouse != *lastMouse_);
+  // On the action-based path the move action reaches the locomotion directly.
+  if (actionPath)
+    release(moveS, move_);
+  else
+    drive(moveS, move_, wish.move);
+  holdJump(wish.jump);
+  chooseWeapon(wish);
+  aimAndAttack(attackS, wish);
+  lastMouse_ = wish.mouse;
+}
 
-  const eng::Input& input = world().input();
-  bool jump = input.key(eng::keys::SPACE);
-  for (int pad : input.gamepads()) jump = jump || input.gamepadButton(pad, eng::GamepadButton::South);
-  holdJump(jump);
+void DesktopStickDriver::chooseWeapon(const DesktopWish& wish) {
+  MatchControls* match = MatchControls::Instance(world());
+  if (!match) return;
+  if (wish.weaponSlot) match->ChooseWeapon(*wish.weaponSlot);
+  if (wish.cycle != 0) match->CycleWeapon(wish.cycle);
+}
+
+void DesktopStickDriver::aimAndAttack(SimpleTouchController* attackS, const DesktopWish& wish) {
+  const bool touching = !world().input().touches().empty();
+  if (wish.mousePressed && wish.mouse) {
+    pressOnControl_ = touching || controlAt(*wish.mouse);
+    pressInOpen_ = !pressOnControl_;
+  }
+  if (!wish.mouseHeld) pressInOpen_ = pressOnControl_ = false;
+
+  if (wish.aim.lengthSquared() > 0.0f)
+    mouseAims_ = false;
+  else if (wish.mouseMoved || wish.mousePressed)
+    mouseAims_ = true;
+  eng::Vec2 aim = wish.aim;
+  if (aim.lengthSquared() <= 0.0f && mouseAims_ && !touching && !pressOnControl_ && wish.mouse)
+    aim = aimToward(*wish.mouse).value_or(eng::Vec2{});
+  // A control the mouse went down on has the pointer: a drag of the attack stick is the pointer's own.
+  drive(attackS, attack_, pressOnControl_ ? eng::Vec2{} : aim);
+
+  const bool held = wish.attackHeld || pressInOpen_;
+  const bool pressed = held && !attackWasHeld_;
+  attackWasHeld_ = held;
+  if (!attackS || !held) return;
+  if (pressed) attackS->OnThrow(aim);
+  attackS->OnShot();
+}
+
+std::optional<eng::Vec2> DesktopStickDriver::aimToward(eng::Vec2 screen) const {
+  MatchControls* match = MatchControls::Instance(world());
+  PlayerController* player = match ? match->localPlayer.get() : nullptr;
+  if (!player) return std::nullopt;
+  const eng::Transform& body = (player->body ? *player->body : player->entity()).transform();
+  const eng::Vec2 to = world().render().mainView().screenToWorld(screen) - body.position().xy();
+  if (to.length() < MIN_AIM_DISTANCE) return std::nullopt;
+  return to.normalized();
+}
+
+bool DesktopStickDriver::controlAt(eng::Vec2 screen) const {
+  eng::Entity* hit = world().ui().hitTest(screen);
+  return hit && eng::pointerHandler(hit, eng::POINTER_ALL);
 }
 
 void DesktopStickDriver::onDisable() {
-  release(stick(moveStick, false), move_, false);
-  release(stick(attackStick, true), attack_, true);
+  release(stick(moveStick, false), move_);
+  release(stick(attackStick, true), attack_);
   holdJump(false);
 }
 
-void DesktopStickDriver::drive(SimpleTouchController* s, StickDrive& state, eng::Vec2 v, bool attack, bool fire) {
+void DesktopStickDriver::drive(SimpleTouchController* s, StickDrive& state, eng::Vec2 v) {
   if (!s) return;
   if (v.lengthSquared() <= 0.0f) {
-    release(s, state, attack);
+    release(s, state);
     return;
   }
   if (!state.driving) {
     if (s->touchPresent) return;  // a pointer has it
-    if (attack) s->OnPointerEnter();
     s->BeginDrag();
     state.driving = true;
   }
@@ -152,13 +254,11 @@ void DesktopStickDriver::drive(SimpleTouchController* s, StickDrive& state, eng:
     delivered = s->movementVector != before;
   }
   if (!delivered) s->OnValueChanged(value);
-  if (fire) s->OnShot();
 }
 
-void DesktopStickDriver::release(SimpleTouchController* s, StickDrive& state, bool attack) {
+void DesktopStickDriver::release(SimpleTouchController* s, StickDrive& state) {
   if (!s || !state.driving) return;
   state.driving = false;
-  if (attack) s->OnPointerExit();
   s->EndDrag();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The part of the match controller that the fighter's control reads and calls: the two on-screen sticks,
-// the jump button, the local player, the bone-break popup, the coin award, the weapon bar's loss of all
-// weapons, the menu return's flag and the spawn points and computer-fighter template that bring fallen
+// the jump button, the local player, the bone-break popup, the coin award, the weapon bar's choice and
+// loss of all weapons, the menu return's flag and the spawn points and computer-fighter template that bring fallen
 // fighters back. The match controller (GamePlay) derives from it, so these stay GamePlay's fields and
 // operations; control and combat reach them through MatchControls::Instance without depending on the
 // match. GameState is the same for the game state (Game_Manager): whether the player's match has ended.
@@ -53,6 +53,13 @@ class MatchControls : public eng::Component {
   /// The local player's fighter died: its weapons go (by remote call online, directly offline for a
   /// fighter that is not computer-controlled). `player` is the fighter's root entity.
   virtual void WeaponDisable(eng::Entity* player) = 0;
+  /// Chooses the weapon of bar slot `slot` (0 to 7) as a click on its toggle does, so that it reaches
+  /// the fighter as the bar's choice does (online too). False, changing nothing, when the bar does not
+  /// offer that slot now; a match without a weapon bar offers none.
+  virtual bool ChooseWeapon(std::int32_t /*slot*/) { return false; }
+  /// Chooses the offered weapon after the one chosen (`step` > 0) or before it (`step` < 0), round the
+  /// bar; nothing when the bar offers none.
+  virtual void CycleWeapon(std::int32_t /*step*/) {}
 
  protected:
   /// Publishes this controller as the world's MatchControls.

@@ -1,6 +1,10 @@
 #include "control/simple_touch_controller.h"
 
+#include "body/body_links.h"
+#include "body/ragdoll_limb_ik.h"
 #include "control/held_item.h"
+#include "control/match_controls.h"
+#include "control/player_controller.h"
 #include "control/interact.h"
 #include "engine/core/entity.h"
 #include "engine/core/registry.h"
@@ -72,6 +76,22 @@ void SimpleTouchController::OnShot() {
   eng::Entity* item = hand->currentInteractable.get();
   if (!item || isGrenade(*item)) return;
   hand->OnShot();
+}
+
+void SimpleTouchController::OnThrow(eng::Vec2 aim) {
+  if (!isAttackStick()) return;
+  Interact* hand = localPlayerHand(world());
+  eng::Entity* item = hand ? hand->currentInteractable.get() : nullptr;
+  if (!item || !isGrenade(*item)) return;
+  hand->dir = aim.lengthSquared() > 0.0f ? aim : eng::Vec2{static_cast<float>(facing()), 0.0f};
+  hand->OnShot();
+}
+
+int SimpleTouchController::facing() const {
+  MatchControls* match = MatchControls::Instance(world());
+  PlayerController* player = match ? match->localPlayer.get() : nullptr;
+  RagdollLimbIK* arm = player ? player->entity().get<RagdollLimbIK>() : nullptr;
+  return arm && arm->fMouse ? arm->fMouse->direction : 1;
 }
 
 void SimpleTouchController::update() {

@@ -3,7 +3,7 @@
 // OnValueChanged and its pointer events to BeginDrag, EndDrag, OnPointerEnter and OnPointerExit (in
 // data). A match has two: the move stick and the attack stick (controllerIndex 1), which also fires the
 // local player's held weapon while a finger rests on its handle (whatever other fingers do) and throws a
-// held grenade when the finger leaves it.
+// held grenade when the finger leaves it; desktop presses throw one along the aim (OnThrow).
 
 #include <cstdint>
 
@@ -54,6 +54,9 @@ class SimpleTouchController final : public eng::Component {
   /// Fires the local player's held weapon (attack stick only, never a grenade, nothing with an empty
   /// hand).
   void OnShot();
+  /// Throws a held grenade along `aim` (along the fighter's facing when `aim` is zero): a desktop
+  /// attack press (attack stick only; nothing for other items or an empty hand).
+  void OnThrow(eng::Vec2 aim);
   /// movementVector.
   eng::Vec2 GetTouchPosition() const { return movementVector; }
 
@@ -63,6 +66,8 @@ class SimpleTouchController final : public eng::Component {
 
  private:
   bool isAttackStick() const { return controllerIndex == 1; }
+  /// The local fighter's facing, 1 right or -1 left (1 without one).
+  int facing() const;
 };
 
 }  // namespace ff

@@ -247,6 +247,7 @@ void GamePlay::SetItems() {
   std::optional<ItemList> codes =
       matchLoadout(state ? state->selectedType : CrateType::Standard, state ? state->chestItems : ItemList{});
   const std::vector<eng::Entity*> children = childEntities(group->entity());
+  itemsSet_ = true;
   if (codes) {
     for (std::size_t i = 0; i < children.size(); ++i) {
       const bool offered = std::find(codes->begin(), codes->end(), static_cast<ItemByte>(i + 1)) != codes->end();
@@ -277,6 +278,34 @@ void GamePlay::WeaponSelect() {
       view->RPC("RPC_SelectWeapon", selected, slot);
     else
       player->SelectWeapon(selected, slot);
+  }
+}
+
+bool GamePlay::ChooseWeapon(std::int32_t slot) {
+  eng::ToggleGroup* group = toggleGroup.get();
+  if (!group || !itemsSet_ || slot < 0) return false;
+  const std::vector<eng::Entity*> children = childEntities(group->entity());
+  if (static_cast<std::size_t>(slot) >= children.size() || !children[slot]->activeInHierarchy()) return false;
+  eng::Toggle* toggle = children[slot]->get<eng::Toggle>();
+  if (!toggle || !toggle->enabled() || !toggle->interactable) return false;
+  toggle->setOn(true);
+  return true;
+}
+
+void GamePlay::CycleWeapon(std::int32_t step) {
+  eng::ToggleGroup* group = toggleGroup.get();
+  if (!group || step == 0) return;
+  const std::vector<eng::Entity*> children = childEntities(group->entity());
+  const auto count = static_cast<std::int32_t>(children.size());
+  std::int32_t chosen = -1;
+  for (std::int32_t i = 0; i < count; ++i)
+    if (const eng::Toggle* t = children[i]->get<eng::Toggle>(); t && t->isOn() && children[i]->activeInHierarchy())
+      chosen = i;
+  const std::int32_t dir = step > 0 ? 1 : -1;
+  std::int32_t slot = chosen < 0 ? (dir > 0 ? -1 : count) : chosen;
+  for (std::int32_t tried = 0; tried < count; ++tried) {
+    slot = (slot + dir + count) % count;
+    if (ChooseWeapon(slot)) return;
   }
 }
 

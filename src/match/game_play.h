@@ -112,6 +112,10 @@ class GamePlay final : public MatchControls {
   /// directly, online as "RPC_SelectWeapon" when this participant owns the fighter.
   void WeaponSelect();
   void WeaponDisable(eng::Entity* player) override;
+  /// Weapon keys and cycling: turn on the toggle of a slot the bar shows, once the crate's items are
+  /// handed out; its change relays the choice as WeaponSelect does.
+  bool ChooseWeapon(std::int32_t slot) override;
+  void CycleWeapon(std::int32_t step) override;
   /// Settlement: hands the stored and new balance to the game state, stores Coins as the balance
   /// (a store that cannot write is logged and the match still returns to the menu), and goes back.
   void SetPlayerCoins();
@@ -155,6 +159,8 @@ class GamePlay final : public MatchControls {
   /// The launcher whose left-room event this controller listens to, and the listener's id.
   eng::Ref<Launcher_Rag> leftRoomSource_;
   int leftRoomListener_ = 0;
+  /// SetItems has run: until then the bar offers no weapon to the keys.
+  bool itemsSet_ = false;
 };
 
 }  // namespace ff

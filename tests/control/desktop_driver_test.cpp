@@ -1,6 +1,8 @@
-// Keyboard and gamepad on the touch controls (the touch path's desktop stand-in), and the shipped
-// action map driving a fighter on the action-based path.
+// Keyboard, mouse and gamepad on the touch controls, read directly on the touch path and through the
+// shipped action map on the action-based path: walking, jumping, aiming (keys and sticks before the
+// mouse), attacking off the UI's controls, and grenades thrown along the aim.
 
+#include <functional>
 #include <string>
 
 #include "control/desktop_stick_driver.h"
@@ -11,6 +13,10 @@
 #include "engine/input/action_set.h"
 #include "engine/input/control_names.h"
 #include "engine/input/input.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
+#include "engine/ui/ui_rect.h"
 
 namespace fftest {
 namespace {
@@ -41,9 +47,49 @@ class DriverScene : public ControlScene {
     e.gamepadButton = button;
     world.input().feed(e);
   }
+  void mouse(InputEvent::Kind kind, Vec2 at) {
+    InputEvent e;
+    e.kind = kind;
+    e.position = at;
+    world.input().feed(e);
+  }
+  /// The action-based path as a platform without direct key and pointer queries has it.
+  void useActionPath() {
+    auto file = world.resources().filePath("input", "actions", ".json");
+    ASSERT_TRUE(file && world.input().loadActions(*file));
+    ff::InputSystemSwitcher::SetUseNewInputSystem(world, true);
+    world.input().setDirectQueries(false);
+  }
+  /// A button in the screen's top left corner, 200 x 100 pixels.
+  eng::Entity& button() {
+    eng::Entity& canvas = make("Canvas");
+    canvas.add<eng::Canvas>();
+    canvas.add<eng::UiRect>();
+    eng::Entity& b = make("Button", {}, &canvas);
+    auto& r = b.add<eng::UiRect>();
+    r.anchorMin = r.anchorMax = r.pivot = {0.0f, 1.0f};
+    r.sizeOffset = {200.0f, 100.0f};
+    b.add<eng::Image>();
+    b.add<eng::Button>();
+    return b;
+  }
   Fighter f;
   ff::DesktopStickDriver* driver = nullptr;
 };
+
+/// Without a camera the view is 10 units high round the origin: 72 pixels a unit on 1280 x 720.
+Vec2 screenOf(Vec2 world) { return {640.0f + 72.0f * world.x, 360.0f - 72.0f * world.y}; }
+
+void expectNear(Vec2 got, Vec2 want, const std::string& what) {
+  EXPECT_NEAR(got.x, want.x, 1e-4f) << what;
+  EXPECT_NEAR(got.y, want.y, 1e-4f) << what;
+}
+
+struct PathCase {
+  const char* name;
+  bool actionPath;
+};
+constexpr PathCase BOTH_PATHS[] = {{"touch path", false}, {"action-based path", true}};
 
 class ControlDesktopDriver : public ::testing::Test, public DriverScene {};
 
@@ -100,35 +146,148 @@ TEST_F(ControlDesktopDriver, SpaceOrTheSouthButtonHoldsTheJumpButton) {
   EXPECT_FALSE(gamePlay->jumpClicked);
 }
 
-TEST_F(ControlDesktopDriver, RightGamepadStickAimsAndFiresLikeAFingerOnTheAttackHandle) {
-  UseCounter& gun = item("Handgun", {}, f.grip);
-  f.hand->currentInteractable.reset(&gun.entity());
-  pad(InputEvent::Kind::GamepadAdded);
-  pad(InputEvent::Kind::GamepadAxisMotion, eng::GamepadAxis::RightX, -1.0f);
-  step(4);
-  EXPECT_TRUE(attackStick->touchPresent);
-  EXPECT_EQ(attackStick->movementVector, (Vec2{-1.0f, 0.0f}));
-  EXPECT_EQ(gun.uses, 4);
-  pad(InputEvent::Kind::GamepadAxisMotion, eng::GamepadAxis::RightX, 0.0f);
-  step(2);
-  EXPECT_FALSE(attackStick->touchPresent);
-  EXPECT_EQ(gun.uses, 4);
+TEST(ControlDesktopAttack, TheRightStickAimsAndTheRightTriggerAttacks) {
+  for (const PathCase& c : BOTH_PATHS) {
+    SCOPED_TRACE(c.name);
+    DriverScene scene;
+    if (c.actionPath) scene.useActionPath();
+    UseCounter& gun = scene.item("Handgun", {}, scene.f.grip);
+    scene.f.hand->currentInteractable.reset(&gun.entity());
+    scene.pad(InputEvent::Kind::GamepadAdded);
+    scene.pad(InputEvent::Kind::GamepadAxisMotion, eng::GamepadAxis::RightX, -1.0f);
+    scene.step(4);
+    EXPECT_TRUE(scene.attackStick->touchPresent);
+    EXPECT_EQ(scene.attackStick->movementVector, (Vec2{-1.0f, 0.0f}));
+    EXPECT_EQ(gun.uses, 0) << "aiming alone does not fire";
+    scene.pad(InputEvent::Kind::GamepadAxisMotion, eng::GamepadAxis::RightTrigger, 0.8f);
+    scene.step(3);
+    EXPECT_EQ(gun.uses, 3);
+    scene.pad(InputEvent::Kind::GamepadAxisMotion, eng::GamepadAxis::RightTrigger, 0.2f);
+    scene.step(2);
+    EXPECT_EQ(gun.uses, 3) << "a trigger let go past its press point";
+    scene.pad(InputEvent::Kind::GamepadAxisMotion, eng::GamepadAxis::RightX, 0.0f);
+    scene.step();
+    EXPECT_FALSE(scene.attackStick->touchPresent);
+  }
 }
 
-TEST_F(ControlDesktopDriver, ReleasingTheRightStickThrowsAHeldGrenadeThatMoved) {
-  UseCounter& grenade = item("Grenade", {}, f.grip);
-  grenade.entity().get<eng::RigidBody>()->setKinematic(true);  // held: moved with the hand
-  f.hand->currentInteractable.reset(&grenade.entity());
-  pad(InputEvent::Kind::GamepadAdded);
-  pad(InputEvent::Kind::GamepadAxisMotion, eng::GamepadAxis::RightX, 1.0f);
-  step();
-  grenade.entity().transform().translate({0.5f, 0.5f, 0.0f});
-  step();
-  EXPECT_EQ(grenade.uses, 0);  // never continuous fire with a grenade
-  pad(InputEvent::Kind::GamepadAxisMotion, eng::GamepadAxis::RightX, 0.0f);
-  step();
-  EXPECT_EQ(grenade.uses, 1);
-  EXPECT_NEAR(grenade.lastDir.x, 0.5f, 1e-4f);
+TEST(ControlDesktopAttack, TheArrowKeysAimAndFAttacks) {
+  for (const PathCase& c : BOTH_PATHS) {
+    SCOPED_TRACE(c.name);
+    DriverScene scene;
+    if (c.actionPath) scene.useActionPath();
+    UseCounter& gun = scene.item("Handgun", {}, scene.f.grip);
+    scene.f.hand->currentInteractable.reset(&gun.entity());
+    scene.key(eng::keys::UP, true);
+    scene.key(eng::keys::LEFT, true);
+    scene.step(2);
+    expectNear(scene.attackStick->movementVector, Vec2{-1.0f, 1.0f}.normalized(), "up and left");
+    EXPECT_EQ(gun.uses, 0);
+    scene.key(eng::keys::letter('f'), true);
+    scene.step(3);
+    EXPECT_EQ(gun.uses, 3);
+    scene.key(eng::keys::letter('f'), false);
+    scene.key(eng::keys::UP, false);
+    scene.key(eng::keys::LEFT, false);
+    scene.step(2);
+    EXPECT_EQ(gun.uses, 3);
+    EXPECT_FALSE(scene.attackStick->touchPresent);
+  }
+}
+
+TEST(ControlDesktopAttack, TheMouseAimsAtTheCursorAndItsButtonAttacksOnlyOffTheControls) {
+  for (const PathCase& c : BOTH_PATHS) {
+    SCOPED_TRACE(c.name);
+    DriverScene scene;
+    if (c.actionPath) scene.useActionPath();
+    scene.button();
+    UseCounter& gun = scene.item("Handgun", {}, scene.f.grip);
+    scene.f.hand->currentInteractable.reset(&gun.entity());
+    const Vec2 cursor = screenOf({3.0f, 4.0f});  // the fighter stands at the origin
+    scene.mouse(InputEvent::Kind::PointerMove, cursor);
+    scene.step();
+    expectNear(scene.attackStick->movementVector, {0.6f, 0.8f}, "aimed at the cursor");
+    EXPECT_EQ(gun.uses, 0);
+
+    scene.mouse(InputEvent::Kind::PointerDown, cursor);
+    scene.step(3);
+    EXPECT_EQ(gun.uses, 3) << "held in the open";
+    scene.mouse(InputEvent::Kind::PointerUp, cursor);
+    scene.step();
+    EXPECT_EQ(gun.uses, 3);
+
+    const Vec2 onButton{100.0f, 50.0f};
+    scene.mouse(InputEvent::Kind::PointerDown, onButton);
+    scene.step(3);
+    EXPECT_EQ(gun.uses, 3) << "a press on a button is the button's";
+    EXPECT_FALSE(scene.attackStick->touchPresent) << "nor does it aim meanwhile";
+    scene.mouse(InputEvent::Kind::PointerMove, cursor);  // dragged off the button, still held
+    scene.step(2);
+    EXPECT_EQ(gun.uses, 3);
+    scene.mouse(InputEvent::Kind::PointerUp, cursor);
+    scene.step();
+    expectNear(scene.attackStick->movementVector, {0.6f, 0.8f}, "aiming again after the release");
+
+    // The keys aim before the mouse, which takes over again only when it moves.
+    scene.key(eng::keys::RIGHT, true);
+    scene.step();
+    EXPECT_EQ(scene.attackStick->movementVector, (Vec2{1.0f, 0.0f}));
+    scene.key(eng::keys::RIGHT, false);
+    scene.step();
+    EXPECT_FALSE(scene.attackStick->touchPresent);
+    scene.mouse(InputEvent::Kind::PointerMove, screenOf({-4.0f, 3.0f}));
+    scene.step();
+    expectNear(scene.attackStick->movementVector, {-0.8f, 0.6f}, "the mouse moved again");
+  }
+}
+
+TEST(ControlDesktopAttack, AnAttackPressThrowsAHeldGrenadeAlongTheAim) {
+  struct Device {
+    const char* name;
+    std::function<void(DriverScene&, bool)> attack;  // aims, then presses (true) or lets go (false)
+    Vec2 along;
+  };
+  const Device devices[] = {
+      {"arrow keys and F",
+       [](DriverScene& s, bool on) {
+         s.key(eng::keys::UP, on);
+         s.key(eng::keys::RIGHT, on);
+         s.step();
+         s.key(eng::keys::letter('f'), on);
+       },
+       Vec2{1.0f, 1.0f}.normalized()},
+      {"right stick and trigger",
+       [](DriverScene& s, bool on) {
+         s.pad(InputEvent::Kind::GamepadAdded);
+         s.pad(InputEvent::Kind::GamepadAxisMotion, eng::GamepadAxis::RightX, on ? -1.0f : 0.0f);
+         s.step();
+         s.pad(InputEvent::Kind::GamepadAxisMotion, eng::GamepadAxis::RightTrigger, on ? 1.0f : 0.0f);
+       },
+       {-1.0f, 0.0f}},
+      {"the mouse",
+       [](DriverScene& s, bool on) {
+         s.mouse(InputEvent::Kind::PointerMove, screenOf({0.0f, 2.0f}));
+         s.step();
+         s.mouse(on ? InputEvent::Kind::PointerDown : InputEvent::Kind::PointerUp, screenOf({0.0f, 2.0f}));
+       },
+       {0.0f, 1.0f}},
+  };
+  for (const PathCase& c : BOTH_PATHS)
+    for (const Device& d : devices) {
+      SCOPED_TRACE(std::string(c.name) + ", " + d.name);
+      DriverScene scene;
+      if (c.actionPath) scene.useActionPath();
+      UseCounter& grenade = scene.item("Grenade", {}, scene.f.grip);
+      grenade.entity().get<eng::RigidBody>()->setKinematic(true);  // held: moved with the hand
+      scene.f.hand->currentInteractable.reset(&grenade.entity());
+      d.attack(scene, true);
+      scene.step(5);
+      EXPECT_EQ(grenade.uses, 1) << "one throw a press, never continuous fire";
+      expectNear(grenade.lastDir, d.along, "thrown along the aim");
+      d.attack(scene, false);
+      scene.step(2);
+      EXPECT_EQ(grenade.uses, 1) << "letting go throws nothing more";
+    }
 }
 
 TEST_F(ControlDesktopDriver, AStickDraggedByAPointerIsLeftToThePointer) {
