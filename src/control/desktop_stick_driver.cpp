@@ -165,7 +165,8 @@ void DesktopStickDriver::driveSticks() {
   SimpleTouchController* attackS = stick(attackStick, true);
   const bool actionPath = onActionPath();
   DesktopWish wish = actionPath ? readActions() : readDevices();
-  wish.mouseMoved = wish.mouse && (!lastMouse_ || *wish.mouse != *lastMouse_);
+  // Where the mouse rests when the match begins (after clicking through the menu) is no wish to aim.
+  wish.mouseMoved = wish.mouse && lastMouse_ && *wish.mouse != *lastMouse_;
   // On the action-based path the move action reaches the locomotion directly.
   if (actionPath)
     release(moveS, move_);

@@ -50,7 +50,7 @@ struct DesktopWish {
   eng::Vec2 aim;
   /// The mouse's screen position, once it showed up.
   std::optional<eng::Vec2> mouse;
-  /// Moved (or showed up) since the last frame; the driver works it out from `mouse`.
+  /// Moved since the last frame; the driver works it out from `mouse`.
   bool mouseMoved = false;
   /// The left mouse button went down this frame / is down.
   bool mousePressed = false;

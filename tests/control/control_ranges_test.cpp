@@ -15,6 +15,8 @@ const FieldRangeCase CASES[] = {
      "expected a number from 0 to 1"},
     {"negative dead zone", R"({"type": "DesktopStickDriver", "deadZone": -0.2})", "/deadZone",
      "expected a number from 0 to 1"},
+    {"touch controls hiding before any time", R"({"type": "TouchControlVisibility", "hideAfter": -1})", "/hideAfter",
+     "expected a number from 0 to 600"},
     {"negative grab spring", R"({"type": "Grab", "springfrequency": -1})", "/springfrequency",
      "expected a number from 0"},
 };

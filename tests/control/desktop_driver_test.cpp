@@ -206,6 +206,11 @@ TEST(ControlDesktopAttack, TheMouseAimsAtTheCursorAndItsButtonAttacksOnlyOffTheC
     const Vec2 cursor = screenOf({3.0f, 4.0f});  // the fighter stands at the origin
     scene.mouse(InputEvent::Kind::PointerMove, cursor);
     scene.step();
+    EXPECT_FALSE(scene.attackStick->touchPresent) << "where the mouse rests at the start is no aim";
+    scene.mouse(InputEvent::Kind::PointerMove, cursor + Vec2{0.0f, 1.0f});
+    scene.step();
+    scene.mouse(InputEvent::Kind::PointerMove, cursor);
+    scene.step();
     expectNear(scene.attackStick->movementVector, {0.6f, 0.8f}, "aimed at the cursor");
     EXPECT_EQ(gun.uses, 0);
 
