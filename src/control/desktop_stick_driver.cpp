@@ -32,7 +32,7 @@ const eng::ComponentRegistration<DesktopStickDriver> registration(
     });
 
 constexpr std::string_view WEAPON_ACTIONS[WEAPON_KEYS] = {"Weapon1", "Weapon2", "Weapon3", "Weapon4",
-                                                         "Weapon5", "Weapon6", "Weapon7", "Weapon8"};
+                                                          "Weapon5", "Weapon6", "Weapon7", "Weapon8"};
 
 /// The cursor this close to the fighter's body (world units) gives no direction to aim in.
 constexpr float MIN_AIM_DISTANCE = 0.05f;

@@ -3,13 +3,14 @@
 #include "body/body_links.h"
 #include "body/ragdoll_limb_ik.h"
 #include "control/held_item.h"
+#include "control/interact.h"
 #include "control/match_controls.h"
 #include "control/player_controller.h"
-#include "control/interact.h"
 #include "engine/core/entity.h"
 #include "engine/core/registry.h"
 #include "engine/core/world.h"
 #include "engine/input/input.h"
+#include "engine/ui/ui_graphic.h"
 #include "engine/ui/ui_rect.h"
 
 namespace ff {
@@ -96,6 +97,8 @@ int SimpleTouchController::facing() const {
 
 void SimpleTouchController::update() {
   if (!isAttackStick() || !handle) return;
+  // A stick taken off the screen (desktop play) leaves the place where it sits to the game.
+  if (const auto* shown = handle->entity().get<eng::UiGraphic>(); shown && !shown->visible) return;
   const eng::Input& input = world().input();
   if (!input.directQueries()) return;
   // Every finger counts, not only the oldest: one may be walking on the move stick meanwhile.

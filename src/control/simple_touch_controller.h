@@ -21,7 +21,7 @@ namespace ff {
 class SimpleTouchController final : public eng::Component {
  public:
   /// The stick's handle area; the attack stick fires while a touch (or the held left mouse button)
-  /// rests inside it.
+  /// rests inside it, unless the handle's graphic is hidden.
   eng::Ref<eng::UiRect> handle;
   /// 1 marks the attack stick; the move stick has another value.
   std::int32_t controllerIndex = 0;

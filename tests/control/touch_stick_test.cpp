@@ -7,6 +7,7 @@
 #include "control_fixture.h"
 #include "engine/input/input.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
 #include "engine/ui/ui.h"
 #include "engine/ui/ui_rect.h"
 
@@ -141,22 +142,23 @@ TEST_F(ControlTouchStick, AttackStickFiresEveryFrameWhileThePointerRestsOnItsHan
     int controllerIndex;
     bool pointerInside;
     int uses;
+    bool hidden = false;  // the handle's graphic is off the screen (desktop play)
   };
   const Case cases[] = {
-      {"Handgun", 1, true, 3},
-      {"Handgun", 1, false, 0},
-      {"Handgun", 0, true, 0},  // the move stick never fires
-      {"Grenade", 1, true, 0},  // holding a grenade never fires continuously
+      {"Handgun", 1, true, 3},       {"Handgun", 1, false, 0}, {"Handgun", 0, true, 0},  // the move stick never fires
+      {"Grenade", 1, true, 0},        // holding a grenade never fires continuously
+      {"Handgun", 1, true, 0, true},  // a hidden stick leaves its place to the game
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.item) + (c.pointerInside ? " inside" : " outside"));
+    SCOPED_TRACE(std::string(c.item) + (c.pointerInside ? " inside" : " outside") + (c.hidden ? " hidden" : ""));
     ControlScene scene;
     Fighter f = scene.fighter("Player");
     scene.match().localPlayer.reset(f.player);
     UseCounter& held = scene.item(c.item, {5.0f, 8.0f});
     f.hand->currentInteractable.reset(&held.entity());
 
-    attackHandle(scene);
+    eng::UiRect& handle = attackHandle(scene);
+    handle.entity().add<eng::Image>().visible = !c.hidden;
     scene.attackStick->controllerIndex = c.controllerIndex;
 
     eng::InputEvent press;

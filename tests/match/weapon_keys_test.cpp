@@ -21,8 +21,8 @@ using eng::InputEvent;
 class WeaponKeyScene : public MatchScene {
  public:
   /// Online: in a room as participant 1, owning the fighter's view 7.
-  explicit WeaponKeyScene(bool actionPath, ff::CrateType crate = ff::CrateType::Standard,
-                          ff::ItemList chest = {2, 3}, bool online = false) {
+  explicit WeaponKeyScene(bool actionPath, ff::CrateType crate = ff::CrateType::Standard, ff::ItemList chest = {2, 3},
+                          bool online = false) {
     if (actionPath) {
       auto file = world.resources().filePath("input", "actions", ".json");
       EXPECT_TRUE(file && world.input().loadActions(*file));

@@ -53,7 +53,7 @@ TEST(ScriptedInput, EventsArriveInTheFrameWhoseTimeReachesTheirs) {
   ASSERT_TRUE(world.input().loadScript(file));
   auto& log = world.create("Log").add<EdgeLog>();
   for (int i = 0; i < 15; ++i) world.frame(0.1f);
-  std::vector<std::string> expected = {"0.50 d down", "0.70 d up",  "1.00 press 100",
+  std::vector<std::string> expected = {"0.50 d down",   "0.70 d up",      "1.00 press 100",
                                        "1.10 wheel -1", "1.20 pad south", "1.40 jump"};
   EXPECT_EQ(log.seen, expected);
   EXPECT_TRUE(world.input().scriptFinished());
