@@ -10,11 +10,14 @@
 #include "control/player_controller.h"
 #include "control/simple_touch_controller.h"
 #include "engine/core/entity.h"
+#include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/store/settings.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/ui/scroll_view.h"
 #include "match/game_over_panel.h"
 #include "match/game_play.h"
+#include "match/stored_keys.h"
 #include "menu/rating_panel.h"
 #include "menu/start_ui.h"
 #include "menu/ui_crate_panel.h"
@@ -88,7 +91,7 @@ void Autoplay::playMenu(float dt) {
     }
     return;
   }
-  eng::Entity* crate = menu->FreeCratePanel.get();
+  eng::Entity* crate = cratePanel(*menu);
   if (!crate) return;
   if (!crate->activeInHierarchy()) {
     if (menuShown_ < AUTOPLAY_MENU_DELAY) return;
@@ -101,6 +104,26 @@ void Autoplay::playMenu(float dt) {
     panel->OpenGame();  // once: the match loads behind the opening panel
     crateOpened_ = true;
   }
+}
+
+eng::Entity* Autoplay::cratePanel(StartUI& menu) {
+  eng::Entity* panels[] = {menu.FreeCratePanel.get(), menu.EpicCratePanel.get(), menu.DesCratePanel.get(),
+                           menu.DeathCratePanel.get()};
+  eng::Entity* own = panels[static_cast<int>(crate_)];
+  const std::int32_t price = crateCoinPrice(crate_).value_or(0);
+  // Its price is looked at before the panel is shown; an open panel is the one being opened.
+  if (!own || price <= 0 || own->activeInHierarchy()) return own;
+  eng::Settings& settings = world().settings();
+  const std::int32_t balance = settings.getInt(PLAYER_COIN_KEY, 0);
+  if (balance >= price) return own;
+  if (fundCrates_ && settings.setInt(PLAYER_COIN_KEY, price)) {
+    menu.SetCoins();
+    return own;
+  }
+  eng::log::warning("autoplay: " + std::to_string(balance) + " coins do not pay for the crate of " +
+                    std::to_string(price) + "; the bot opens the Standard crate instead");
+  crate_ = CrateType::Standard;
+  return menu.FreeCratePanel.get();
 }
 
 void Autoplay::preUpdate() {

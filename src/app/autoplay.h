@@ -3,16 +3,18 @@
 // a finger would: it drags the move stick toward the nearest living fighter, drags the attack stick
 // toward it and fires when it is close enough for the held weapon, presses the jump button when it is
 // stuck at a wall or the target stands higher, and at game over collects the coins. In the menu it opens
-// the Standard crate (and declines the rating prompt), so a bot run goes from the loading screen into
-// matches and back on its own.
+// its crate, the Standard one unless told otherwise (and declines the rating prompt), so a bot run goes
+// from the loading screen into matches and back on its own.
 
 #include "engine/core/math.h"
 #include "engine/core/ref.h"
 #include "engine/core/world_system.h"
+#include "match/crate.h"
 
 namespace ff {
 
 class SimpleTouchController;
+class StartUI;
 
 /// Distances at which the bot fires, world units: melee weapons reach little, firearms far.
 inline constexpr float AUTOPLAY_MELEE_RANGE = 1.6f;
@@ -29,8 +31,12 @@ inline constexpr float AUTOPLAY_CRATE_DELAY = 0.5f;
 
 class Autoplay : public eng::WorldSystem {
  public:
-  /// `menu`: the bot also drives the menu (a run with scripted input leaves the menu to the script).
-  explicit Autoplay(eng::World& world, bool menu = true) : WorldSystem(world), menu_(menu) {}
+  /// `menu`: the bot also drives the menu (a run with scripted input leaves the menu to the script),
+  /// opening `crate`. `fundCrates`: its settings are its own (kept in memory), so it tops its balance up
+  /// to a coin crate's price; otherwise a crate it cannot pay for is left for the Standard one.
+  explicit Autoplay(eng::World& world, bool menu = true, CrateType crate = CrateType::Standard,
+                    bool fundCrates = false)
+      : WorldSystem(world), menu_(menu), crate_(crate), fundCrates_(fundCrates) {}
 
   /// Runs before the components' update, where a finger's drag lands.
   void preUpdate() override;
@@ -42,6 +48,8 @@ class Autoplay : public eng::WorldSystem {
   void drag(SimpleTouchController* stick, Drag& state, eng::Vec2 v, bool attack, bool fire);
   void releaseAll();
   void playMenu(float dt);
+  /// The crate panel the bot opens next; the Standard one when it cannot pay for its own.
+  eng::Entity* cratePanel(StartUI& menu);
 
   Drag move_, attack_;
   float stuck_ = 0.0f;
@@ -52,6 +60,8 @@ class Autoplay : public eng::WorldSystem {
   bool menu_ = true;
   float menuShown_ = 0.0f;
   bool crateOpened_ = false;
+  CrateType crate_ = CrateType::Standard;
+  bool fundCrates_ = false;
 };
 
 }  // namespace ff

@@ -129,6 +129,19 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
          o.netLoss = share;
          return std::string();
        }},
+      {"--crate",
+       [&](const std::string& v) {
+         std::string names;
+         for (const auto& [name, type] : eng::EnumNames<CrateType>::values) {
+           if (v == name) {
+             o.crate = type;
+             o.crateGiven = true;
+             return std::string();
+           }
+           names += names.empty() ? name : std::string(", ") + name;
+         }
+         return "needs one of the crates " + names;
+       }},
       {"--host-port",
        [&](const std::string& v) {
          std::uint64_t port = 0;
@@ -178,6 +191,9 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
       return result;
     }
   }
+  // The crate is the bot's choice in the menu, which it only makes when it drives the menu.
+  if (o.crateGiven && (!o.autoplay || !o.inputFile.empty()))
+    result.error = "--crate needs --autoplay without --input (the bot opens the crate in the menu)";
   return result;
 }
 
@@ -213,6 +229,8 @@ std::string usage(const std::string& program) {
          "                      aims, fires, jumps at walls, and collects the coins at game over\n"
          "                      (into settings kept in memory unless --data-dir is given); without\n"
          "                      --input it also opens the Standard crate in the menu\n"
+         "  --crate NAME        the crate the --autoplay bot opens: Standard (default), Epic, Destruction or\n"
+         "                      Death; without --data-dir it tops its own balance up to the crate's price\n"
          "  --help              show this text\n";
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "match/crate.h"
 #include "net/local_room_transport.h"
 
 namespace ff {
@@ -51,6 +52,9 @@ struct Options {
   bool summary = false;
   /// A bot plays the local player's on-screen controls.
   bool autoplay = false;
+  /// The crate the bot opens in the menu (needs --autoplay without --input).
+  CrateType crate = CrateType::Standard;
+  bool crateGiven = false;
   /// The UDP port the game hosts its room server on when no server is configured.
   std::uint16_t hostPort = LOCAL_ROOM_PORT;
   /// A slower network to try the online match on: seconds added to every delivery, share of arriving
