@@ -1,5 +1,5 @@
-// Fuzz target: the readers of what a user types or stores: the game's command line, the server
-// program's (with its redis://HOST:PORT directory), and a room server's HOST:PORT (from --server or the
+// Fuzz target: the readers of what a user types or stores: the game's command line, the balance lab's,
+// the server program's (with its redis://HOST:PORT directory), and a room server's HOST:PORT (from --server or the
 // stored setting). The bytes are split at NUL into arguments; the whole input is also read as one address
 // and as one directory URL. What a reader takes must lie within its bounds, and an address it takes must
 // read back the same from its own parts.
@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/lab.h"
 #include "app/options.h"
 #include "engine/core/log.h"
 #include "net/enet_room_host.h"
@@ -72,6 +73,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       ff::ServerAddress address;
       if (!ff::parseServerAddress(o.server, address)) std::abort();
     }
+    if (o.crateGiven && (!o.autoplay || !o.inputFile.empty())) std::abort();
+    if (static_cast<int>(o.crate) < 0 || static_cast<int>(o.crate) > 3) std::abort();
+  }
+
+  ff::LabParse lab = ff::parseLabOptions(args);
+  if (lab.error.empty()) {
+    const ff::LabOptions& o = lab.options;
+    if (o.runs < 1 || o.runs > ff::MAX_LAB_RUNS || o.jobs < 0 || o.jobs > ff::MAX_LAB_JOBS) std::abort();
+    if (!(o.seconds >= ff::MIN_LAB_SECONDS && o.seconds <= ff::MAX_LAB_SECONDS)) std::abort();
+    if (o.crates.empty() || o.crates.size() > 4 || o.outDir.empty()) std::abort();
+    const std::vector<ff::LabRunPlan> plans = ff::planRuns(o);
+    if (plans.size() != static_cast<std::size_t>(o.runs) || plans.back().seed < o.firstSeed) std::abort();
   }
 
   ff::RoomHostOptions server;

@@ -12,7 +12,7 @@ seconds="${1:-60}"
 shift || true
 build="$root/build-sanitize"
 all=(fuzz_loader fuzz_scripted_input fuzz_room_codec fuzz_room_server fuzz_room_host fuzz_room_client
-  fuzz_command_line fuzz_directory_entry)
+  fuzz_command_line fuzz_directory_entry fuzz_lab_report)
 targets=("${@:-${all[@]}}")
 runs=()
 if [ -n "${FLOPFIGHT_FUZZ_RUNS:-}" ]; then runs=(-runs="$FLOPFIGHT_FUZZ_RUNS"); fi
@@ -22,7 +22,7 @@ CC=clang CXX=clang++ FLOPFIGHT_EXTRA_PACKAGES=clang FLOPFIGHT_TARGETS="${all[*]}
   "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1"
 
 # The corpus starts from what the game ships: every scene and template for the loader, the hand-written
-# seeds of fuzz/seeds/ for both JSON readers, and for the room protocol's targets the messages of a match
+# seeds of fuzz/seeds/ for the JSON readers, and for the room protocol's targets the messages of a match
 # played over the in-memory service, captured as they would cross the wire.
 corpus="$build/corpus"
 for target in "${all[@]}"; do mkdir -p "$corpus/$target"; done
@@ -32,6 +32,7 @@ find "$root/assets/scenes" "$root/assets/templates" -name '*.json' ! -name build
 done
 cp "$root"/fuzz/seeds/loader/*.json "$corpus/fuzz_loader/"
 cp "$root"/fuzz/seeds/scripted_input/*.json "$corpus/fuzz_scripted_input/"
+cp "$root"/fuzz/seeds/lab_report/*.json "$corpus/fuzz_lab_report/"
 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ASAN_OPTIONS="detect_leaks=1" "$build/fuzz/capture_room_corpus" "$corpus"
 
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
@@ -39,7 +40,7 @@ export ASAN_OPTIONS="detect_leaks=1" UBSAN_OPTIONS="print_stacktrace=1:halt_on_e
 for target in "${targets[@]}"; do
   echo "fuzz: $target for $seconds s"
   dict=()
-  case "$target" in fuzz_loader | fuzz_scripted_input) dict=(-dict="$root/fuzz/json.dict") ;; esac
+  case "$target" in fuzz_loader | fuzz_scripted_input | fuzz_lab_report) dict=(-dict="$root/fuzz/json.dict") ;; esac
   "$build/fuzz/$target" -max_total_time="$seconds" "${runs[@]}" -timeout=10 -rss_limit_mb=2048 -max_len=16384 \
     "${dict[@]}" -artifact_prefix="$build/artifacts/$target-" -print_final_stats=1 \
     "$corpus/$target" 2>&1 | { grep -v '^#[0-9]' || true; } ||

@@ -26,6 +26,9 @@ extern char** environ;
 
 namespace {
 
+/// Real seconds between two progress lines.
+constexpr double PROGRESS_SECONDS = 0.25;
+
 std::atomic<bool> gStop{false};
 void onSignal(int) { gStop = true; }
 
@@ -107,6 +110,7 @@ int main(int argc, char** argv) {
   std::map<pid_t, Running> running;
   std::size_t next = 0, failed = 0, done = 0;
   std::string firstFailure;
+  double shown = -1.0;
   while ((next < plans.size() && !gStop) || !running.empty()) {
     while (next < plans.size() && running.size() < jobs && !gStop) {
       const std::string stem = runsDir + "/" + std::to_string(next);
@@ -147,7 +151,11 @@ int main(int argc, char** argv) {
       ++failed;
       if (firstFailure.empty()) firstFailure = read.error;
     }
-    showProgress(done, plans.size(), failed, elapsed());
+    // A few lines a second at most, and the last one.
+    if (const double now = elapsed(); now - shown >= PROGRESS_SECONDS || done == plans.size()) {
+      showProgress(done, plans.size(), failed, now);
+      shown = now;
+    }
   }
   std::fprintf(stderr, "\n");
   if (gStop) std::fprintf(stderr, "lab: stopped; the page shows the %zu games that finished\n", finished.size());

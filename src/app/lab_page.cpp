@@ -162,7 +162,7 @@ ChartSpec killsChart(const LabSummary& s) {
 }
 
 ChartSpec timeToKillChart(const LabSummary& s) {
-  ChartSpec c{"Time to kill per weapon: median, whisker from the quarter to three quarters",
+  ChartSpec c{"Time to kill per weapon: median, whisker from the 25th to the 75th percentile",
               "weapon (kills)", "seconds from its first hit on the victim to the kill", {}, {}};
   for (const auto& [name, w] : weaponsByKills(s))
     if (!w->secondsToKill.values.empty())
@@ -174,11 +174,11 @@ ChartSpec timeToKillChart(const LabSummary& s) {
 }
 
 ChartSpec stallByCrateChart(const LabSummary& s) {
-  ChartSpec c{"Longest stall per match by crate: median, whisker from the tenth to the worst",
+  ChartSpec c{"Longest stall per match by crate: median, whisker from the 10th to the 90th percentile",
               "crate (matches)", "seconds without a change of hit points", {}, {}};
   for (const auto& [name, m] : s.byCrate)
     c.bars.push_back({name + " (" + std::to_string(m.count) + ")", {m.longestStall.quantile(0.5)},
-                      std::make_pair(m.longestStall.quantile(0.1), m.longestStall.max()),
+                      std::make_pair(m.longestStall.quantile(0.1), m.longestStall.quantile(0.9)),
                       m.longestStall.quantile(0.5) > LAB_STALL_LIMIT});
   return c;
 }

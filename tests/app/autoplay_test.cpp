@@ -136,5 +136,37 @@ TEST_F(AutoplayRun, FromTheLoadingScreenTheBotGoesThroughTheMenuIntoOneMatchAfte
   EXPECT_FALSE(matches[0]["settledBalance"].is_null()) << "the first match was collected before the second";
 }
 
+// The bot opens the crate it is given; with settings of its own it pays a coin crate's price itself, with
+// the player's it opens the Standard crate when the balance is too small. The match's record names the
+// crate and what each weapon did.
+TEST_F(AutoplayRun, TheBotOpensTheCrateItIsGiven) {
+  const struct {
+    ff::CrateType crate;
+    bool ownSettings;
+    const char* played;
+  } cases[] = {
+      {ff::CrateType::Death, true, "Death"},
+      {ff::CrateType::Epic, true, "Epic"},
+      {ff::CrateType::Destruction, false, "Standard"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.played);
+    ff::Options o = options(20.0f);
+    o.scene = "StartScene";
+    o.crate = c.crate;
+    o.crateGiven = true;
+    if (c.ownSettings) o.dataDir.clear();
+    eng::log::Capture capture;
+    ASSERT_EQ(ff::runGame(o), 0);
+    EXPECT_EQ(capture.contains("the bot opens the Standard crate instead"), !c.ownSettings);
+    const nlohmann::json r = report(o);
+    ASSERT_TRUE(r["match"].is_object()) << "the bot never left the menu";
+    const nlohmann::json& match = r["match"]["matches"][0];
+    EXPECT_EQ(match["crate"], c.played);
+    EXPECT_TRUE(match["weapons"].is_object());
+    EXPECT_TRUE(r["match"]["counts"]["weapons"].is_object());
+  }
+}
+
 }  // namespace
 }  // namespace fftest

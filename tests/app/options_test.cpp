@@ -34,6 +34,12 @@ TEST(CommandLine, ReadsEveryOption) {
   EXPECT_EQ(o.width, 2400);
   EXPECT_EQ(o.height, 1080);
   EXPECT_EQ(o.server, "rooms.example:5055");
+  EXPECT_FALSE(o.crateGiven);
+  // The bot's crate, with the bot driving the menu (no --input).
+  auto crate = ff::parseOptions({"--autoplay", "--crate", "Destruction"});
+  ASSERT_EQ(crate.error, "");
+  EXPECT_EQ(crate.options.crate, ff::CrateType::Destruction);
+  EXPECT_TRUE(crate.options.crateGiven);
 }
 
 TEST(CommandLine, DefaultsWithoutOptions) {
@@ -93,6 +99,10 @@ TEST(CommandLine, RefusesBadOptionsWithAMessage) {
       {{"--server", "localhost:0"}, "not a number from 1 to 65535"},
       {{"--server", "two words:80"}, "is not a host name"},
       {{"--server="}, "--server needs HOST:PORT"},
+      {{"--autoplay", "--crate", "Gold"}, "--crate needs one of the crates Standard, Epic, Destruction, Death, got \"Gold\""},
+      {{"--autoplay", "--crate", "death"}, "one of the crates"},
+      {{"--crate", "Death"}, "--crate needs --autoplay without --input"},
+      {{"--autoplay", "--input", "in.json", "--crate", "Epic"}, "--crate needs --autoplay without --input"},
   };
   for (const Case& c : cases) {
     auto r = ff::parseOptions(c.args);
@@ -103,7 +113,7 @@ TEST(CommandLine, RefusesBadOptionsWithAMessage) {
 TEST(CommandLine, HelpListsTheOptions) {
   std::string text = ff::usage("flopfight");
   for (const char* opt : {"--headless", "--seconds", "--frame-dt", "--seed", "--scene", "--data-dir", "--input",
-                          "--screenshot", "--report", "--autoplay", "--realtime", "--host-port", "--net-delay", "--net-loss", "--size", "--server", "--help"})
+                          "--screenshot", "--report", "--autoplay", "--realtime", "--host-port", "--net-delay", "--net-loss", "--size", "--server", "--crate", "--help"})
     EXPECT_NE(text.find(opt), std::string::npos) << opt;
   EXPECT_TRUE(ff::parseOptions({"--help"}).options.help);
 }
