@@ -27,6 +27,8 @@ constexpr float LABEL_SIZE = 13.0f;
 constexpr int Y_TICKS = 5;
 /// Above this many bars only every few carry a label, so that labels do not run into each other.
 constexpr std::size_t LABELLED_BARS = 16;
+/// The share of the values a histogram's axis spans.
+constexpr double LAB_HISTOGRAM_TOP = 0.99;
 /// The stall histogram's bins, seconds: the limit falls on a bin's edge.
 constexpr double LAB_STALL_BIN_SECONDS = 2.0;
 
@@ -221,6 +223,11 @@ std::string pageHtml(const LabSummary& s, const std::vector<std::pair<std::strin
                 static_cast<unsigned long long>(s.worstStall.seed), escapeHtml(s.worstStall.crate).c_str(),
                 s.stallsOverLimit, s.all.count, LAB_STALL_LIMIT);
   html += line;
+  if (s.worstStall.seconds > 0.0)
+    html += "<p>Watch it again: <code>flopfight --headless --autoplay --scene StartScene --crate " +
+            escapeHtml(s.worstStall.crate) + " --seed " + std::to_string(s.worstStall.seed) + " --seconds " +
+            formatNumber(s.runSeconds) + " --summary --screenshot stall.png</code> (or without --headless, in a "
+            "window).</p>\n";
   html +=
       "<h2>Matches by crate</h2>\n<table><tr><th>crate</th><th>matches</th><th>ended by death</th><th>mean length "
       "(s)</th><th>median longest stall (s)</th><th>90% longest stall (s)</th><th>worst stall (s)</th><th>median "
@@ -256,8 +263,11 @@ ChartSpec histogram(std::string title, std::string xLabel, const Spread& values,
                     std::optional<double> warnFrom, std::optional<double> binWidth) {
   ChartSpec c{std::move(title), std::move(xLabel), "matches", {}, {}};
   bins = std::max(1, bins);
-  const double top = niceTop(std::max(values.max(), minTop));
+  // A few far values would squeeze the rest into the first bins: the top is the 99th percentile's, and
+  // the last bin then holds what lies above.
+  const double top = niceTop(std::max(values.quantile(LAB_HISTOGRAM_TOP), minTop));
   const double width = binWidth && *binWidth > 0.0 ? *binWidth : top / bins;
+  const bool openEnd = binWidth || values.max() > top;
   std::vector<double> counts(static_cast<std::size_t>(bins), 0.0);
   for (double v : values.values) {
     const int at = std::clamp(static_cast<int>(std::floor(v / width)), 0, bins - 1);
@@ -266,7 +276,7 @@ ChartSpec histogram(std::string title, std::string xLabel, const Spread& values,
   for (int i = 0; i < bins; ++i) {
     const double from = width * i;
     // With a fixed width the last bin holds everything above it.
-    const bool open = binWidth && i == bins - 1;
+    const bool open = openEnd && i == bins - 1;
     c.bars.push_back({open ? formatNumber(from) + "+" : formatNumber(from) + "-" + formatNumber(from + width),
                       {counts[static_cast<std::size_t>(i)]}, {}, warnFrom && from + width > *warnFrom + 1e-9});
   }

@@ -35,8 +35,8 @@ struct ChartSpec {
   std::vector<ChartBar> bars;
 };
 
-/// Bars of `values` counted into `bins` equal bins from 0 to the largest value rounded up (at least
-/// `minTop`), or of `binWidth` each, the last holding everything above; bins past `warnFrom` are marked.
+/// Bars of `values` counted into `bins` equal bins from 0 to the 99th percentile rounded up (at least
+/// `minTop`), or of `binWidth` each; the last bin holds everything above. Bins past `warnFrom` are marked.
 ChartSpec histogram(std::string title, std::string xLabel, const Spread& values, int bins, double minTop,
                     std::optional<double> warnFrom = std::nullopt, std::optional<double> binWidth = std::nullopt);
 
