@@ -34,8 +34,7 @@ class Autoplay : public eng::WorldSystem {
   /// `menu`: the bot also drives the menu (a run with scripted input leaves the menu to the script),
   /// opening `crate`. `fundCrates`: its settings are its own (kept in memory), so it tops its balance up
   /// to a coin crate's price; otherwise a crate it cannot pay for is left for the Standard one.
-  explicit Autoplay(eng::World& world, bool menu = true, CrateType crate = CrateType::Standard,
-                    bool fundCrates = false)
+  explicit Autoplay(eng::World& world, bool menu = true, CrateType crate = CrateType::Standard, bool fundCrates = false)
       : WorldSystem(world), menu_(menu), crate_(crate), fundCrates_(fundCrates) {}
 
   /// Runs before the components' update, where a finger's drag lands.

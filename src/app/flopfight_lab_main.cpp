@@ -105,7 +105,9 @@ int main(int argc, char** argv) {
                static_cast<double>(options.seconds), jobs, game.c_str());
 
   const auto started = std::chrono::steady_clock::now();
-  const auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(); };
+  const auto elapsed = [&] {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  };
   std::vector<ff::LabRun> finished;
   std::map<pid_t, Running> running;
   std::size_t next = 0, failed = 0, done = 0;
@@ -159,7 +161,8 @@ int main(int argc, char** argv) {
   }
   std::fprintf(stderr, "\n");
   if (gStop) std::fprintf(stderr, "lab: stopped; the page shows the %zu games that finished\n", finished.size());
-  if (!firstFailure.empty()) std::fprintf(stderr, "lab: %zu games failed, the first: %s\n", failed, firstFailure.c_str());
+  if (!firstFailure.empty())
+    std::fprintf(stderr, "lab: %zu games failed, the first: %s\n", failed, firstFailure.c_str());
   std::filesystem::remove(runsDir, ec);  // only when every run left nothing behind
 
   ff::LabSummary summary = ff::summarize(finished, failed);

@@ -51,7 +51,8 @@ std::optional<CrateType> crateNamed(const std::string& name) {
 
 std::string crateList() {
   std::string names;
-  for (const auto& [name, type] : eng::EnumNames<CrateType>::values) names += (names.empty() ? "" : ", ") + std::string(name);
+  for (const auto& [name, type] : eng::EnumNames<CrateType>::values)
+    names += (names.empty() ? "" : ", ") + std::string(name);
   return names;
 }
 
@@ -175,13 +176,17 @@ void addMatch(LabMatches& to, const MatchRecord& m) {
 }
 
 void sortMatches(LabMatches& m) {
-  for (Spread* s : {&m.playSeconds, &m.endedPlaySeconds, &m.cutPlaySeconds, &m.longestStall, &m.coins, &m.hitsPerMinute})
+  for (Spread* s :
+       {&m.playSeconds, &m.endedPlaySeconds, &m.cutPlaySeconds, &m.longestStall, &m.coins, &m.hitsPerMinute})
     std::sort(s->values.begin(), s->values.end());
 }
 
 nlohmann::json spreadJson(const Spread& s) {
-  return {{"count", s.values.size()}, {"mean", s.mean()},         {"median", s.quantile(0.5)},
-          {"p90", s.quantile(0.9)},   {"max", s.max()}};
+  return {{"count", s.values.size()},
+          {"mean", s.mean()},
+          {"median", s.quantile(0.5)},
+          {"p90", s.quantile(0.9)},
+          {"max", s.max()}};
 }
 
 nlohmann::json matchesJson(const LabMatches& m) {
@@ -326,16 +331,20 @@ std::vector<LabRunPlan> planRuns(const LabOptions& options) {
   const std::size_t k = std::max<std::size_t>(1, options.crates.size());
   for (int i = 0; i < options.runs; ++i) {
     const auto at = static_cast<std::size_t>(i);
-    plans.push_back({options.firstSeed + at / k, options.crates.empty() ? CrateType::Standard : options.crates[at % k]});
+    plans.push_back(
+        {options.firstSeed + at / k, options.crates.empty() ? CrateType::Standard : options.crates[at % k]});
   }
   return plans;
 }
 
 std::vector<std::string> runArguments(const LabRunPlan& plan, float seconds, const std::string& reportFile) {
   // From the menu, skipping the loading screen: the bot opens the crate there.
-  return {"--headless", "--autoplay", "--scene",  "StartScene",   "--crate",
-          crateName(plan.crate), "--seed", std::to_string(plan.seed), "--seconds", eng::describeNumber(seconds),
-          "--report", reportFile};
+  return {"--headless", "--autoplay",
+          "--scene",    "StartScene",
+          "--crate",    crateName(plan.crate),
+          "--seed",     std::to_string(plan.seed),
+          "--seconds",  eng::describeNumber(seconds),
+          "--report",   reportFile};
 }
 
 eng::Result readLabMatches(const nlohmann::json& report, std::vector<MatchRecord>& out) {

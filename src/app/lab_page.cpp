@@ -35,8 +35,8 @@ constexpr double LAB_STALL_BIN_SECONDS = 2.0;
 constexpr eng::Color INK{0.13f, 0.15f, 0.18f, 1.0f};
 constexpr eng::Color GRID{0.85f, 0.86f, 0.88f, 1.0f};
 constexpr eng::Color WARN{0.84f, 0.16f, 0.16f, 1.0f};
-constexpr eng::Color PARTS[] = {{0.16f, 0.51f, 0.73f, 1.0f}, {0.91f, 0.55f, 0.21f, 1.0f},
-                                {0.40f, 0.65f, 0.35f, 1.0f}, {0.55f, 0.40f, 0.70f, 1.0f}};
+constexpr eng::Color PARTS[] = {
+    {0.16f, 0.51f, 0.73f, 1.0f}, {0.91f, 0.55f, 0.21f, 1.0f}, {0.40f, 0.65f, 0.35f, 1.0f}, {0.55f, 0.40f, 0.70f, 1.0f}};
 
 std::string formatNumber(double v) {
   char text[32];
@@ -100,7 +100,9 @@ void drawBars(eng::DrawList& list, const ChartSpec& chart, float w, float h, dou
   if (n == 0) return;
   const float slot = (w - RIGHT - LEFT) / static_cast<float>(n);
   const std::size_t labelEvery = n > LABELLED_BARS ? (n + LABELLED_BARS - 1) / LABELLED_BARS : 1;
-  const auto yOf = [&](double v) { return plotBottom - plotHeight * static_cast<float>(std::clamp(v / top, 0.0, 1.0)); };
+  const auto yOf = [&](double v) {
+    return plotBottom - plotHeight * static_cast<float>(std::clamp(v / top, 0.0, 1.0));
+  };
   for (std::size_t i = 0; i < n; ++i) {
     const ChartBar& bar = chart.bars[i];
     const float x0 = LEFT + slot * (static_cast<float>(i) + 0.15f);
@@ -134,11 +136,20 @@ std::string escapeHtml(const std::string& text) {
   std::string out;
   for (char c : text) {
     switch (c) {
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '&': out += "&amp;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '&':
+        out += "&amp;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -150,22 +161,30 @@ std::string cell(double v) { return cell(formatNumber(v)); }
 std::vector<std::pair<std::string, const LabWeapon*>> weaponsByKills(const LabSummary& s) {
   std::vector<std::pair<std::string, const LabWeapon*>> list;
   for (const auto& [name, w] : s.weapons) list.emplace_back(name, &w);
-  std::stable_sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a.second->kills > b.second->kills; });
+  std::stable_sort(list.begin(), list.end(),
+                   [](const auto& a, const auto& b) { return a.second->kills > b.second->kills; });
   return list;
 }
 
 ChartSpec killsChart(const LabSummary& s) {
-  ChartSpec c{"Kills per weapon", "weapon (or hazard) that dealt the killing hit", "kills",
-              {"by the player", "by computer fighters and hazards"}, {}};
+  ChartSpec c{"Kills per weapon",
+              "weapon (or hazard) that dealt the killing hit",
+              "kills",
+              {"by the player", "by computer fighters and hazards"},
+              {}};
   for (const auto& [name, w] : weaponsByKills(s))
     if (w->kills > 0)
-      c.bars.push_back({name, {static_cast<double>(w->playerKills), static_cast<double>(w->kills - w->playerKills)}, {}, false});
+      c.bars.push_back(
+          {name, {static_cast<double>(w->playerKills), static_cast<double>(w->kills - w->playerKills)}, {}, false});
   return c;
 }
 
 ChartSpec timeToKillChart(const LabSummary& s) {
   ChartSpec c{"Time to kill per weapon: median, whisker from the 25th to the 75th percentile",
-              "weapon (kills)", "seconds from its first hit on the victim to the kill", {}, {}};
+              "weapon (kills)",
+              "seconds from its first hit on the victim to the kill",
+              {},
+              {}};
   for (const auto& [name, w] : weaponsByKills(s))
     if (!w->secondsToKill.values.empty())
       c.bars.push_back({name + " (" + std::to_string(w->secondsToKill.values.size()) + ")",
@@ -177,9 +196,13 @@ ChartSpec timeToKillChart(const LabSummary& s) {
 
 ChartSpec stallByCrateChart(const LabSummary& s) {
   ChartSpec c{"Longest stall per match by crate: median, whisker from the 10th to the 90th percentile",
-              "crate (matches)", "seconds without a change of hit points", {}, {}};
+              "crate (matches)",
+              "seconds without a change of hit points",
+              {},
+              {}};
   for (const auto& [name, m] : s.byCrate)
-    c.bars.push_back({name + " (" + std::to_string(m.count) + ")", {m.longestStall.quantile(0.5)},
+    c.bars.push_back({name + " (" + std::to_string(m.count) + ")",
+                      {m.longestStall.quantile(0.5)},
                       std::make_pair(m.longestStall.quantile(0.1), m.longestStall.quantile(0.9)),
                       m.longestStall.quantile(0.5) > LAB_STALL_LIMIT});
   return c;
@@ -191,7 +214,8 @@ ChartSpec lengthChart(const LabSummary& s, float runSeconds) {
   const ChartSpec ended = histogram("", "", s.all.endedPlaySeconds, 20, runSeconds);
   const ChartSpec cut = histogram("", "", s.all.cutPlaySeconds, 20, runSeconds);
   // The three share their bins only when their tops agree, which they do once runSeconds bounds them all.
-  if (ended.bars.size() == c.bars.size() && cut.bars.size() == c.bars.size() && c.bars.front().label == ended.bars.front().label) {
+  if (ended.bars.size() == c.bars.size() && cut.bars.size() == c.bars.size() &&
+      c.bars.front().label == ended.bars.front().label) {
     c.partNames = {"ended by the player's death", "cut short by the run's end"};
     for (std::size_t i = 0; i < c.bars.size(); ++i) c.bars[i].parts = {ended.bars[i].parts[0], cut.bars[i].parts[0]};
   }
@@ -226,7 +250,8 @@ std::string pageHtml(const LabSummary& s, const std::vector<std::pair<std::strin
   if (s.worstStall.seconds > 0.0)
     html += "<p>Watch it again: <code>flopfight --headless --autoplay --scene StartScene --crate " +
             escapeHtml(s.worstStall.crate) + " --seed " + std::to_string(s.worstStall.seed) + " --seconds " +
-            formatNumber(s.runSeconds) + " --summary --screenshot stall.png</code> (or without --headless, in a "
+            formatNumber(s.runSeconds) +
+            " --summary --screenshot stall.png</code> (or without --headless, in a "
             "window).</p>\n";
   html +=
       "<h2>Matches by crate</h2>\n<table><tr><th>crate</th><th>matches</th><th>ended by death</th><th>mean length "
@@ -278,7 +303,9 @@ ChartSpec histogram(std::string title, std::string xLabel, const Spread& values,
     // With a fixed width the last bin holds everything above it.
     const bool open = openEnd && i == bins - 1;
     c.bars.push_back({open ? formatNumber(from) + "+" : formatNumber(from) + "-" + formatNumber(from + width),
-                      {counts[static_cast<std::size_t>(i)]}, {}, warnFrom && from + width > *warnFrom + 1e-9});
+                      {counts[static_cast<std::size_t>(i)]},
+                      {},
+                      warnFrom && from + width > *warnFrom + 1e-9});
   }
   return c;
 }
@@ -295,7 +322,8 @@ eng::Result writeChart(const ChartSpec& chart, const std::string& file, int widt
   drawAxes(list, chart, w, h, top);
   drawBars(list, chart, w, h, top);
   if (chart.bars.empty())
-    list.text(eng::DrawSpace::Screen, {w * 0.5f, h * 0.5f}, "nothing to show", TITLE_SIZE, INK, eng::TextAlign::Center, 3);
+    list.text(eng::DrawSpace::Screen, {w * 0.5f, h * 0.5f}, "nothing to show", TITLE_SIZE, INK, eng::TextAlign::Center,
+              3);
   eng::CameraView view;
   view.screenSize = {w, h};
   view.background = {1.0f, 1.0f, 1.0f, 1.0f};

@@ -211,7 +211,8 @@ void MatchStats::watchShots() {
 void MatchStats::watchBlasts() {
   newBlasts_.clear();
   for (BulletExplosion* blast : world().findAll<BulletExplosion>(eng::Inactive::Include)) {
-    if (!blasts_.try_emplace(blast->entity().serial(), Watched{eng::Ref<eng::Entity>(&blast->entity()), 0, false}).second)
+    if (!blasts_.try_emplace(blast->entity().serial(), Watched{eng::Ref<eng::Entity>(&blast->entity()), 0, false})
+             .second)
       continue;
     ++counts_.explosions;
     Blast made{blast->transform().position().xy(), Source{BARREL_BLAST, {}}};

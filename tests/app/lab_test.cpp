@@ -18,9 +18,9 @@ namespace fftest {
 namespace {
 
 TEST(LabCommandLine, ReadsEveryOptionAndPlansEachSeedOverEachCrate) {
-  const ff::LabParse r = ff::parseLabOptions({"--runs", "6", "--seconds=60", "--crates", "Standard,Death",
-                                              "--first-seed", "10", "--jobs", "3", "--out", "/tmp/l", "--game",
-                                              "/bin/game"});
+  const ff::LabParse r =
+      ff::parseLabOptions({"--runs", "6", "--seconds=60", "--crates", "Standard,Death", "--first-seed", "10", "--jobs",
+                           "3", "--out", "/tmp/l", "--game", "/bin/game"});
   ASSERT_EQ(r.error, "");
   const ff::LabOptions& o = r.options;
   EXPECT_EQ(o.runs, 6);
@@ -36,9 +36,21 @@ TEST(LabCommandLine, ReadsEveryOptionAndPlansEachSeedOverEachCrate) {
     EXPECT_EQ(plans[i].crate, i % 2 ? ff::CrateType::Death : ff::CrateType::Standard) << i;
   }
   const std::vector<std::string> args = ff::runArguments(plans[1], 60.0f, "r.json");
-  const std::vector<std::string> expected = {"--headless", "--autoplay", "--scene", "StartScene", "--crate", "Death",
-                                             "--seed", "10", "--seconds", "60", "--report", "r.json"};
+  const std::vector<std::string> expected = {"--headless", "--autoplay", "--scene",  "StartScene",
+                                             "--crate",    "Death",      "--seed",   "10",
+                                             "--seconds",  "60",         "--report", "r.json"};
   EXPECT_EQ(args, expected);
+
+  // Each bound is taken, one past it is refused (below).
+  for (const std::vector<std::string>& edge :
+       std::vector<std::vector<std::string>>{{"--runs", "100000"},
+                                             {"--runs", "1"},
+                                             {"--seconds", "10"},
+                                             {"--seconds", "3600"},
+                                             {"--jobs", "256"},
+                                             {"--first-seed", "18446744073709451615"},
+                                             {"--crates", "Death,Epic,Standard,Destruction"}})
+    EXPECT_EQ(ff::parseLabOptions(edge).error, "") << edge[0] << " " << edge[1];
 
   const ff::LabParse defaults = ff::parseLabOptions({});
   ASSERT_EQ(defaults.error, "");
@@ -55,9 +67,13 @@ TEST(LabCommandLine, RefusesBadValuesWithAMessage) {
       {{"--runs", "100001"}, "from 1 to 100000"},
       {{"--runs", "-5"}, "from 1 to 100000"},
       {{"--runs"}, "--runs needs a value"},
-      {{"--seconds", "5"}, "--seconds needs game seconds per run from 10 to 3600"},
+      {{"--seconds", "9.99"}, "--seconds needs game seconds per run from 10 to 3600"},
+      {{"--seconds", "3600.5"}, "from 10 to 3600"},
+      {{"--jobs", "257"}, "from 1 to 256"},
+      {{"--first-seed", "18446744073709451616"}, "--first-seed needs a non-negative whole number"},
       {{"--seconds", "nan"}, "from 10 to 3600"},
-      {{"--crates", "Gold"}, "--crates needs crates separated by commas, each once, of Standard, Epic, Destruction, Death"},
+      {{"--crates", "Gold"},
+       "--crates needs crates separated by commas, each once, of Standard, Epic, Destruction, Death"},
       {{"--crates", "Epic,Epic"}, "each once"},
       {{"--crates", "Epic,"}, "each once"},
       {{"--crates="}, "each once"},
@@ -109,6 +125,11 @@ TEST(LabReport, ReadsTheMatchRecordsOfAGamesReport) {
   EXPECT_EQ(uzi.kills, 2);
   EXPECT_EQ(uzi.playerKills, 1);
   EXPECT_EQ(uzi.secondsToKill, (std::vector<double>{1.5, 0.5}));
+
+  nlohmann::json full = matchJson(90.0, 12.5, "Death");
+  for (int i = 0; i < 63; ++i) full["weapons"]["W" + std::to_string(i)] = nlohmann::json::object();
+  ASSERT_TRUE(ff::readLabMatches(reportOf(full), read)) << "64 weapons, the most a match may list";
+  EXPECT_EQ(read[0].weapons.size(), 64u);
 
   ASSERT_TRUE(ff::readLabMatches({{"scene", "StartScene"}}, read)) << "a game that never reached a match";
   EXPECT_TRUE(read.empty());
@@ -186,7 +207,8 @@ TEST(LabSummary, SumsTheMatchRecordsOfTheRunsByCrateAndWeapon) {
       {{1, ff::CrateType::Standard},
        {record("Standard", 100.0, true, 5.0, 50, {20, 20}, {{"TyreIron", tyreTwice}}),
         record("Standard", 5.0, false, 5.0, 1, {})}},
-      {{2, ff::CrateType::Death}, {record("Death", 60.0, true, 12.0, 30, {20}, {{"Uzi", uzi}, {"TyreIron", tyreOnce}})}},
+      {{2, ff::CrateType::Death},
+       {record("Death", 60.0, true, 12.0, 30, {20}, {{"Uzi", uzi}, {"TyreIron", tyreOnce}})}},
       // A record that names no crate counts for the crate the run opened.
       {{3, ff::CrateType::Epic}, {record("", 180.0, false, 30.0, 0, {})}},
   };

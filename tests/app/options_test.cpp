@@ -99,7 +99,8 @@ TEST(CommandLine, RefusesBadOptionsWithAMessage) {
       {{"--server", "localhost:0"}, "not a number from 1 to 65535"},
       {{"--server", "two words:80"}, "is not a host name"},
       {{"--server="}, "--server needs HOST:PORT"},
-      {{"--autoplay", "--crate", "Gold"}, "--crate needs one of the crates Standard, Epic, Destruction, Death, got \"Gold\""},
+      {{"--autoplay", "--crate", "Gold"},
+       "--crate needs one of the crates Standard, Epic, Destruction, Death, got \"Gold\""},
       {{"--autoplay", "--crate", "death"}, "one of the crates"},
       {{"--crate", "Death"}, "--crate needs --autoplay without --input"},
       {{"--autoplay", "--input", "in.json", "--crate", "Epic"}, "--crate needs --autoplay without --input"},
@@ -113,7 +114,8 @@ TEST(CommandLine, RefusesBadOptionsWithAMessage) {
 TEST(CommandLine, HelpListsTheOptions) {
   std::string text = ff::usage("flopfight");
   for (const char* opt : {"--headless", "--seconds", "--frame-dt", "--seed", "--scene", "--data-dir", "--input",
-                          "--screenshot", "--report", "--autoplay", "--realtime", "--host-port", "--net-delay", "--net-loss", "--size", "--server", "--crate", "--help"})
+                          "--screenshot", "--report", "--autoplay", "--realtime", "--host-port", "--net-delay",
+                          "--net-loss", "--size", "--server", "--crate", "--help"})
     EXPECT_NE(text.find(opt), std::string::npos) << opt;
   EXPECT_TRUE(ff::parseOptions({"--help"}).options.help);
 }
