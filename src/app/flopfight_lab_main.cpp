@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -108,7 +109,8 @@ int main(int argc, char** argv) {
   const auto elapsed = [&] {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   };
-  std::vector<ff::LabRun> finished;
+  // By plan, so that the numbers come in the same order however the games finish.
+  std::vector<std::optional<ff::LabRun>> results(plans.size());
   std::map<pid_t, Running> running;
   std::size_t next = 0, failed = 0, done = 0;
   std::string firstFailure;
@@ -146,7 +148,7 @@ int main(int argc, char** argv) {
                                                   std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) +
                                                   " (see " + run.log + ")");
     if (read) {
-      finished.push_back(std::move(result));
+      results[run.index] = std::move(result);
       std::filesystem::remove(run.report, ec);
       std::filesystem::remove(run.log, ec);
     } else {
@@ -160,6 +162,9 @@ int main(int argc, char** argv) {
     }
   }
   std::fprintf(stderr, "\n");
+  std::vector<ff::LabRun> finished;
+  for (std::optional<ff::LabRun>& result : results)
+    if (result) finished.push_back(std::move(*result));
   if (gStop) std::fprintf(stderr, "lab: stopped; the page shows the %zu games that finished\n", finished.size());
   if (!firstFailure.empty())
     std::fprintf(stderr, "lab: %zu games failed, the first: %s\n", failed, firstFailure.c_str());

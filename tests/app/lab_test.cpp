@@ -12,6 +12,7 @@
 #include "app/lab.h"
 #include "app/lab_page.h"
 #include "engine/backend/image_file.h"
+#include "support/child_process.h"
 #include "support/temp_dir.h"
 
 namespace fftest {
@@ -319,6 +320,44 @@ TEST(LabCharts, ThePageShowsEveryChartAndTheNumbers) {
   EXPECT_NE(html.find("Longest stall: 12.0 s (seed 4, Death crate)"), std::string::npos);
   const nlohmann::json numbers = nlohmann::json::parse(std::ifstream(dir.file("lab.json")));
   EXPECT_EQ(numbers["weapons"]["Uzi"]["hits"], 20);
+}
+
+// The program itself: games played in child processes, read back and charted; bad options refused with
+// status 2 before anything runs.
+TEST(LabProgram, PlaysTheGamesAndWritesThePageOrRefusesBadOptions) {
+  TempDir dir;
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    int status;
+    const char* said;
+  } cases[] = {
+      {"two short games",
+       {"--runs", "2", "--seconds", "10", "--crates", "Death,Standard", "--jobs", "2"},
+       0,
+       "lab: wrote"},
+      {"a bad option", {"--runs", "none"}, 2, "--runs needs a number of runs"},
+      {"no game program", {"--game", dir.file("missing")}, 2, "is not there or cannot be run"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string out = dir.file(std::string(c.name) + ".txt");
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"--out", dir.file("page")});
+    ChildProcess lab(FLOPFIGHT_LAB_BINARY, args, out);
+    ASSERT_TRUE(lab.started());
+    EXPECT_EQ(lab.exitStatus(120.0), std::optional<int>(c.status));
+    std::ifstream said(out);
+    const std::string text((std::istreambuf_iterator<char>(said)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find(c.said), std::string::npos) << text;
+  }
+  const nlohmann::json numbers = nlohmann::json::parse(std::ifstream(dir.file("page/lab.json")));
+  EXPECT_EQ(numbers["runs"], 2);
+  EXPECT_EQ(numbers["failedRuns"], 0);
+  ASSERT_GE(numbers["matches"].size(), 2u) << "each game played a match";
+  EXPECT_EQ(numbers["matches"][0]["crate"], "Death");
+  EXPECT_TRUE(eng::readImage(dir.file("page/kills.png")));
+  EXPECT_FALSE(std::filesystem::exists(dir.file("page/runs"))) << "the games' reports are cleared away";
 }
 
 }  // namespace
