@@ -177,10 +177,14 @@ int main(int argc, char** argv) {
     std::cerr << program << ": " << written.error << "\n";
     return 1;
   }
-  std::printf("lab: %zu games, %zu matches in %.0f s; longest stall %.1f s (seed %llu, %s); %zu matches over %.0f s\n",
-              summary.runs, summary.all.count, summary.wallSeconds, summary.worstStall.seconds,
-              static_cast<unsigned long long>(summary.worstStall.seed), summary.worstStall.crate.c_str(),
-              summary.stallsOverLimit, ff::LAB_STALL_LIMIT);
+  if (summary.all.count == 0)
+    std::printf("lab: %zu games and no match played in %.0f s\n", summary.runs, summary.wallSeconds);
+  else
+    std::printf(
+        "lab: %zu games, %zu matches in %.0f s; longest stall %.1f s (seed %llu, %s); %zu matches over %.0f s\n",
+        summary.runs, summary.all.count, summary.wallSeconds, summary.worstStall.seconds,
+        static_cast<unsigned long long>(summary.worstStall.seed), summary.worstStall.crate.c_str(),
+        summary.stallsOverLimit, ff::LAB_STALL_LIMIT);
   std::printf("lab: wrote %s/index.html, its charts and lab.json\n", options.outDir.c_str());
   return finished.empty() ? 1 : 0;
 }
