@@ -173,12 +173,21 @@ void addMatch(LabMatches& to, const MatchRecord& m) {
   to.coins.values.push_back(coins);
   if (m.playSeconds >= LAB_MIN_RATE_SECONDS)
     to.hitsPerMinute.values.push_back(static_cast<double>(m.hits) * 60.0 / m.playSeconds);
+  for (const auto& [name, f] : m.weapons) {
+    LabWeapon& w = to.weapons[name];
+    w.hits += f.hits;
+    w.damage += f.damage;
+    w.kills += f.kills;
+    w.playerKills += f.playerKills;
+    w.secondsToKill.values.insert(w.secondsToKill.values.end(), f.secondsToKill.begin(), f.secondsToKill.end());
+  }
 }
 
 void sortMatches(LabMatches& m) {
   for (Spread* s :
        {&m.playSeconds, &m.endedPlaySeconds, &m.cutPlaySeconds, &m.longestStall, &m.coins, &m.hitsPerMinute})
     std::sort(s->values.begin(), s->values.end());
+  for (auto& [name, w] : m.weapons) std::sort(w.secondsToKill.values.begin(), w.secondsToKill.values.end());
 }
 
 nlohmann::json spreadJson(const Spread& s) {
@@ -189,8 +198,20 @@ nlohmann::json spreadJson(const Spread& s) {
           {"max", s.max()}};
 }
 
+nlohmann::json weaponsJson(const std::map<std::string, LabWeapon>& weapons) {
+  nlohmann::json out = nlohmann::json::object();
+  for (const auto& [name, w] : weapons)
+    out[name] = {{"hits", w.hits},
+                 {"damage", w.damage},
+                 {"kills", w.kills},
+                 {"playerKills", w.playerKills},
+                 {"secondsToKill", spreadJson(w.secondsToKill)}};
+  return out;
+}
+
 nlohmann::json matchesJson(const LabMatches& m) {
   return {{"matches", m.count},
+          {"weapons", weaponsJson(m.weapons)},
           {"ended", m.ended},
           {"playSeconds", spreadJson(m.playSeconds)},
           {"longestStallSeconds", spreadJson(m.longestStall)},
@@ -416,18 +437,9 @@ LabSummary summarize(const std::vector<LabRun>& runs, std::size_t failed) {
       if (m.longestStallSeconds > LAB_STALL_LIMIT) ++s.stallsOverLimit;
       if (m.longestStallSeconds > s.worstStall.seconds)
         s.worstStall = {m.longestStallSeconds, run.plan.seed, m.crate.empty() ? crateName(run.plan.crate) : m.crate};
-      for (const auto& [name, f] : m.weapons) {
-        LabWeapon& w = s.weapons[name];
-        w.hits += f.hits;
-        w.damage += f.damage;
-        w.kills += f.kills;
-        w.playerKills += f.playerKills;
-        w.secondsToKill.values.insert(w.secondsToKill.values.end(), f.secondsToKill.begin(), f.secondsToKill.end());
-      }
     }
   sortMatches(s.all);
   for (auto& [name, m] : s.byCrate) sortMatches(m);
-  for (auto& [name, w] : s.weapons) std::sort(w.secondsToKill.values.begin(), w.secondsToKill.values.end());
   return s;
 }
 
@@ -444,14 +456,7 @@ nlohmann::json labJson(const LabSummary& s, const std::vector<LabRun>& runs) {
   nlohmann::json crates = nlohmann::json::object();
   for (const auto& [name, m] : s.byCrate) crates[name] = matchesJson(m);
   out["byCrate"] = std::move(crates);
-  nlohmann::json weapons = nlohmann::json::object();
-  for (const auto& [name, w] : s.weapons)
-    weapons[name] = {{"hits", w.hits},
-                     {"damage", w.damage},
-                     {"kills", w.kills},
-                     {"playerKills", w.playerKills},
-                     {"secondsToKill", spreadJson(w.secondsToKill)}};
-  out["weapons"] = std::move(weapons);
+  out["weapons"] = weaponsJson(s.all.weapons);
   nlohmann::json list = nlohmann::json::array();
   for (const LabRun& run : runs)
     for (const MatchRecord& m : run.matches) {

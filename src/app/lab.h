@@ -105,6 +105,8 @@ struct LabMatches {
   Spread coins;
   /// Only matches of at least LAB_MIN_RATE_SECONDS.
   Spread hitsPerMinute;
+  /// What each weapon did in these matches.
+  std::map<std::string, LabWeapon> weapons;
 };
 
 /// The worst stall of the lab and where it was.
@@ -121,7 +123,6 @@ struct LabSummary {
   float runSeconds = 0.0f;
   LabMatches all;
   std::map<std::string, LabMatches> byCrate;
-  std::map<std::string, LabWeapon> weapons;
   LabStall worstStall;
   /// Matches with a stall longer than LAB_STALL_LIMIT.
   std::size_t stallsOverLimit = 0;

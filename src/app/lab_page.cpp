@@ -160,7 +160,7 @@ std::string cell(double v) { return cell(formatNumber(v)); }
 
 std::vector<std::pair<std::string, const LabWeapon*>> weaponsByKills(const LabSummary& s) {
   std::vector<std::pair<std::string, const LabWeapon*>> list;
-  for (const auto& [name, w] : s.weapons) list.emplace_back(name, &w);
+  for (const auto& [name, w] : s.all.weapons) list.emplace_back(name, &w);
   std::stable_sort(list.begin(), list.end(),
                    [](const auto& a, const auto& b) { return a.second->kills > b.second->kills; });
   return list;
@@ -266,6 +266,17 @@ std::string pageHtml(const LabSummary& s, const std::vector<std::pair<std::strin
     html += "<tr>" + cell(name) + cell(static_cast<double>(w->hits)) + cell(static_cast<double>(w->damage)) +
             cell(static_cast<double>(w->kills)) + cell(static_cast<double>(w->playerKills)) +
             cell(w->secondsToKill.quantile(0.5)) + "</tr>\n";
+  html += "</table>\n<h2>Kills per weapon by crate</h2>\n<table><tr><th>weapon</th>";
+  for (const auto& [crate, m] : s.byCrate) html += "<th>" + escapeHtml(crate) + "</th>";
+  html += "</tr>\n";
+  for (const auto& [name, w] : weaponsByKills(s)) {
+    html += "<tr>" + cell(name);
+    for (const auto& [crate, m] : s.byCrate) {
+      const auto it = m.weapons.find(name);
+      html += cell(it == m.weapons.end() ? 0.0 : static_cast<double>(it->second.kills));
+    }
+    html += "</tr>\n";
+  }
   html += "</table>\n<h2>Charts</h2>\n";
   for (const auto& [file, caption] : charts)
     html += "<img src=\"" + escapeHtml(file) + "\" alt=\"" + escapeHtml(caption) + "\"><p>" + escapeHtml(caption) +

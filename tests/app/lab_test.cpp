@@ -237,19 +237,23 @@ TEST(LabSummary, SumsTheMatchRecordsOfTheRunsByCrateAndWeapon) {
   EXPECT_DOUBLE_EQ(s.worstStall.seconds, 30.0);
   EXPECT_EQ(s.worstStall.seed, 3u);
   EXPECT_EQ(s.worstStall.crate, "Epic");
-  const ff::LabWeapon& tyre = s.weapons.at("TyreIron");
+  const ff::LabWeapon& tyre = s.all.weapons.at("TyreIron");
   EXPECT_EQ(tyre.hits, 35);
   EXPECT_EQ(tyre.kills, 3);
   EXPECT_EQ(tyre.playerKills, 2);
   EXPECT_EQ(tyre.secondsToKill.values, (std::vector<double>{0.5, 1.5, 2.5}));
   EXPECT_DOUBLE_EQ(tyre.secondsToKill.quantile(0.5), 1.5);
   EXPECT_DOUBLE_EQ(tyre.secondsToKill.quantile(0.25), 1.0);
+  EXPECT_EQ(s.byCrate.at("Standard").weapons.at("TyreIron").kills, 2);
+  EXPECT_EQ(s.byCrate.at("Death").weapons.at("TyreIron").kills, 1);
+  EXPECT_EQ(s.byCrate.at("Death").weapons.count("Uzi"), 1u);
 
   const nlohmann::json numbers = ff::labJson(s, runs);
   EXPECT_EQ(numbers["matches"].size(), 4u);
   EXPECT_EQ(numbers["matches"][3]["crate"], "Epic");
   EXPECT_EQ(numbers["weapons"]["Uzi"]["kills"], 1);
   EXPECT_EQ(numbers["byCrate"]["Standard"]["matches"], 2);
+  EXPECT_EQ(numbers["byCrate"]["Death"]["weapons"]["Uzi"]["kills"], 1);
   EXPECT_EQ(numbers["worstStall"]["seed"], 3);
 }
 
