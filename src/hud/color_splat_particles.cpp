@@ -7,6 +7,7 @@
 #include "engine/core/entity.h"
 #include "engine/core/registry.h"
 #include "engine/core/world.h"
+#include "engine/physics/collider.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/sprite_renderer.h"
 #include "hud/color_splat_stain.h"
@@ -28,6 +29,20 @@ constexpr float RADIANS_TO_DEGREES = 57.29577951308232f;
 float spotShare(eng::Vec2 at, float salt) {
   const float v = std::sin(at.x * 12.9898f + at.y * 78.233f + salt) * 43758.5453f;
   return v - std::floor(v);
+}
+
+/// Shortens and moves a stain of `length` centred `centre` along `along` from `at` so that it does not
+/// reach past the box `box` of what it lies on: a drop landing by a ledge's end does not smear into the air.
+void keepOnTheSurface(const eng::Bounds& box, eng::Vec2 at, eng::Vec2 along, float& length, float& centre) {
+  float lo = std::numeric_limits<float>::max(), hi = std::numeric_limits<float>::lowest();
+  for (eng::Vec2 corner : {box.min, box.max, eng::Vec2{box.min.x, box.max.y}, eng::Vec2{box.max.x, box.min.y}}) {
+    const float d = eng::dot(corner - at, along);
+    lo = std::min(lo, d);
+    hi = std::max(hi, d);
+  }
+  if (!(hi > lo)) return;
+  length = std::min(length, hi - lo);
+  centre = std::clamp(centre, lo + length * 0.5f, hi - length * 0.5f);
 }
 
 }  // namespace
@@ -60,8 +75,10 @@ void ColorSplatParticles::stamp(const eng::ParticleHit& hit, eng::Entity* landed
     stain->size.y *= 0.75f + 0.5f * spotShare(hit.intersection, 1.7f);
     const float shift = (smear - 1.0f) * stain->size.x * 0.5f;
     stain->size.x *= smear;
-    const eng::Vec2 centre = hit.intersection + along * (slide >= 0.0f ? shift : -shift);
-    splat->transform().setPosition({centre.x, centre.y, 0.0f});
+    float centre = slide >= 0.0f ? shift : -shift;
+    if (hit.collider) keepOnTheSurface(hit.collider->bounds(), hit.intersection, along, stain->size.x, centre);
+    const eng::Vec2 at = hit.intersection + along * centre;
+    splat->transform().setPosition({at.x, at.y, 0.0f});
     gone = world().clock().preciseTime() + static_cast<double>(stain->lifetime);
   }
   if (auto* sprite = splat->get<eng::SpriteRenderer>()) sprite->color = colour;

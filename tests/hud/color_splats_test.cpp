@@ -254,6 +254,20 @@ TEST_F(HudColorStains, StainsLieFlatAlongTheSurfaceTheyHitAndRideOnIt) {
   const float sliding = drawnExtent(*land({3.0f, 0.5f}, {0.0f, 1.0f}, {6.0f, -4.0f})).x;
   EXPECT_GT(sliding, still * 1.5f);
 
+  // By the end of a ledge a sliding drop's smear stops at the edge instead of reaching into the air.
+  eng::Entity& ledge = make("Ledge", {10.0f, 0.0f});
+  auto& box = ledge.add<eng::BoxCollider>();
+  box.setSize({2.0f, 1.0f});
+  step();
+  eng::ParticleCollision byTheEdge;
+  byTheEdge.system = particles;
+  byTheEdge.other = &ledge;
+  byTheEdge.hits.push_back({&box, {10.95f, 0.5f}, {0.0f, 1.0f}, {8.0f, -4.0f}});
+  stamper->onParticleCollision(byTheEdge);
+  ASSERT_EQ(ledge.transform().children().size(), 1u);
+  const auto* edgeStain = ledge.transform().children()[0]->entity().get<ff::ColorSplatStain>();
+  EXPECT_LE(edgeStain->transform().position().x + edgeStain->size.x * 0.5f, 11.0f + 1e-4f);
+
   // What they landed on carries them and takes them along when it goes.
   ff::ColorSplatStain* riding = land({1.0f, 0.5f}, {0.0f, 1.0f});
   eng::Ref<eng::Entity> ridingRef(&riding->entity());
