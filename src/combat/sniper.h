@@ -27,9 +27,10 @@ class SniperBullet;
 inline constexpr float SHOTGUN_SPREAD = 15.0f;
 /// Degrees a thrown grenade turns at each throw.
 inline constexpr float GRENADE_TURN = -180.0f;
-/// Local scale of the muzzle flash, and its offset along the muzzle's right axis (local units).
+/// Local scale of the muzzle flash, and its offset along the muzzle's right axis (local units): the
+/// flash starts at the muzzle itself, since a unit further on it would float clear of every gun.
 inline constexpr float MUZZLE_FLASH_SCALE = 0.25f;
-inline constexpr float MUZZLE_FLASH_OFFSET = 1.0f;
+inline constexpr float MUZZLE_FLASH_OFFSET = 0.0f;
 /// Least seconds between two clicks of an empty gun, however fast it fires: a held trigger clicks, it
 /// does not buzz.
 inline constexpr float EMPTY_CLICK_GAP = 0.3f;

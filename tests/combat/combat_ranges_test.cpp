@@ -31,6 +31,10 @@ const FieldRangeCase CASES[] = {
     {"negative hazard damage", R"({"type": "MapItemDamage", "damage": -5})", "/damage", "expected an integer from 0"},
     {"spinning past a turn per frame", R"({"type": "MapItemAction", "rotSpeed": 1e6})", "/rotSpeed",
      "expected a number from -36000 to 36000"},
+    {"a blast shaking past the most", R"({"type": "ExplodeEffect", "cameraShake": 1.5})", "/cameraShake",
+     "expected a number from 0 to 1"},
+    {"an effect of negative life", R"({"type": "ExplodeEffect", "lifetime": -1})", "/lifetime",
+     "expected a number from 0 to 60"},
 };
 
 class CombatRanges : public ::testing::TestWithParam<FieldRangeCase> {};

@@ -87,7 +87,9 @@ TEST_F(CombatExplosion, WithNobodyInRangeItOnlyShowsItsEffectAndGoes) {
   // The explosion takes its whole tree with it; the effect lives on by its own timer.
   EXPECT_FALSE(root);
   EXPECT_EQ(count("Blast"), 1);
-  until(0.6f);
+  const ff::ExplodeEffect* effect = world.findFirst<ff::ExplodeEffect>();
+  ASSERT_NE(effect, nullptr);
+  until(effect->lifetime + 0.1f);
   EXPECT_EQ(count("Blast"), 0);
 }
 

@@ -6,6 +6,7 @@
 
 #include "combat/beam_action.h"
 #include "combat/bullet_explosion.h"
+#include "combat/explode_destroy.h"
 #include "combat/map_item_action.h"
 #include "combat/map_item_damage.h"
 #include "combat/tnt_action.h"
@@ -51,13 +52,15 @@ TEST_F(CombatHazard, AProjectileBlowsUpABarrelThatHurtsWhoStandsNear) {
   EXPECT_FALSE(shot);
   EXPECT_FALSE(barrel);
   // The blast child outlives the barrel, shown, for one second.
-  eng::Entity* blast = world.findByName("Blast");
-  ASSERT_NE(blast, nullptr);
+  eng::Ref<eng::Entity> blast;
+  for (eng::Entity* root : world.roots())
+    if (root->name() == "Blast" && root->get<ff::ExplodeDestroy>() && !root->isDestroying()) blast.reset(root);
+  ASSERT_TRUE(blast);
   EXPECT_EQ(blast->transform().parent(), nullptr);
   EXPECT_EQ(near.health->health, 200 - 15);
   EXPECT_GT(near.body().velocity().x, 0.0f);
   until(1.5f);
-  EXPECT_EQ(world.findByName("Blast"), nullptr);
+  EXPECT_FALSE(blast);
 }
 
 TEST_F(CombatHazard, ABarrelsBlastSetsOffTheBarrelsNextToIt) {

@@ -134,7 +134,7 @@ TEST_F(CombatSniper, EachKindFiresItsWay) {
   }
 }
 
-TEST_F(CombatSniper, MuzzleFlashSitsOnTheMuzzleAndGoesAfterHalfASecond) {
+TEST_F(CombatSniper, MuzzleFlashSitsOnTheMuzzleAndGoesAfterItsLifetime) {
   ff::Sniper& g = gun("HandGun");
   until(1.0f);
   fire(g);
@@ -145,9 +145,11 @@ TEST_F(CombatSniper, MuzzleFlashSitsOnTheMuzzleAndGoesAfterHalfASecond) {
   EXPECT_EQ(flash.localPosition(), (eng::Vec3{ff::MUZZLE_FLASH_OFFSET, 0.0f, 0.0f}));
   EXPECT_EQ(flash.localScale().x, ff::MUZZLE_FLASH_SCALE);
   const float shot = world.clock().time();
-  until(shot + 0.45f);
+  const float lifetime = flashes[0]->lifetime;
+  ASSERT_GT(lifetime, 0.04f);
+  until(shot + lifetime - 0.03f);
   EXPECT_EQ(world.findAll<ff::ExplodeEffect>().size(), 1u);
-  until(shot + 0.55f);
+  until(shot + lifetime + 0.03f);
   EXPECT_TRUE(world.findAll<ff::ExplodeEffect>().empty());
 }
 

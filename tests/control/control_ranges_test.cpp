@@ -19,6 +19,10 @@ const FieldRangeCase CASES[] = {
      "expected a number from 0 to 600"},
     {"negative grab spring", R"({"type": "Grab", "springfrequency": -1})", "/springfrequency",
      "expected a number from 0"},
+    {"a shake past the screen", R"({"type": "CameraFollow", "shakeMaxOffset": 6})", "/shakeMaxOffset",
+     "expected a number from 0 to 5"},
+    {"a shake that never dies", R"({"type": "CameraFollow", "shakeDecay": 0})", "/shakeDecay",
+     "expected a number above 0, up to 1000"},
 };
 
 class ControlRanges : public ::testing::TestWithParam<FieldRangeCase> {};

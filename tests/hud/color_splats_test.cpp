@@ -1,6 +1,7 @@
 // Colour splats: weapon hits of others on living fighters burst in the hit limb's colour (bullets add an
 // impact burst along the hit), both bursts single instances that each hit moves; landing particles
-// stamp splats in the burst's colour.
+// stamp splats in the burst's colour, lying flat along the surface they hit and riding on it, that fade
+// out and go.
 
 #include <cmath>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "engine/render/particle_system.h"
 #include "engine/render/sprite_renderer.h"
 #include "hud/color_splat_particles.h"
+#include "hud/color_splat_stain.h"
 #include "hud/color_splat_system.h"
 
 namespace fftest {
@@ -179,6 +181,140 @@ TEST_F(HudColorSplats, TheShippedBurstLeavesSplatsWhereItsParticlesLand) {
     if (sprite->entity().name() == "ColorSplat") {
       EXPECT_EQ(sprite->color.b, LIMB_COLOUR.b);
     }
+}
+
+/// A burst that stamps the shipped splat, and what its particles land on.
+class StainScene : public SplatScene {
+ public:
+  StainScene() {
+    eng::Entity& burstEntity = make("Burst");
+    particles = &burstEntity.add<eng::ParticleSystem>();
+    particles->playOnAwake = false;
+    particles->startColor = LIMB_COLOUR;
+    stamper = &burstEntity.add<ff::ColorSplatParticles>();
+    stamper->colorSplatPrefab.tpl = world.resources().loadTemplate("HUD/ColorSplat");
+    surface = &make("Surface", {1.0f, 0.0f});
+  }
+  /// One drop landing at `at` on the surface, whose normal there is `normal`, moving at `velocity`.
+  ff::ColorSplatStain* land(eng::Vec2 at, eng::Vec2 normal, eng::Vec2 velocity = {}) {
+    eng::ParticleCollision collision;
+    collision.system = particles;
+    collision.other = surface;
+    collision.hits.push_back({nullptr, at, normal, velocity});
+    stamper->onParticleCollision(collision);
+    const auto& children = surface->transform().children();
+    return children.empty() ? nullptr : children.back()->entity().get<ff::ColorSplatStain>();
+  }
+  /// The stain's outline as drawn: its extent along its own x axis and across it.
+  static eng::Vec2 drawnExtent(const ff::ColorSplatStain& stain) {
+    eng::DrawList list;
+    stain.draw(list);
+    if (list.commands().size() != 1) return {};
+    const eng::Transform& t = stain.transform();
+    float along = 0.0f, across = 0.0f;
+    for (eng::Vec2 p : list.commands()[0].points) {
+      const eng::Vec2 d = p - t.position().xy();
+      along = std::max(along, std::abs(eng::dot(d, t.right())));
+      across = std::max(across, std::abs(eng::dot(d, t.up())));
+    }
+    return {along * 2.0f, across * 2.0f};
+  }
+
+  eng::ParticleSystem* particles = nullptr;
+  ff::ColorSplatParticles* stamper = nullptr;
+  eng::Entity* surface = nullptr;
+};
+
+class HudColorStains : public ::testing::Test, public StainScene {};
+
+TEST_F(HudColorStains, StainsLieFlatAlongTheSurfaceTheyHitAndRideOnIt) {
+  const float r = std::sqrt(0.5f);
+  struct Case {
+    const char* name;
+    eng::Vec2 normal;
+  };
+  const Case cases[] = {{"a floor", {0.0f, 1.0f}},
+                        {"a wall facing right", {1.0f, 0.0f}},
+                        {"a ceiling", {0.0f, -1.0f}},
+                        {"a slope", {-r, r}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ff::ColorSplatStain* stain = land({1.0f, 0.5f}, c.normal);
+    ASSERT_NE(stain, nullptr);
+    const eng::Transform& t = stain->transform();
+    EXPECT_NEAR(eng::dot(t.up(), c.normal), 1.0f, 1e-4f) << "its y axis is the surface's normal";
+    EXPECT_NEAR(eng::dot(t.right(), c.normal), 0.0f, 1e-4f) << "its x axis lies along the surface";
+    EXPECT_NEAR((t.position().xy() - eng::Vec2{1.0f, 0.5f}).length(), 0.0f, 1e-4f);
+    EXPECT_EQ(stain->color.b, LIMB_COLOUR.b);
+    const eng::Vec2 extent = drawnExtent(*stain);
+    EXPECT_GT(extent.x, extent.y * 1.5f) << "flat, not a bead";
+  }
+  // A drop that lands sliding smears further along the surface.
+  const float still = drawnExtent(*land({3.0f, 0.5f}, {0.0f, 1.0f}, {0.0f, -4.0f})).x;
+  const float sliding = drawnExtent(*land({3.0f, 0.5f}, {0.0f, 1.0f}, {6.0f, -4.0f})).x;
+  EXPECT_GT(sliding, still * 1.5f);
+
+  // By the end of a ledge a sliding drop's smear stops at the edge instead of reaching into the air.
+  eng::Entity& ledge = make("Ledge", {10.0f, 0.0f});
+  auto& box = ledge.add<eng::BoxCollider>();
+  box.setSize({2.0f, 1.0f});
+  step();
+  eng::ParticleCollision byTheEdge;
+  byTheEdge.system = particles;
+  byTheEdge.other = &ledge;
+  byTheEdge.hits.push_back({&box, {10.95f, 0.5f}, {0.0f, 1.0f}, {8.0f, -4.0f}});
+  stamper->onParticleCollision(byTheEdge);
+  ASSERT_EQ(ledge.transform().children().size(), 1u);
+  const auto* edgeStain = ledge.transform().children()[0]->entity().get<ff::ColorSplatStain>();
+  EXPECT_LE(edgeStain->transform().position().x + edgeStain->size.x * 0.5f, 11.0f + 1e-4f);
+
+  // What they landed on carries them and takes them along when it goes.
+  ff::ColorSplatStain* riding = land({1.0f, 0.5f}, {0.0f, 1.0f});
+  eng::Ref<eng::Entity> ridingRef(&riding->entity());
+  surface->transform().setPosition({4.0f, 2.0f, 0.0f});
+  EXPECT_NEAR(riding->transform().position().x, 4.0f, 1e-4f);
+  EXPECT_NEAR(riding->transform().position().y, 2.5f, 1e-4f);
+  const int before = stamper->splatCount();
+  world.destroy(*surface);
+  step();
+  EXPECT_FALSE(ridingRef);
+  EXPECT_GT(before, 0);
+}
+
+TEST_F(HudColorStains, StainsFadeOverTheirLastSecondsAndThenGo) {
+  ff::ColorSplatStain* stain = land({1.0f, 0.5f}, {0.0f, 1.0f});
+  ASSERT_NE(stain, nullptr);
+  eng::Ref<eng::Entity> ref(&stain->entity());
+  ASSERT_GT(stain->fadeTime, 0.0f);
+  ASSERT_GT(stain->lifetime, stain->fadeTime);
+  const double born = world.clock().preciseTime();
+  const auto drawnAlpha = [&] {
+    eng::DrawList list;
+    stain->draw(list);
+    return list.commands().empty() ? 0.0f : list.commands()[0].color.a;
+  };
+  struct Moment {
+    float beforeTheEnd;
+    float opacity;
+  };
+  const Moment moments[] = {{stain->lifetime, 1.0f},
+                            {stain->fadeTime, 1.0f},
+                            {stain->fadeTime * 0.5f, 0.5f},
+                            {stain->fadeTime * 0.25f, 0.25f},
+                            {0.0f, 0.0f}};
+  for (const Moment& m : moments) {
+    SCOPED_TRACE(m.beforeTheEnd);
+    EXPECT_NEAR(stain->opacity(born + stain->lifetime - m.beforeTheEnd), m.opacity, 1e-4f);
+  }
+  EXPECT_FLOAT_EQ(drawnAlpha(), LIMB_COLOUR.a);
+
+  world.clock().setFixedDeltaTime(0.1f);
+  while (world.clock().preciseTime() < born + stain->lifetime - stain->fadeTime * 0.5f) world.frame(0.1f);
+  EXPECT_NEAR(drawnAlpha(), 0.5f * LIMB_COLOUR.a, 0.05f);
+  EXPECT_EQ(stamper->splatCount(), 1);
+  while (world.clock().preciseTime() < born + stain->lifetime + 0.2) world.frame(0.1f);
+  EXPECT_FALSE(ref) << "faded and gone";
+  EXPECT_EQ(stamper->splatCount(), 0);
 }
 
 }  // namespace

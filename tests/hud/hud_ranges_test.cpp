@@ -20,6 +20,12 @@ const FieldRangeCase CASES[] = {
     {"no full hit points", R"({"type": "Health", "maxHealth": 0})", "/maxHealth", "expected an integer above 0"},
     {"hit points below zero load", R"({"type": "Health", "health": -20})", "", ""},
     {"counter stepping backwards", R"({"type": "NumberEffect", "step": -1})", "/step", "expected a number from 0"},
+    {"a stain of negative life", R"({"type": "ColorSplatStain", "lifetime": -2})", "/lifetime",
+     "expected a number from 0 to 600"},
+    {"a hit pause that hangs the game", R"({"type": "ImpactFeedback", "hitPauseSeconds": 3})", "/hitPauseSeconds",
+     "expected a number from 0 to 1"},
+    {"a hit pause speeding time up", R"({"type": "ImpactFeedback", "hitPauseTimeScale": 2})", "/hitPauseTimeScale",
+     "expected a number from 0 to 1"},
 };
 
 class HudRanges : public ::testing::TestWithParam<FieldRangeCase> {};

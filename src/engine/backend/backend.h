@@ -30,6 +30,12 @@ class Backend {
   virtual Result saveScreenshot(const std::string& file) = 0;
   /// Shows the drawn frame (a window backend may wait for the display here).
   virtual void present() = 0;
+  /// Drives the motors of gamepad `device` (strengths 0 to 1, seconds). False where there are none to
+  /// drive: no window, or a device without rumble.
+  virtual bool rumble(int device, float low, float high, float seconds) {
+    (void)device, (void)low, (void)high, (void)seconds;
+    return false;
+  }
   /// No window: runs use a fixed frame time.
   virtual bool isHeadless() const = 0;
 };

@@ -24,7 +24,16 @@ double nowSeconds() {
 }  // namespace
 
 Runner::Runner(World& world, Backend& backend, RunOptions options)
-    : world_(world), backend_(backend), options_(std::move(options)) {}
+    : world_(world), backend_(backend), options_(std::move(options)) {
+  if (Input* input = world_.findSystem<Input>())
+    input->setRumbleMotors([&backend](int device, float low, float high, float seconds) {
+      return backend.rumble(device, low, high, seconds);
+    });
+}
+
+Runner::~Runner() {
+  if (Input* input = world_.findSystem<Input>()) input->setRumbleMotors({});
+}
 
 float Runner::frameTime() {
   if (options_.fixedFrameTime) {

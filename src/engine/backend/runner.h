@@ -68,7 +68,12 @@ struct RunResult {
 
 class Runner {
  public:
+  /// Hands the backend's gamepad motors to the world's input for as long as the runner lives (the
+  /// world must outlive it).
   Runner(World& world, Backend& backend, RunOptions options = {});
+  ~Runner();
+  Runner(const Runner&) = delete;
+  Runner& operator=(const Runner&) = delete;
 
   /// Runs frames until a stop condition holds.
   RunResult run();
@@ -89,7 +94,7 @@ class Runner {
   RunOptions options_;
   std::vector<InputEvent> events_;
   std::uint64_t frames_ = 0;
-  double lastTick_ = -1.0;  // seconds of a steady clock at the previous frame
+  double lastTick_ = -1.0;   // seconds of a steady clock at the previous frame
   double paceStart_ = -1.0;  // seconds of a steady clock at the first paced frame
   double paceTime_ = 0.0;    // game time handed out since then, seconds
   bool stopRequested_ = false;

@@ -1,6 +1,7 @@
 #include "engine/input/input.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/data_number.h"
 #include "engine/core/log.h"
@@ -106,6 +107,22 @@ std::vector<int> Input::gamepads() const {
   for (const GamepadState& g : state_.gamepads())
     if (g.connected) out.push_back(g.device);
   return out;
+}
+
+bool Input::rumble(int device, float low, float high, float seconds) {
+  const auto unit = [](float v) { return std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f); };
+  low = unit(low);
+  high = unit(high);
+  seconds = std::isnan(seconds) ? 0.0f : std::clamp(seconds, 0.0f, MAX_RUMBLE_SECONDS);
+  if (!motors_ || seconds <= 0.0f || (low <= 0.0f && high <= 0.0f) || !gamepadConnected(device)) return false;
+  return motors_(device, low, high, seconds);
+}
+
+int Input::rumbleAll(float low, float high, float seconds) {
+  if (!motors_) return 0;
+  int rumbled = 0;
+  for (int device : gamepads()) rumbled += rumble(device, low, high, seconds) ? 1 : 0;
+  return rumbled;
 }
 
 bool Input::gamepadConnected(int device) const {

@@ -9,8 +9,10 @@
 // Everything here is for the main thread.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/world_system.h"
@@ -20,6 +22,13 @@
 #include "engine/input/scripted_input.h"
 
 namespace eng {
+
+/// Longest rumble one call asks for, seconds: a jolt, not a buzz that outlives its cause.
+inline constexpr float MAX_RUMBLE_SECONDS = 2.0f;
+
+/// What drives a gamepad's motors: device id, low- and high-frequency strength (0 to 1), seconds. True
+/// when the device rumbled; a device without motors answers false.
+using RumbleMotors = std::function<bool(int device, float low, float high, float seconds)>;
 
 /// One pointer as user interfaces see it: the mouse (id 0, its left button) or one touch (id 1, 2, ...).
 struct PointerState {
@@ -83,6 +92,16 @@ class Input : public WorldSystem {
   /// Raw axis value: sticks in [-1, 1] as devices report them (y down), triggers in [0, 1].
   float gamepadAxis(int device, GamepadAxis a) const;
 
+  /// Shakes a gamepad's motors: `low` and `high` are the strengths (0 to 1) of its low- and
+  /// high-frequency motors for `seconds`. Out-of-range values are clamped, NaN reads as 0. Returns
+  /// false, doing nothing, without motors to drive (headless, no window, a device without rumble, an
+  /// unknown device) or with nothing to feel (both strengths or the time 0).
+  bool rumble(int device, float low, float high, float seconds);
+  /// The same on every connected gamepad; returns how many rumbled.
+  int rumbleAll(float low, float high, float seconds);
+  /// Installed by the window backend that owns the devices; an empty function removes it.
+  void setRumbleMotors(RumbleMotors motors) { motors_ = std::move(motors); }
+
   /// The window asked to close (Quit event) or the game asked to end (requestQuit) at some point.
   bool quitRequested() const { return quit_ || state_.quitRequested(); }
   /// The game asks to end, as closing the window does: the runner stops after the current frame.
@@ -131,6 +150,7 @@ class Input : public WorldSystem {
   ActionSet actions_;
   std::vector<ActionSet*> sets_;
   std::optional<ScriptedInput> script_;
+  RumbleMotors motors_;
   std::uint64_t frame_ = 0;
   bool direct_ = true;
   bool quit_ = false;

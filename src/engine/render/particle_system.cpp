@@ -13,6 +13,9 @@ namespace eng {
 
 namespace {
 
+/// Largest growth of a particle over its life: a puff may spread a lot, not without bound.
+constexpr double MAX_END_SIZE_SCALE = 100.0;
+
 const ComponentRegistration<ParticleSystem> registration("ParticleSystem", [](TypeBuilder<ParticleSystem>& type) {
   type.field("startColor", &ParticleSystem::startColor)
       .field("startSize", &ParticleSystem::startSize)
@@ -29,6 +32,7 @@ const ComponentRegistration<ParticleSystem> registration("ParticleSystem", [](Ty
       .field("maxParticles", &ParticleSystem::maxParticles, Range::between(0, MAX_PARTICLES))
       .field("gravityModifier", &ParticleSystem::gravityModifier)
       .field("fadeOut", &ParticleSystem::fadeOut)
+      .field("endSizeScale", &ParticleSystem::endSizeScale, Range::between(0.0, MAX_END_SIZE_SCALE))
       .field("sortingOrder", &ParticleSystem::sortingOrder)
       .field("collision", &ParticleSystem::collision)
       .field("collisionMask", &ParticleSystem::collisionMask)
@@ -171,9 +175,11 @@ void ParticleSystem::report(const std::vector<ParticleCollision>& hits) {
 
 void ParticleSystem::draw(DrawList& list) const {
   for (const Particle& p : particles_) {
+    const float t = std::clamp(p.age / p.lifetime, 0.0f, 1.0f);
     Color c = p.color;
-    if (fadeOut) c.a *= std::clamp(1.0f - p.age / p.lifetime, 0.0f, 1.0f);
-    list.circle(DrawSpace::World, p.position, p.size * 0.5f, c, sortingOrder);
+    if (fadeOut) c.a *= 1.0f - t;
+    const float size = p.size * (1.0f + (endSizeScale - 1.0f) * t);
+    list.circle(DrawSpace::World, p.position, size * 0.5f, c, sortingOrder);
   }
 }
 

@@ -61,6 +61,9 @@ class ParticleSystem final : public Component, public Drawable {
   float gravityModifier = 0.0f;
   /// Alpha falls linearly to 0 over each particle's life.
   bool fadeOut = false;
+  /// Size at the end of a particle's life as a multiple of its start size, reached linearly (a puff of
+  /// smoke that spreads: above 1; a spark that dwindles: below 1). Applied when drawn.
+  float endSizeScale = 1.0f;
   int sortingOrder = 0;
 
   // Collision ------------------------------------------------------------------------------------

@@ -96,6 +96,7 @@ void RenderState::setScreenSize(Vec2 pixels) {
 
 const DrawList& RenderState::collect() {
   list_.clear();
+  beforeCollect.invoke();
   for (Drawable* d : world().findAll<Drawable>()) d->draw(list_);
   hooks_.invoke(list_);
   return list_;

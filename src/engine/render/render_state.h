@@ -57,6 +57,9 @@ class RenderState : public WorldSystem {
   const DrawList& collect();
   /// The list of the last collect().
   const DrawList& drawList() const { return list_; }
+  /// Raised at the start of each collect(), before anything draws: what places itself only for a
+  /// picture (a parallax layer) does it here, so that frames nobody draws pay nothing for it.
+  Event<> beforeCollect;
   /// Adds a producer of extra commands (a UI layer, debug drawing). Returns an id for removeDrawHook.
   int addDrawHook(std::function<void(DrawList&)> hook);
   void removeDrawHook(int id);

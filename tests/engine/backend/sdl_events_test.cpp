@@ -1,9 +1,14 @@
 // SDL events become engine input events: touches get pointer ids from 1 in pixels, the mouse is
-// pointer 0, touch-made mouse events are dropped, key repeats are ignored, wheel steps count up.
+// pointer 0, touch-made mouse events are dropped, key repeats are ignored, wheel steps count up. An
+// added controller is opened and its motors answer rumble; one without motors answers no, and nothing
+// happens.
 
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <vector>
 
 #include "engine/backend/sdl/sdl_events.h"
 
@@ -103,6 +108,63 @@ TEST_F(EventTranslation, WheelStepsArePositiveUpWhicheverWayTheDeviceIsFlipped) 
   EXPECT_FLOAT_EQ(out[0].value, 2.0f);
   EXPECT_EQ(out[1].kind, Kind::MouseWheel);
   EXPECT_FLOAT_EQ(out[1].value, -1.0f);
+}
+
+/// What a virtual controller's motors were last asked for.
+struct Motors {
+  int calls = 0;
+  Uint16 low = 0;
+  Uint16 high = 0;
+};
+
+int recordRumble(void* userdata, Uint16 low, Uint16 high) {
+  auto* motors = static_cast<Motors*>(userdata);
+  ++motors->calls;
+  motors->low = low;
+  motors->high = high;
+  return 0;
+}
+
+TEST(ControllerRumble, DrivesTheMotorsOfAControllerThatHasThemAndNothingElse) {
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
+  struct Case {
+    const char* name;
+    bool motors;
+  };
+  for (const Case& c : {Case{"with motors", true}, Case{"without motors", false}}) {
+    SCOPED_TRACE(c.name);
+    Motors motors;
+    int index = -1;
+    {
+      eng::SdlEventTranslator translator;
+      SDL_VirtualJoystickDesc desc{};
+      desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+      desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+      desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+      desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+      desc.name = "test pad";
+      desc.userdata = &motors;
+      if (c.motors) desc.Rumble = recordRumble;
+      index = SDL_JoystickAttachVirtualEx(&desc);
+      ASSERT_GE(index, 0) << SDL_GetError();
+      std::vector<InputEvent> out;
+      translator.pollAll({1.0f, 1.0f}, {800.0f, 600.0f}, out);
+      auto added =
+          std::find_if(out.begin(), out.end(), [](const InputEvent& e) { return e.kind == Kind::GamepadAdded; });
+      ASSERT_NE(added, out.end());
+      EXPECT_EQ(translator.rumble(added->device, 1.0f, 0.5f, 0.2f), c.motors);
+      EXPECT_EQ(motors.calls, c.motors ? 1 : 0);
+      if (c.motors) {
+        EXPECT_EQ(motors.low, 65535);
+        EXPECT_EQ(motors.high, 32767);
+      }
+      EXPECT_FALSE(translator.rumble(added->device + 1000, 1.0f, 1.0f, 0.2f)) << "no such controller";
+    }
+    SDL_JoystickDetachVirtual(index);
+    SDL_PumpEvents();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  }
+  SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
 
 }  // namespace

@@ -1,7 +1,11 @@
 // The per-frame picture: edges last exactly one frame, stay the same through every call of that frame,
-// and touches, mouse and gamepads keep their own state.
+// and touches, mouse and gamepads keep their own state. Rumble reaches the motors of connected gamepads
+// only, bounded, and does nothing where there are no motors.
 
 #include <gtest/gtest.h>
+
+#include <limits>
+#include <vector>
 
 #include "engine/core/world.h"
 #include "engine/input/control_names.h"
@@ -202,6 +206,65 @@ TEST_F(InputFrames, GamepadsKeepTheirOwnButtonsAndForgetEverythingWhenRemoved) {
   frame();
   EXPECT_EQ(input.gamepads(), (std::vector<int>{3}));
   EXPECT_TRUE(input.state().gamepadsRemoved().empty());
+}
+
+TEST_F(InputFrames, WithoutMotorsRumbleDoesNothing) {
+  input.feed(pad(Kind::GamepadAdded, 3));
+  frame();
+  EXPECT_FALSE(input.rumble(3, 1.0f, 1.0f, 0.5f)) << "headless, or no window: nothing to drive";
+  EXPECT_EQ(input.rumbleAll(1.0f, 1.0f, 0.5f), 0);
+}
+
+TEST_F(InputFrames, RumbleReachesConnectedGamepadsOnlyAndIsBounded) {
+  struct Call {
+    int device;
+    float low, high, seconds;
+  };
+  std::vector<Call> calls;
+  bool hasMotors = true;
+  input.setRumbleMotors([&](int device, float low, float high, float seconds) {
+    calls.push_back({device, low, high, seconds});
+    return hasMotors;
+  });
+  input.feed(pad(Kind::GamepadAdded, 3));
+  input.feed(pad(Kind::GamepadAdded, 5));
+  frame();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    const char* name;
+    int device;
+    float low, high, seconds;
+    bool called;
+    Call sent;
+  };
+  const Case cases[] = {
+      {"as asked", 3, 0.4f, 0.7f, 0.2f, true, {3, 0.4f, 0.7f, 0.2f}},
+      {"clamped", 5, 3.0f, -1.0f, 99.0f, true, {5, 1.0f, 0.0f, eng::MAX_RUMBLE_SECONDS}},
+      {"NaN reads as nothing", 3, nan, 0.5f, 0.1f, true, {3, 0.0f, 0.5f, 0.1f}},
+      {"nothing to feel", 3, 0.0f, 0.0f, 0.3f, false, {}},
+      {"no time", 3, 1.0f, 1.0f, 0.0f, false, {}},
+      {"an unknown device", 9, 1.0f, 1.0f, 0.3f, false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    calls.clear();
+    EXPECT_EQ(input.rumble(c.device, c.low, c.high, c.seconds), c.called);
+    ASSERT_EQ(calls.size(), c.called ? 1u : 0u);
+    if (!c.called) continue;
+    EXPECT_EQ(calls[0].device, c.sent.device);
+    EXPECT_FLOAT_EQ(calls[0].low, c.sent.low);
+    EXPECT_FLOAT_EQ(calls[0].high, c.sent.high);
+    EXPECT_FLOAT_EQ(calls[0].seconds, c.sent.seconds);
+  }
+  calls.clear();
+  EXPECT_EQ(input.rumbleAll(0.5f, 0.5f, 0.1f), 2);
+  EXPECT_EQ(calls.size(), 2u);
+  // A device without rumble answers false and nothing else happens.
+  hasMotors = false;
+  EXPECT_FALSE(input.rumble(3, 0.5f, 0.5f, 0.1f));
+  EXPECT_EQ(input.rumbleAll(0.5f, 0.5f, 0.1f), 0);
+  input.setRumbleMotors({});
+  EXPECT_FALSE(input.rumble(3, 0.5f, 0.5f, 0.1f));
 }
 
 TEST_F(InputFrames, SwitchedOffDirectQueriesSayWhy) {

@@ -133,6 +133,14 @@ TEST_F(Particles, PlayOnAwakeRunsFromTheWorldFrameAndDrawsCircles) {
   EXPECT_EQ(cmds[0].kind, eng::DrawCommand::Kind::Circle);
   EXPECT_FLOAT_EQ(cmds[0].radius, 0.25f);
   EXPECT_NEAR(cmds[0].color.a, 0.75f, 1e-4f) << "a quarter of its life gone";
+
+  // Spreading puffs and dwindling sparks: the size moves linearly toward its end multiple.
+  for (float endScale : {3.0f, 0.2f}) {
+    SCOPED_TRACE(endScale);
+    ps.endSizeScale = endScale;
+    const auto& grown = world.render().collect().commands();
+    EXPECT_FLOAT_EQ(grown[0].radius, 0.25f * (1.0f + (endScale - 1.0f) * 0.25f));
+  }
 }
 
 std::vector<Vec2> runBurst(std::uint64_t seed) {

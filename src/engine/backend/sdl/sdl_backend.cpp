@@ -88,6 +88,10 @@ Result SdlBackend::saveScreenshot(const std::string& file) { return impl_->canva
 
 void SdlBackend::present() { SDL_RenderPresent(impl_->renderer); }
 
+bool SdlBackend::rumble(int device, float low, float high, float seconds) {
+  return impl_->events->rumble(device, low, high, seconds);
+}
+
 bool SdlBackend::vsynced() const { return impl_->vsync; }
 
 std::string SdlBackend::rendererName() const {

@@ -36,6 +36,7 @@ class SdlBackend : public Backend {
   Result saveScreenshot(const std::string& file) override;
   void present() override;
   bool isHeadless() const override { return false; }
+  bool rumble(int device, float low, float high, float seconds) override;
 
   /// True when the renderer waits for the display at present.
   bool vsynced() const;

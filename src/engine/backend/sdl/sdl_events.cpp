@@ -112,6 +112,15 @@ SdlEventTranslator::~SdlEventTranslator() {
   for (auto& [id, controller] : controllers_) SDL_GameControllerClose(controller);
 }
 
+bool SdlEventTranslator::rumble(int device, float low, float high, float seconds) {
+  auto it = controllers_.find(device);
+  if (it == controllers_.end()) return false;
+  const auto motor = [](float v) { return static_cast<Uint16>(std::clamp(v, 0.0f, 1.0f) * 65535.0f); };
+  const auto ms = static_cast<Uint32>(std::clamp(seconds, 0.0f, 60.0f) * 1000.0f);
+  // SDL answers -1 for a controller without rumble: nothing happens, as intended.
+  return SDL_GameControllerRumble(it->second, motor(low), motor(high), ms) == 0;
+}
+
 int SdlEventTranslator::fingerPointer(std::int64_t touch, std::int64_t finger, bool allocate) {
   auto key = std::make_pair(touch, finger);
   auto it = fingers_.find(key);

@@ -28,6 +28,10 @@ class SdlEventTranslator {
   /// Drains SDL's queue through translate.
   void pollAll(Vec2 pixelsPerPoint, Vec2 outputSize, std::vector<InputEvent>& out);
 
+  /// Drives an open controller's motors (strengths 0 to 1, seconds); false for a controller that has
+  /// none or is not open.
+  bool rumble(int device, float low, float high, float seconds);
+
   int openControllerCount() const { return static_cast<int>(controllers_.size()); }
 
  private:
