@@ -1,6 +1,7 @@
-// Projectiles: what a contact does (nothing on another projectile or on the shooter; a killer's record
-// and online kill coins on a fighter at zero hit points; an explosion with twice the damage), and that a
-// projectile which never touches anything is removed once it leaves the arena or outlives its lifetime.
+// Projectiles: what a contact does (nothing on another projectile or on the shooter; a killer's record,
+// and no coins, on a fighter at zero hit points; an explosion with twice the damage), that a projectile
+// which never touches anything is removed once it leaves the arena or outlives its lifetime, and that
+// the arena's bounds of the shipped projectiles lie past its walls.
 
 #include <string>
 
@@ -78,7 +79,8 @@ TEST_F(CombatProjectile, ContactExplodesWithTwiceTheDamageAndThenTheProjectileGo
   EXPECT_EQ(victim.health->health, 200 - 14);
 }
 
-TEST_F(CombatProjectile, AHitOnAFighterAtZeroRecordsTheKillerAndPaysOnlyTheOnlineOwner) {
+TEST_F(CombatProjectile, AHitOnAFighterAtZeroRecordsTheKillerAndPaysNoCoinsOfItsOwn) {
+  // Kill coins are paid once per death by the death handling; a shot into a body at zero pays nothing.
   struct Case {
     const char* name;
     bool online;
@@ -88,7 +90,7 @@ TEST_F(CombatProjectile, AHitOnAFighterAtZeroRecordsTheKillerAndPaysOnlyTheOnlin
   };
   const Case cases[] = {
       {"offline", false, 0, false, 0},
-      {"online, our projectile", true, 1, false, ff::GameConstant::KILL_MAN_COIN},
+      {"online, our projectile", true, 1, false, 0},
       {"online, another participant's projectile", true, 2, false, 0},
       {"online, an ownerless pellet", true, 1, true, 0},
   };
@@ -116,8 +118,8 @@ TEST_F(CombatProjectile, AProjectileThatTouchesNothingGoesOnceOutOfTheArenaOrToo
     float goneWithin;  // seconds
   };
   const Case cases[] = {
-      {"past the right edge", {21.5f, 5.0f}, {20.0f, 0.0f}, 10.0f, 0.1f},
-      {"past the left edge", {-21.5f, 5.0f}, {-20.0f, 0.0f}, 10.0f, 0.1f},
+      {"past the right edge", {27.5f, 5.0f}, {20.0f, 0.0f}, 10.0f, 0.1f},
+      {"past the left edge", {-27.5f, 5.0f}, {-20.0f, 0.0f}, 10.0f, 0.1f},
       {"below the floor bound", {0.0f, -19.5f}, {0.0f, -20.0f}, 10.0f, 0.1f},
       {"resting in the air", {0.0f, 5.0f}, {}, 0.3f, 0.35f},
   };

@@ -12,6 +12,7 @@
 #include "../control/control_fixture.h"
 #include "combat/health.h"
 #include "combat/health_system.h"
+#include "combat/spawn_protection.h"
 #include "engine/assets/resources.h"
 #include "engine/assets/scenes.h"
 #include "engine/input/control_names.h"
@@ -307,7 +308,7 @@ TEST_F(LocalSandbox, TheKeyboardJoinsWithEnterAndWalksItsOwnFighter) {
 TEST_F(LocalSandbox, ADeadPlayerIsRemovedTwoSecondsAfterItsDeathAndItsPadMayJoinAgain) {
   eng::Ref<eng::PlayerActions> player(joinPad(3));
   ASSERT_TRUE(player);
-  run(0.5f);
+  run(ff::SPAWN_PROTECTION_SECONDS + 0.1f);  // a newcomer takes no damage at first
   eng::Entity* spear = world.findByName("Arena/Spear2");
   ASSERT_NE(spear, nullptr);
   ff::RagdollCreature* creature = player->entity().get<ff::RagdollCreature>();

@@ -1,0 +1,66 @@
+#pragma once
+// Where a fighter starts and how it is brought into a match, one rule for every way a fighter appears:
+// the offline start, a computer fighter brought back, the online spawner and a local player joining.
+// A point is free when it stands at least SPAWN_ENEMY_CLEARANCE from every living enemy and
+// SPAWN_ALLY_CLEARANCE from every living ally; a fighter takes a free point drawn uniformly, and when
+// none is free, the point whose nearest fighter (less that fighter's clearance) is farthest.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/core/ref.h"
+
+namespace eng {
+class Entity;
+class Random;
+class World;
+}  // namespace eng
+
+namespace ff {
+
+class RagdollCreature;
+
+/// World units a fighter starts from every living enemy: out of reach of a sword or a burst in the
+/// first seconds.
+inline constexpr float SPAWN_ENEMY_CLEARANCE = 6.0f;
+/// World units a fighter starts from every living ally, so that two bodies never start inside each other.
+inline constexpr float SPAWN_ALLY_CLEARANCE = 1.5f;
+
+/// A living fighter as the spawn rule sees it: where its centre stands and how far a newcomer keeps off.
+struct SpawnNeighbour {
+  eng::Vec2 at;
+  float clearance = SPAWN_ENEMY_CLEARANCE;
+};
+
+/// The index of the point the rule picks among `points`: uniform among the free ones (each neighbour
+/// at least its clearance away), else the first of the largest margin. Nothing when `points` is empty.
+std::optional<std::size_t> pickSpawnIndex(const std::vector<eng::Vec2>& points,
+                                          const std::vector<SpawnNeighbour>& neighbours, eng::Random& random);
+
+/// Two fighters are enemies unless both are computer-controlled.
+bool spawnEnemies(bool computerFighter, const RagdollCreature& other);
+
+/// The living fighters of `world` (not dead) as neighbours of a newcomer that is `computerFighter`;
+/// `self`, the newcomer when it already exists, is left out.
+std::vector<SpawnNeighbour> spawnNeighbours(eng::World& world, bool computerFighter,
+                                            const RagdollCreature* self = nullptr);
+
+/// The spawn point the rule picks among the first `limit` set entries of `points` for a newcomer that
+/// is `computerFighter` (`self` when it exists already); nullptr when there is none.
+eng::Entity* pickSpawnPoint(eng::World& world, const std::vector<eng::Ref<eng::Entity>>& points,
+                            bool computerFighter, std::size_t limit = SIZE_MAX, const RagdollCreature* self = nullptr);
+
+/// Makes a fighter's root at a world position (a template copy here, or a networked spawn).
+using FighterMaker = std::function<eng::Entity*(eng::Vec2 at)>;
+
+/// Brings a fighter into the match: picks its point among the first `limit` of `points`, makes it there
+/// with `make`, and gives a computer fighter `name`. Returns its root, or nullptr when there is no point
+/// or nothing was made.
+eng::Entity* spawnFighter(eng::World& world, const std::vector<eng::Ref<eng::Entity>>& points, bool computerFighter,
+                          const FighterMaker& make, const std::string& name = {}, std::size_t limit = SIZE_MAX);
+
+}  // namespace ff
