@@ -2,6 +2,7 @@
 
 #include "combat/fighter_spawn.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "body/ragdoll_creature.h"
@@ -15,10 +16,17 @@ namespace ff {
 
 namespace {
 
-/// How far the nearest neighbour stands beyond its clearance; negative when the point is not free.
-float margin(eng::Vec2 point, const std::vector<SpawnNeighbour>& neighbours) {
+bool isFree(eng::Vec2 point, const std::vector<SpawnNeighbour>& neighbours) {
+  for (const SpawnNeighbour& n : neighbours)
+    if ((n.at - point).length() < (n.enemy ? SPAWN_ENEMY_CLEARANCE : SPAWN_ALLY_CLEARANCE)) return false;
+  return true;
+}
+
+/// The distance to the nearest neighbour of one kind; infinite when there is none.
+float nearest(eng::Vec2 point, const std::vector<SpawnNeighbour>& neighbours, bool enemies) {
   float least = std::numeric_limits<float>::infinity();
-  for (const SpawnNeighbour& n : neighbours) least = std::min(least, (n.at - point).length() - n.clearance);
+  for (const SpawnNeighbour& n : neighbours)
+    if (n.enemy == enemies) least = std::min(least, (n.at - point).length());
   return least;
 }
 
@@ -33,18 +41,20 @@ std::optional<std::size_t> pickSpawnIndex(const std::vector<eng::Vec2>& points,
                                           const std::vector<SpawnNeighbour>& neighbours, eng::Random& random) {
   if (points.empty()) return std::nullopt;
   std::vector<std::size_t> free;
+  for (std::size_t i = 0; i < points.size(); ++i)
+    if (isFree(points[i], neighbours)) free.push_back(i);
+  if (!free.empty()) return free[static_cast<std::size_t>(random.range(0, static_cast<int>(free.size())))];
+  const bool anyEnemy = std::any_of(neighbours.begin(), neighbours.end(), [](const SpawnNeighbour& n) { return n.enemy; });
   std::size_t best = 0;
-  float bestMargin = -std::numeric_limits<float>::infinity();
+  float farthest = -1.0f;
   for (std::size_t i = 0; i < points.size(); ++i) {
-    const float m = margin(points[i], neighbours);
-    if (m >= 0.0f) free.push_back(i);
-    if (m > bestMargin) {
-      bestMargin = m;
+    const float d = nearest(points[i], neighbours, anyEnemy);
+    if (d > farthest) {
+      farthest = d;
       best = i;
     }
   }
-  if (free.empty()) return best;
-  return free[static_cast<std::size_t>(random.range(0, static_cast<int>(free.size())))];
+  return best;
 }
 
 bool spawnEnemies(bool computerFighter, const RagdollCreature& other) { return !(computerFighter && other.aiCont); }
@@ -53,8 +63,7 @@ std::vector<SpawnNeighbour> spawnNeighbours(eng::World& world, bool computerFigh
   std::vector<SpawnNeighbour> out;
   for (const RagdollCreature* other : world.findAll<RagdollCreature>()) {
     if (other == self || other->isDead) continue;
-    out.push_back({standsAt(*other),
-                   spawnEnemies(computerFighter, *other) ? SPAWN_ENEMY_CLEARANCE : SPAWN_ALLY_CLEARANCE});
+    out.push_back({standsAt(*other), spawnEnemies(computerFighter, *other)});
   }
   return out;
 }

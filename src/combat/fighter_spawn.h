@@ -3,7 +3,8 @@
 // the offline start, a computer fighter brought back, the online spawner and a local player joining.
 // A point is free when it stands at least SPAWN_ENEMY_CLEARANCE from every living enemy and
 // SPAWN_ALLY_CLEARANCE from every living ally; a fighter takes a free point drawn uniformly, and when
-// none is free, the point whose nearest fighter (less that fighter's clearance) is farthest.
+// none is free, the point whose nearest living enemy is farthest (so a point at least
+// SPAWN_MIN_ENEMY_DISTANCE away is taken whenever there is one).
 
 #include <cstdint>
 #include <functional>
@@ -24,20 +25,24 @@ namespace ff {
 
 class RagdollCreature;
 
-/// World units a fighter starts from every living enemy: out of reach of a sword or a burst in the
-/// first seconds.
-inline constexpr float SPAWN_ENEMY_CLEARANCE = 6.0f;
+/// World units no fighter should start within of an enemy: out of reach of a sword or a burst.
+inline constexpr float SPAWN_MIN_ENEMY_DISTANCE = 6.0f;
+/// World units a free point stands from every living enemy: a fighter running at another covers about
+/// 2 u in the first quarter second, so a start this far apart is still beyond SPAWN_MIN_ENEMY_DISTANCE.
+inline constexpr float SPAWN_ENEMY_CLEARANCE = 9.0f;
 /// World units a fighter starts from every living ally, so that two bodies never start inside each other.
 inline constexpr float SPAWN_ALLY_CLEARANCE = 1.5f;
 
-/// A living fighter as the spawn rule sees it: where its centre stands and how far a newcomer keeps off.
+/// A living fighter as the spawn rule sees it: where its centre stands and whether it is the
+/// newcomer's enemy.
 struct SpawnNeighbour {
   eng::Vec2 at;
-  float clearance = SPAWN_ENEMY_CLEARANCE;
+  bool enemy = true;
 };
 
-/// The index of the point the rule picks among `points`: uniform among the free ones (each neighbour
-/// at least its clearance away), else the first of the largest margin. Nothing when `points` is empty.
+/// The index of the point the rule picks among `points`: uniform among the free ones, else the first
+/// of those whose nearest enemy (or, with no enemy, nearest ally) is farthest. Nothing when `points` is
+/// empty.
 std::optional<std::size_t> pickSpawnIndex(const std::vector<eng::Vec2>& points,
                                           const std::vector<SpawnNeighbour>& neighbours, eng::Random& random);
 
