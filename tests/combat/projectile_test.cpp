@@ -3,10 +3,14 @@
 // which never touches anything is removed once it leaves the arena or outlives its lifetime, and that
 // the arena's bounds of the shipped projectiles lie past its walls.
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "combat/bullet_explosion.h"
 #include "combat_fixture.h"
+#include "engine/assets/scenes.h"
+#include "engine/physics/collider.h"
 #include "platform/game_constant.h"
 
 namespace fftest {
@@ -137,19 +141,44 @@ TEST_F(CombatProjectile, AProjectileThatTouchesNothingGoesOnceOutOfTheArenaOrToo
 }
 
 TEST_F(CombatProjectile, AFiredBulletHitsAFighterAndGoes) {
-  Fighter victim = target("Victim", {6.0f, 7.0f});  // torso at (6, 10)
-  ff::Sniper& g = gun("HandGun", {0.0f, 10.0f});
-  std::vector<std::string> touched;
-  victim.torso->OnRagdollLimbCollisionEnter2D.addListener([&](ff::RagdollLimb&, const eng::Contact& contact) {
-    if (auto* weapon = contact.otherEntity->get<ff::IWeapon>())
-      touched.push_back(contact.otherEntity->name() + " of " + weapon->_GetParent()->name() + " for " +
-                        std::to_string(weapon->GetDamage()));
-  });
-  until(1.0f);
-  fire(g);
-  until(1.4f);
-  EXPECT_EQ(touched, (std::vector<std::string>{"Bullet of Hand for 3"}));
-  EXPECT_TRUE(projectiles().empty());
+  // Anywhere inside the arena's walls (at ±27.5), near them too.
+  for (float x : {6.0f, 25.0f, -25.0f}) {
+    SCOPED_TRACE(x);
+    ProjectileScene scene;
+    Fighter victim = scene.target("Victim", {x, 7.0f});  // torso at (x, 10)
+    const float side = x > 0.0f ? 1.0f : -1.0f;
+    ff::Sniper& g = scene.gun("HandGun", {x - 6.0f * side, 10.0f});
+    if (side < 0.0f) g.entity().transform().setLocalAngle(180.0f);
+    std::vector<std::string> touched;
+    victim.torso->OnRagdollLimbCollisionEnter2D.addListener([&](ff::RagdollLimb&, const eng::Contact& contact) {
+      if (auto* weapon = contact.otherEntity->get<ff::IWeapon>())
+        touched.push_back(contact.otherEntity->name() + " of " + weapon->_GetParent()->name() + " for " +
+                          std::to_string(weapon->GetDamage()));
+    });
+    scene.until(1.0f);
+    scene.fire(g);
+    scene.until(1.4f);
+    EXPECT_EQ(touched, (std::vector<std::string>{"Bullet of Hand for 3"}));
+    EXPECT_TRUE(scene.projectiles().empty());
+  }
+}
+
+TEST_F(CombatProjectile, TheShippedProjectilesLeaveOnlyPastTheArenasWalls) {
+  ASSERT_TRUE(world.scenes().loadSceneNow("MainGame_off"));
+  float wallOuter = 0.0f;
+  for (const char* wall : {"Arena/LeftWall", "Arena/RightWall"}) {
+    eng::Entity* e = world.findByName(wall);
+    ASSERT_NE(e, nullptr) << wall;
+    const eng::Collider* collider = e->get<eng::Collider>();
+    ASSERT_NE(collider, nullptr);
+    wallOuter = std::max({wallOuter, std::fabs(collider->bounds().min.x), std::fabs(collider->bounds().max.x)});
+  }
+  for (const char* path : {"Projectiles/Bullet", "Projectiles/Pellet", "Projectiles/Grenade", "Projectiles/Rocket"}) {
+    SCOPED_TRACE(path);
+    auto* b = spawn(path, {0.0f, 50.0f}).get<ff::SniperBullet>();
+    ASSERT_NE(b, nullptr);
+    EXPECT_GE(b->arenaEdge, wallOuter);
+  }
 }
 
 }  // namespace
