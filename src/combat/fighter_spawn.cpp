@@ -44,7 +44,8 @@ std::optional<std::size_t> pickSpawnIndex(const std::vector<eng::Vec2>& points,
   for (std::size_t i = 0; i < points.size(); ++i)
     if (isFree(points[i], neighbours)) free.push_back(i);
   if (!free.empty()) return free[static_cast<std::size_t>(random.range(0, static_cast<int>(free.size())))];
-  const bool anyEnemy = std::any_of(neighbours.begin(), neighbours.end(), [](const SpawnNeighbour& n) { return n.enemy; });
+  const bool anyEnemy =
+      std::any_of(neighbours.begin(), neighbours.end(), [](const SpawnNeighbour& n) { return n.enemy; });
   std::size_t best = 0;
   float farthest = -1.0f;
   for (std::size_t i = 0; i < points.size(); ++i) {
@@ -81,6 +82,11 @@ eng::Entity* pickSpawnPoint(eng::World& world, const std::vector<eng::Ref<eng::E
   std::optional<std::size_t> index =
       pickSpawnIndex(places, spawnNeighbours(world, computerFighter, self), world.random());
   return index ? entities[*index] : nullptr;
+}
+
+FighterMaker templateMaker(eng::World& world, const eng::TemplateRef& prefab) {
+  if (!prefab) return {};
+  return [&world, prefab](eng::Vec2 at) { return world.spawn(*prefab, {at.x, at.y, 0.0f}); };
 }
 
 eng::Entity* spawnFighter(eng::World& world, const std::vector<eng::Ref<eng::Entity>>& points, bool computerFighter,

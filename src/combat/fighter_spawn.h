@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/assets/template.h"
 #include "engine/core/math.h"
 #include "engine/core/ref.h"
 
@@ -56,11 +57,14 @@ std::vector<SpawnNeighbour> spawnNeighbours(eng::World& world, bool computerFigh
 
 /// The spawn point the rule picks among the first `limit` set entries of `points` for a newcomer that
 /// is `computerFighter` (`self` when it exists already); nullptr when there is none.
-eng::Entity* pickSpawnPoint(eng::World& world, const std::vector<eng::Ref<eng::Entity>>& points,
-                            bool computerFighter, std::size_t limit = SIZE_MAX, const RagdollCreature* self = nullptr);
+eng::Entity* pickSpawnPoint(eng::World& world, const std::vector<eng::Ref<eng::Entity>>& points, bool computerFighter,
+                            std::size_t limit = SIZE_MAX, const RagdollCreature* self = nullptr);
 
 /// Makes a fighter's root at a world position (a template copy here, or a networked spawn).
 using FighterMaker = std::function<eng::Entity*(eng::Vec2 at)>;
+
+/// Makes copies of `prefab` in `world` (an empty maker without a template).
+FighterMaker templateMaker(eng::World& world, const eng::TemplateRef& prefab);
 
 /// Brings a fighter into the match: picks its point among the first `limit` of `points`, makes it there
 /// with `make`, and gives a computer fighter `name`. Returns its root, or nullptr when there is no point

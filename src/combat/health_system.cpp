@@ -171,9 +171,7 @@ eng::Routine HealthSystem::Respawn(std::string name) {
   if (state && state->ended) co_return;
   MatchControls* match = MatchControls::Instance(world());
   if (!match || !match->aiPrefab) co_return;
-  const eng::TemplateRef prefab = match->aiPrefab;
-  const FighterMaker make = [this, prefab](eng::Vec2 at) { return world().spawn(*prefab, {at.x, at.y, 0.0f}); };
-  spawnFighter(world(), match->spPoints, true, make, name, RESPAWN_POINTS);
+  spawnFighter(world(), match->spPoints, true, templateMaker(world(), match->aiPrefab), name, RESPAWN_POINTS);
 }
 
 eng::Routine HealthSystem::DestroyObjCoroutine(eng::Ref<RagdollCreature> creature) {

@@ -14,15 +14,12 @@ namespace ff {
 
 namespace {
 
-const eng::ComponentRegistration<SpawnProtection> registration("SpawnProtection",
-                                                               [](eng::TypeBuilder<SpawnProtection>& type) {
-                                                                 type.field("seconds", &SpawnProtection::seconds,
-                                                                            eng::Range::between(0.0, 60.0))
-                                                                     .field("blinkRate", &SpawnProtection::blinkRate,
-                                                                            eng::Range::above(0.0, 60.0))
-                                                                     .field("dimAlpha", &SpawnProtection::dimAlpha,
-                                                                            eng::Range::between(0.0, 1.0));
-                                                               });
+const eng::ComponentRegistration<SpawnProtection> registration(
+    "SpawnProtection", [](eng::TypeBuilder<SpawnProtection>& type) {
+      type.field("seconds", &SpawnProtection::seconds, eng::Range::between(0.0, 60.0))
+          .field("blinkRate", &SpawnProtection::blinkRate, eng::Range::above(0.0, 60.0))
+          .field("dimAlpha", &SpawnProtection::dimAlpha, eng::Range::between(0.0, 1.0));
+    });
 
 }  // namespace
 
@@ -36,7 +33,8 @@ void SpawnProtection::start() {
   // `seconds` may have been set after creation (data of a variant, a test).
   until_ = from_ + seconds;
   for (eng::SpriteRenderer* sprite : entity().findAllInDescendants<eng::SpriteRenderer>())
-    if (sprite->entity().get<RagdollLimb>()) sprites_.push_back({eng::Ref<eng::SpriteRenderer>(sprite), sprite->color.a});
+    if (sprite->entity().get<RagdollLimb>())
+      sprites_.push_back({eng::Ref<eng::SpriteRenderer>(sprite), sprite->color.a});
 }
 
 bool SpawnProtection::active() const { return world().clock().time() < until_; }

@@ -8,8 +8,8 @@
 #include "engine/assets/resources.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
-#include "engine/core/world_system.h"
 #include "engine/core/world.h"
+#include "engine/core/world_system.h"
 
 namespace ff {
 

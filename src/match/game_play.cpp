@@ -21,8 +21,8 @@
 #include "engine/ui/text.h"
 #include "engine/ui/toggle.h"
 #include "engine/ui/toggle_group.h"
-#include "match/game_manager.h"
 #include "match/fighter_names.h"
+#include "match/game_manager.h"
 #include "match/launcher_rag.h"
 #include "match/multiplayer_constant.h"
 #include "match/stored_keys.h"
@@ -350,11 +350,6 @@ void GamePlay::HideBonus() {
   if (boneBonusObj) boneBonusObj->setActive(false);
 }
 
-FighterMaker GamePlay::localMaker(const eng::TemplateRef& prefab) {
-  if (!prefab) return {};
-  return [this, prefab](eng::Vec2 at) { return world().spawn(*prefab, {at.x, at.y, 0.0f}); };
-}
-
 void GamePlay::adoptLocalPlayer(eng::Entity* fighter) {
   PlayerController* player = fighter ? fighter->get<PlayerController>() : nullptr;
   if (!player) return;
@@ -371,8 +366,9 @@ void GamePlay::SpawnAIEnemies() {
   if (points < static_cast<std::size_t>(AI_FIGHTER_COUNT + 1))
     eng::log::warning("GamePlay on " + entity().path() + ": " + std::to_string(points) + " spawn points for " +
                       std::to_string(AI_FIGHTER_COUNT + 1) + " fighters; some share a point");
-  adoptLocalPlayer(spawnFighter(world(), spPoints, false, localMaker(playerPrefab)));
-  for (int i = 0; i < AI_FIGHTER_COUNT; ++i) spawnFighter(world(), spPoints, true, localMaker(aiPrefab), GenerateRandomName());
+  adoptLocalPlayer(spawnFighter(world(), spPoints, false, templateMaker(world(), playerPrefab)));
+  for (int i = 0; i < AI_FIGHTER_COUNT; ++i)
+    spawnFighter(world(), spPoints, true, templateMaker(world(), aiPrefab), GenerateRandomName());
 }
 
 std::string GamePlay::GenerateRandomName() { return drawFighterName(world()); }

@@ -125,8 +125,6 @@ class GamePlay final : public MatchControls {
   /// `fighter` becomes this device's player: the local player, followed by the camera. Nothing for an
   /// entity without a PlayerController.
   void adoptLocalPlayer(eng::Entity* fighter);
-  /// Makes a copy of `prefab` at a point (an empty maker without a template).
-  FighterMaker localMaker(const eng::TemplateRef& prefab);
   /// Online: publishes the controller's own crate items as this participant's player properties.
   void SetPlayerFromRoom();
   /// The room was left: loads the menu.

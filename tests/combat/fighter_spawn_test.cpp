@@ -12,8 +12,8 @@
 #include "combat/fighter_spawn.h"
 #include "combat_fixture.h"
 #include "control/ai_controller.h"
-#include "damage_fixture.h"
 #include "control/match_controls.h"
+#include "damage_fixture.h"
 #include "engine/assets/scenes.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
@@ -49,9 +49,12 @@ TEST(SpawnRule, TakesAFreePointUniformlyElseTheOneFarthestFromTheEnemies) {
        {{0.0f, 0.0f}, {7.0f, 0.0f}, {-7.5f, 0.0f}},
        {{{1.0f, 0.0f}, true}, {{-1.0f, 0.0f}, true}},
        {2}},
-      {"no point free, all within 6 u: the farthest", {{0.0f, 0.0f}, {2.0f, 0.0f}, {5.0f, 0.0f}}, {{{0.5f, 0.0f}, true}},
+      {"no point free, all within 6 u: the farthest",
+       {{0.0f, 0.0f}, {2.0f, 0.0f}, {5.0f, 0.0f}},
+       {{{0.5f, 0.0f}, true}},
        {2}},
-      {"no point free and only allies: the farthest from them", {{0.0f, 0.0f}, {1.0f, 0.0f}},
+      {"no point free and only allies: the farthest from them",
+       {{0.0f, 0.0f}, {1.0f, 0.0f}},
        {{{0.2f, 0.0f}, false}},
        {1}},
   };
@@ -80,7 +83,9 @@ TEST_F(SpawnWorld, TheLivingFightersCountAsEnemiesUnlessBothAreComputerFighters)
     std::vector<bool> enemies;  // of the living fighters in creation order, the newcomer left out
   };
   const Case cases[] = {
-      {"a computer fighter: the player is its enemy, the other computer fighter its ally", true, nullptr,
+      {"a computer fighter: the player is its enemy, the other computer fighter its ally",
+       true,
+       nullptr,
        {true, false}},
       {"a human: everybody", false, nullptr, {true, true}},
       {"the newcomer itself is left out", false, player.creature, {true}},
@@ -146,9 +151,8 @@ TEST(SpawnPoints, TheShippedArenasKeepEveryStartApart) {
     // Wherever the player starts, four points stand free for the computer fighters (at least the
     // enemy clearance from the player), so the offline start never falls back.
     for (const Vec2& player : points) {
-      const auto free = std::count_if(points.begin(), points.end(), [&](Vec2 p) {
-        return (p - player).length() >= ff::SPAWN_ENEMY_CLEARANCE;
-      });
+      const auto free = std::count_if(points.begin(), points.end(),
+                                      [&](Vec2 p) { return (p - player).length() >= ff::SPAWN_ENEMY_CLEARANCE; });
       EXPECT_GE(free, 4) << "player at " << player.x << ", " << player.y;
     }
   }

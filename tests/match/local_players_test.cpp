@@ -11,13 +11,11 @@
 #include <vector>
 
 #include "../control/control_fixture.h"
+#include "combat/fighter_spawn.h"
 #include "combat/health.h"
 #include "combat/health_system.h"
-#include "combat/fighter_spawn.h"
 #include "combat/spawn_protection.h"
 #include "engine/assets/resources.h"
-#include "engine/ui/text.h"
-#include "hud/ui_floating_name.h"
 #include "engine/assets/scenes.h"
 #include "engine/input/control_names.h"
 #include "engine/input/input.h"
@@ -25,6 +23,8 @@
 #include "engine/input/player_joins.h"
 #include "engine/physics/contact_listener.h"
 #include "engine/render/sprite_renderer.h"
+#include "engine/ui/text.h"
+#include "hud/ui_floating_name.h"
 #include "match/moving_platform.h"
 #include "match/player_input_position.h"
 #include "match/player_input_respawn.h"
@@ -311,7 +311,8 @@ TEST_F(LocalSandbox, FourPlayersEachHaveANameAColourAndAStartOfTheirOwn) {
     for (std::size_t i = 0; i < players.size(); ++i)
       for (std::size_t j = i + 1; j < players.size(); ++j) {
         EXPECT_NE(colours[i], colours[j]) << i << " and " << j;
-        EXPECT_GE((centre(*players[i]) - centre(*players[j])).length(), ff::SPAWN_MIN_ENEMY_DISTANCE) << i << " and " << j;
+        EXPECT_GE((centre(*players[i]) - centre(*players[j])).length(), ff::SPAWN_MIN_ENEMY_DISTANCE)
+            << i << " and " << j;
       }
     for (eng::PlayerActions* p : players) w.destroy(p->entity());
     run(0.1f);

@@ -7,8 +7,8 @@
 #include <sstream>
 #include <vector>
 
-#include "engine/assets/scenes.h"
 #include "engine/assets/resources.h"
+#include "engine/assets/scenes.h"
 #include "match/fighter_names.h"
 #include "match/game_play.h"
 #include "menu_fixture.h"
