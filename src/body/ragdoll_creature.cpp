@@ -118,14 +118,16 @@ std::vector<eng::Ref<RagdollLimb>> RagdollCreature::GetAllRagdollLimbs() const {
 }
 
 void RagdollCreature::resetEvents() {
-  for (auto& ref : ragdollLimbs) {
-    RagdollLimb* limb = ref.get();
+  // Only the creature's own relays go: listeners that others added to a limb (a hand's grab) stay theirs.
+  for (const Relays& relays : relays_) {
+    RagdollLimb* limb = relays.limb.get();
     if (!limb) continue;
-    limb->OnRagdollLimbCollisionEnter2D.removeAllListeners();
-    limb->OnRagdollLimbCollisionExit2D.removeAllListeners();
-    limb->OnRagdollLimbTriggerEnter2D.removeAllListeners();
-    limb->OnRagdollLimbTriggerExit2D.removeAllListeners();
+    limb->OnRagdollLimbCollisionEnter2D.removeListener(relays.collisionEnter);
+    limb->OnRagdollLimbCollisionExit2D.removeListener(relays.collisionExit);
+    limb->OnRagdollLimbTriggerEnter2D.removeListener(relays.triggerEnter);
+    limb->OnRagdollLimbTriggerExit2D.removeListener(relays.triggerExit);
   }
+  relays_.clear();
 }
 
 void RagdollCreature::Initialize() {
@@ -136,14 +138,16 @@ void RagdollCreature::Initialize() {
   for (auto& ref : ragdollLimbs) {
     RagdollLimb* limb = ref.get();
     if (!limb) continue;
-    limb->OnRagdollLimbCollisionEnter2D.addListener(
+    Relays relays{ref};
+    relays.collisionEnter = limb->OnRagdollLimbCollisionEnter2D.addListener(
         [this](RagdollLimb& l, const eng::Contact& c) { OnRagdollLimbCollisionEnter2D.invoke(l, c); });
-    limb->OnRagdollLimbCollisionExit2D.addListener(
+    relays.collisionExit = limb->OnRagdollLimbCollisionExit2D.addListener(
         [this](RagdollLimb& l, const eng::Contact& c) { OnRagdollLimbCollisionExit2D.invoke(l, c); });
-    limb->OnRagdollLimbTriggerEnter2D.addListener(
+    relays.triggerEnter = limb->OnRagdollLimbTriggerEnter2D.addListener(
         [this](RagdollLimb& l, eng::Collider& other) { OnRagdollLimbTriggerEnter2D.invoke(l, other); });
-    limb->OnRagdollLimbTriggerExit2D.addListener(
+    relays.triggerExit = limb->OnRagdollLimbTriggerExit2D.addListener(
         [this](RagdollLimb& l, eng::Collider& other) { OnRagdollLimbTriggerExit2D.invoke(l, other); });
+    relays_.push_back(relays);
 
     if (limb->isCenterOfRagdoll) centerOfMass.reset(limb);
     eng::RigidBody* body = limb->body();

@@ -100,9 +100,17 @@ class RagdollCreature final : public eng::Component, public eng::Reportable {
   void SetMuscleActive(bool isMuscleActive);
   void Initialize();
   std::vector<eng::Ref<RagdollLimb>> GetAllRagdollLimbs() const;
+  /// Removes the relays this creature added to its limbs.
   void resetEvents();
 
   float leftGroundTime_ = 0.0f;  // clock time the body last left the ground
+
+  /// The listener ids of the relays on one limb.
+  struct Relays {
+    eng::Ref<RagdollLimb> limb;
+    int collisionEnter = 0, collisionExit = 0, triggerEnter = 0, triggerExit = 0;
+  };
+  std::vector<Relays> relays_;
 };
 
 }  // namespace ff

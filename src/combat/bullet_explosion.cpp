@@ -6,6 +6,7 @@
 #include "body/ragdoll_limb.h"
 #include "combat/explosion.h"
 #include "combat/health.h"
+#include "combat/health_system.h"
 #include "control/input_system_switcher.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
@@ -25,6 +26,7 @@ const eng::ComponentRegistration<BulletExplosion> registration(
           .field("damage", &BulletExplosion::damage, eng::Range::atLeast(0.0))
           .field("explodeOnStart", &BulletExplosion::explodeOnStart)
           .field("sound", &BulletExplosion::sound)
+          .field("owner", &BulletExplosion::owner)
           .op("OnExplode", &BulletExplosion::OnExplode);
     });
 
@@ -42,11 +44,21 @@ void BulletExplosion::OnExplode() {
   if (expObj) world().spawn(*expObj, centre);
   if (auto* source = entity().get<eng::AudioSource>(); source && sound)
     source->playOneShot(sound, std::min(1.0f, explosionRadius / LOUD_BLAST_RADIUS));
+  HealthSystem* deaths = HealthSystem::Instance(world());
+  Blow blow;
+  blow.damage = blow.wound = damage;
+  blow.owner = owner.get();
+  blow.from = centre.xy();
   for (RagdollLimb* limb : pushCentreLimbs(world(), centre.xy(), explosionRadius, explosionForce)) {
     RagdollCreature* fighter = limb->GetRootParent();
     if (!fighter) continue;
     fighter->deactivateMusclesInAir = true;
-    if (auto* health = fighter->entity().get<Health>()) health->SetHealth(health->health - damage);
+    if (deaths) {
+      deaths->takeBlow(*limb, blow);
+    } else if (auto* health = fighter->entity().get<Health>()) {
+      // A scene without death handling (a sandbox) has no deaths to judge.
+      health->SetHealth(health->health - damage);
+    }
   }
   world().destroy(entity().rootEntity());
 }

@@ -1,7 +1,8 @@
 #pragma once
 // An explosion with damage: throws every fighter whose centre limb lies within its radius away from its
-// centre, makes it go limp while it flies and takes `damage` off its hit points (never killing: a
-// fighter left at zero or below dies at its next damaging contact). It removes itself at once; its
+// centre, makes it go limp while it flies and deals each one a blow of `damage` through the death
+// handling (so a fighter brought to zero or below dies, and a kill by a player's rocket or grenade pays
+// like any other). It removes itself at once; its
 // visual effect lives on by its own timer. A projectile sets it off right after creating it; a template
 // with explodeOnStart goes off by itself once its creator has set its radius and damage.
 
@@ -10,6 +11,7 @@
 
 #include "engine/assets/template.h"
 #include "engine/core/component.h"
+#include "engine/core/ref.h"
 #include "platform/i_input_system.h"
 
 namespace eng {
@@ -39,6 +41,8 @@ class BulletExplosion final : public eng::Component, public IInputSystem {
   std::int32_t damage = 0;
   /// Goes off by itself before its first frame, unless OnExplode was called by then (a barrel's blast).
   bool explodeOnStart = false;
+  /// The fighter whose projectile made it (the projectile's owner); unset for a barrel's blast.
+  eng::Ref<eng::Entity> owner;
 
   /// Sets the explosion off: the effect, the push and the damage, then removes the explosion's root.
   void OnExplode();

@@ -6,7 +6,9 @@
 
 #include "body/ragdoll_creature.h"
 #include "body/ragdoll_limb.h"
+#include "combat/fighter_spawn.h"
 #include "combat/health.h"
+#include "combat/spawn_protection.h"
 #include "control/ai_controller.h"
 #include "control/match_controls.h"
 #include "engine/core/entity.h"
@@ -52,6 +54,10 @@ std::int32_t HealthSystem::offlineWound(std::int32_t damage, bool computerFighte
   return clampToInt(std::nearbyint(product));
 }
 
+HealthSystem* HealthSystem::Instance(eng::World& world) { return world.instance<HealthSystem>(); }
+
+void HealthSystem::awake() { world().setInstance<HealthSystem>(this); }
+
 void HealthSystem::update() {
   for (RagdollCreature* creature : world().findAll<RagdollCreature>()) {
     const bool known = std::any_of(listened.begin(), listened.end(),
@@ -68,40 +74,58 @@ void HealthSystem::update() {
 void HealthSystem::doHitDamage(RagdollLimb& limb, const eng::Contact& contact) {
   RagdollCreature* creature = limb.GetRootParent();
   ragdollCreature.reset(creature);
-  if (!creature || creature->isDead) return;
-  Health* health = creature->entity().get<Health>();
-  if (!health || !contact.otherEntity) return;
+  if (!creature || creature->isDead || !contact.otherEntity) return;
   const IWeapon* weapon = contact.otherEntity->get<IWeapon>();
   if (!weapon || weapon->GetWeaponType() == WeaponType::Harmless) return;
   // A weapon never hurts the fighter that owns it; an ownerless one hurts everybody.
-  if (const eng::Entity* owner = weapon->_GetParent(); owner && owner == &limb.entity().rootEntity()) return;
-
-  std::int32_t next = subtract(health->health, weapon->GetDamage());
-  if (next <= 0) {
-    die(*creature, *health, *weapon, limb, contact);
-    return;
-  }
+  const eng::Entity* owner = weapon->_GetParent();
+  if (owner && owner == &limb.entity().rootEntity()) return;
+  Blow blow;
+  blow.damage = weapon->GetDamage();
   // Death is judged on the plain damage; offline the wound differs, so a computer fighter can live on at
   // zero or below until its next damaging touch.
-  if (!isOnline(world())) next = subtract(health->health, offlineWound(weapon->GetDamage(), creature->aiCont));
-  if (contact.otherEntity->hasTag("spear"))
+  blow.wound = isOnline(world()) ? blow.damage : offlineWound(blow.damage, creature->aiCont);
+  blow.owner = owner;
+  blow.from = contact.otherEntity->transform().position().xy();
+  blow.breaksBones = contact.otherEntity->hasTag("spear");
+  takeBlow(limb, blow);
+}
+
+void HealthSystem::takeBlow(RagdollLimb& limb, const Blow& blow) {
+  RagdollCreature* creature = limb.GetRootParent();
+  if (!creature || creature->isDead) return;
+  Health* health = creature->entity().get<Health>();
+  if (!health || spawnProtected(creature->entity())) return;
+  if (subtract(health->health, blow.damage) <= 0) {
+    die(*creature, *health, blow, limb);
+    return;
+  }
+  const std::int32_t next = subtract(health->health, blow.wound);
+  if (blow.breaksBones)
     health->SetBoneHealth(next);
   else
     health->SetHealth(next);
 }
 
-void HealthSystem::die(RagdollCreature& creature, Health& health, const IWeapon& weapon, RagdollLimb& limb,
-                       const eng::Contact& contact) {
+bool HealthSystem::killPaysHere(const RagdollCreature& victim, const eng::Entity* owner) const {
+  if (!owner || owner == &victim.entity()) return false;
+  const RagdollCreature* killer = owner->get<RagdollCreature>();
+  if (!killer || killer->aiCont) return false;
+  // Offline the one human fighter is this device's player, and only computer fighters pay.
+  if (!isOnline(world())) return victim.aiCont;
+  const NetworkView* view = owner->get<NetworkView>();
+  return view && view->IsMine();
+}
+
+void HealthSystem::die(RagdollCreature& creature, Health& health, const Blow& blow, RagdollLimb& limb) {
   eng::Entity& fighter = creature.entity();
   health.SetHealth(0);
   creature.playSound(creature.soundDeath);
   MatchControls* match = MatchControls::Instance(world());
   const bool online = isOnline(world());
+  if (match && killPaysHere(creature, blow.owner)) match->AddCoins(GameConstant::KILL_MAN_COIN);
 
   if (!online && creature.aiCont) {
-    const eng::Entity* owner = weapon._GetParent();
-    const RagdollCreature* killer = owner ? owner->get<RagdollCreature>() : nullptr;
-    if (killer && !killer->aiCont && match) match->AddCoins(GameConstant::KILL_MAN_COIN);
     eng::Entity* centre = creature.centerObj.get();
     const AIController* brain = centre ? centre->get<AIController>() : nullptr;
     startRoutine(Respawn(brain ? brain->AIName : std::string()));
@@ -120,10 +144,10 @@ void HealthSystem::die(RagdollCreature& creature, Health& health, const IWeapon&
   creature.DeactivateAllMuscles();
   creature.isDead = true;
   OnDeath.invoke(fighter);
-  pushBack(creature, limb, contact);
+  pushBack(creature, limb, blow.from);
 }
 
-void HealthSystem::pushBack(RagdollCreature& creature, RagdollLimb& limb, const eng::Contact& contact) {
+void HealthSystem::pushBack(RagdollCreature& creature, RagdollLimb& limb, eng::Vec2 from) {
   // The limb list is copied: the push may wake listeners that change the fighter.
   const std::vector<eng::Ref<RagdollLimb>> limbs = creature.ragdollLimbs;
   for (const eng::Ref<RagdollLimb>& each : limbs) {
@@ -133,8 +157,8 @@ void HealthSystem::pushBack(RagdollCreature& creature, RagdollLimb& limb, const 
     if (!part->isCenterOfRagdoll) continue;
     // The touched limb is thrown, once per centre limb, away from what touched it.
     eng::RigidBody* body = limb.body();
-    if (!body || !contact.otherEntity) continue;
-    eng::Vec2 away = body->position() - contact.otherEntity->transform().position().xy();
+    if (!body) continue;
+    eng::Vec2 away = body->position() - from;
     const float distance = away.length();
     eng::Vec2 direction = distance > PUSH_MIN_DISTANCE ? away * (1.0f / distance) : eng::Vec2{};
     body->addForce(direction * DEATH_PUSH, eng::ForceMode::Impulse);
@@ -147,17 +171,7 @@ eng::Routine HealthSystem::Respawn(std::string name) {
   if (state && state->ended) co_return;
   MatchControls* match = MatchControls::Instance(world());
   if (!match || !match->aiPrefab) co_return;
-  const int points = std::min(RESPAWN_POINTS, static_cast<int>(match->spPoints.size()));
-  eng::Vec3 at{};
-  if (points > 0) {
-    // Occupied points are not avoided.
-    const eng::Entity* point = match->spPoints[static_cast<std::size_t>(world().random().range(0, points))].get();
-    if (point) at = point->transform().position();
-  }
-  eng::Entity* root = world().spawn(*match->aiPrefab, at);
-  RagdollCreature* creature = root ? root->get<RagdollCreature>() : nullptr;
-  eng::Entity* centre = creature ? creature->centerObj.get() : nullptr;
-  if (AIController* brain = centre ? centre->get<AIController>() : nullptr) brain->AIName = name;
+  spawnFighter(world(), match->spPoints, true, templateMaker(world(), match->aiPrefab), name, RESPAWN_POINTS);
 }
 
 eng::Routine HealthSystem::DestroyObjCoroutine(eng::Ref<RagdollCreature> creature) {

@@ -1,9 +1,11 @@
 #pragma once
-// The one place where a contact becomes damage. One per match scene: it listens to the limb contacts of
-// every fighter, takes a harmful weapon's damage off the touched fighter's hit points (never from its own
-// weapon's owner), and kills the fighter when the plain damage would bring its hit points to zero or
-// below: the body goes limp and is thrown back, a computer fighter is removed and later replaced under
-// the same name, and the local player's death slows time and, 1.5 s of game time later, ends the match.
+// The one place where a blow becomes damage. One per match scene: it listens to the limb contacts of
+// every fighter and takes a harmful weapon's damage off the touched fighter's hit points (never from its
+// own weapon's owner); explosions hand it their blows too. A fighter under spawn protection takes
+// nothing. When the plain damage would bring the hit points to zero or below the fighter dies: the body
+// goes limp and is thrown back, the kill coins are paid where the killer's player plays, a computer
+// fighter is removed and later brought back under the same name, and the local player's death slows time
+// and, 1.5 s of game time later, ends the match.
 
 #include <cstdint>
 #include <string>
@@ -11,11 +13,13 @@
 
 #include "engine/core/component.h"
 #include "engine/core/event.h"
+#include "engine/core/math.h"
 #include "engine/core/ref.h"
 #include "engine/core/routine.h"
 
 namespace eng {
 class Entity;
+class World;
 struct Contact;
 }  // namespace eng
 
@@ -28,6 +32,20 @@ class RagdollLimb;
 
 /// Raised with the dead fighter's root entity.
 class HealthSystemDeathEvent : public eng::Event<eng::Entity&> {};
+
+/// One blow on a fighter, whatever dealt it: a weapon's or a hazard's touch, or an explosion.
+struct Blow {
+  /// Plain damage: the fighter dies when its hit points less this come to zero or below.
+  std::int32_t damage = 0;
+  /// Hit points taken off when the fighter lives on (offline a touch wounds by a factor of its damage).
+  std::int32_t wound = 0;
+  /// The root of the fighter that wielded or fired what dealt it; nullptr for a hazard. Valid for the call.
+  const eng::Entity* owner = nullptr;
+  /// Where the blow came from (world position): a dead body is thrown away from it.
+  eng::Vec2 from;
+  /// A spear's blow: the bone-break sound instead of the hit sound.
+  bool breaksBones = false;
+};
 
 class HealthSystem final : public eng::Component {
  public:
@@ -54,11 +72,19 @@ class HealthSystem final : public eng::Component {
   /// The fighter of the contact being handled.
   eng::Ref<RagdollCreature> ragdollCreature;
 
-  /// Listener of every fighter's limb contact-enter event: `limb` was touched by `contact.other`.
+  /// The death handling of `world` (published at creation), or nullptr.
+  static HealthSystem* Instance(eng::World& world);
+
+  /// Listener of every fighter's limb contact-enter event: `limb` was touched by `contact.other`. A
+  /// harmful weapon of another fighter (or an ownerless one) deals its blow.
   void doHitDamage(RagdollLimb& limb, const eng::Contact& contact);
+  /// The one damage path: `blow` lands on the fighter of `limb`. Nothing on a dead fighter, one without
+  /// hit points or one under spawn protection; a death when the damage brings its hit points to zero or
+  /// below; else the wound is taken off.
+  void takeBlow(RagdollLimb& limb, const Blow& blow);
 
   /// After RESPAWN_DELAY, unless the game state says the match has ended: a new computer fighter named
-  /// `name` at one of the first RESPAWN_POINTS spawn points.
+  /// `name` at one of the first RESPAWN_POINTS spawn points, picked by the spawn rule.
   eng::Routine Respawn(std::string name);
   /// After REMOVAL_DELAY: destroys the fighter if it still exists.
   eng::Routine DestroyObjCoroutine(eng::Ref<RagdollCreature> creature);
@@ -71,15 +97,19 @@ class HealthSystem final : public eng::Component {
   static std::int32_t offlineWound(std::int32_t damage, bool computerFighter);
 
  protected:
+  void awake() override;
   /// Starts listening to every fighter not yet listened to.
   void update() override;
   /// A match left while its player is dying (the back button, a scene load) gives the time scale back.
   void onDestroy() override;
 
  private:
-  void die(RagdollCreature& creature, Health& health, const IWeapon& weapon, RagdollLimb& limb,
-           const eng::Contact& contact);
-  void pushBack(RagdollCreature& creature, RagdollLimb& limb, const eng::Contact& contact);
+  void die(RagdollCreature& creature, Health& health, const Blow& blow, RagdollLimb& limb);
+  void pushBack(RagdollCreature& creature, RagdollLimb& limb, eng::Vec2 from);
+  /// The kill coins of `victim`'s death go to this device's match: the killer (`owner`) is a human
+  /// fighter other than the victim, offline the player (and the victim a computer fighter), online a
+  /// fighter this participant owns. One rule for both modes; each device pays only its own player.
+  bool killPaysHere(const RagdollCreature& victim, const eng::Entity* owner) const;
   /// The local player's match is over (the game-over step of ShowGameOver).
   void endMatch();
   /// Time scale back to 1 if this component slowed it.

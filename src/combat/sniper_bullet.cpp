@@ -5,14 +5,10 @@
 #include "body/ragdoll_limb.h"
 #include "combat/bullet_explosion.h"
 #include "combat/health.h"
-#include "control/match_controls.h"
 #include "control/player_controller.h"
 #include "engine/core/entity.h"
 #include "engine/core/registry.h"
 #include "engine/core/world.h"
-#include "platform/game_constant.h"
-#include "platform/network_view.h"
-#include "platform/online_match.h"
 
 namespace ff {
 
@@ -57,13 +53,8 @@ void SniperBullet::onContactEnter(const eng::Contact& contact) {
 }
 
 void SniperBullet::creditKill(eng::Entity& victim) {
-  eng::Entity* owner = _parent.get();
-  if (owner && isOnline(world())) {
-    const NetworkView* view = owner->get<NetworkView>();
-    MatchControls* match = MatchControls::Instance(world());
-    if (view && view->IsMine() && match) match->AddCoins(GameConstant::KILL_MAN_COIN);
-  }
-  if (auto* player = victim.get<PlayerController>()) player->targetEnemy.reset(owner);
+  // The kill coins are the death handling's, paid once per death in both modes.
+  if (auto* player = victim.get<PlayerController>()) player->targetEnemy.reset(_parent.get());
 }
 
 eng::Routine SniperBullet::explode() {
@@ -73,6 +64,7 @@ eng::Routine SniperBullet::explode() {
       if (expObj) explosion->expObj = expObj;
       explosion->explosionRadius = damageRadius;
       explosion->damage = 2 * damage;
+      explosion->owner = _parent;
       explosion->OnExplode();
     }
   }

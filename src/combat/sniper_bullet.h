@@ -38,8 +38,9 @@ class SniperBullet final : public eng::Component, public IWeapon, public eng::Co
   eng::Ref<eng::Entity> _parent;
   /// Seconds after creation at which a projectile that touched nothing goes.
   float lifetime = 10.0f;
-  /// The arena: a projectile beyond x = ±arenaEdge or below y = arenaFloor goes (world units).
-  float arenaEdge = 22.0f;
+  /// The arena: a projectile beyond x = ±arenaEdge or below y = arenaFloor goes (world units). The
+  /// match arena's walls end at ±28, so nothing inside them is out of a shot's reach.
+  float arenaEdge = 28.0f;
   float arenaFloor = -20.0f;
 
   /// Sets off the explosion (if any), then removes the projectile PROJECTILE_AFTER_CONTACT seconds later.
@@ -58,7 +59,7 @@ class SniperBullet final : public eng::Component, public IWeapon, public eng::Co
   void update() override;
 
  private:
-  /// A hit on a fighter at zero hit points or below: the online kill coins, and the killer's record.
+  /// A hit on a fighter at zero hit points or below: its owner becomes the fighter's killer.
   void creditKill(eng::Entity& victim);
   float age_ = 0.0f;
 };

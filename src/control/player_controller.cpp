@@ -12,6 +12,7 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigid_body.h"
+#include "platform/game_constant.h"
 #include "platform/i_interactable.h"
 
 namespace ff {
@@ -98,7 +99,7 @@ void PlayerController::GetBoneBonus() {
   MatchControls* match = MatchControls::Instance(world());
   if (!match) return;
   if (match->boneBonusObj) match->boneBonusObj->setActive(true);
-  match->AddCoins(BONE_BONUS_COINS);
+  match->AddCoins(GameConstant::BONE_BREAK_COIN);
 }
 
 void PlayerController::RPC_GetBoneBonus(std::int32_t viewID) {

@@ -21,9 +21,6 @@ namespace ff {
 
 class Interact;
 
-/// Coins paid by the bone-break bonus.
-inline constexpr std::int32_t BONE_BONUS_COINS = 5;
-
 class PlayerController final : public eng::Component {
  public:
   /// The weapon set: one entity per WeaponKind, at the index of its value.

@@ -6,10 +6,12 @@
 #include "engine/core/entity.h"
 #include "engine/core/registry.h"
 #include "engine/core/world.h"
+#include "engine/input/player_actions.h"
 #include "engine/store/settings.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/text.h"
 #include "hud/floating_placement.h"
+#include "match/fighter_names.h"
 #include "match/stored_keys.h"
 #include "platform/multiplayer.h"
 #include "platform/network_view.h"
@@ -63,6 +65,9 @@ void UIFloatingName::start() {
   if (creature && centre && creature->aiCont) {
     const AIController* brain = centre->get<AIController>();
     SetName(brain ? brain->AIName : std::string());
+  } else if (const auto* joined = creature ? creature->entity().get<eng::PlayerActions>() : nullptr;
+             joined && joined->joins()) {
+    SetName(localPlayerName(joined->playerIndex()));
   } else {
     SetName(world().settings().getString(PLAYER_NAME_KEY));
   }

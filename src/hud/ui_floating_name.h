@@ -1,8 +1,8 @@
 #pragma once
 // A fighter's floating name tag on the match canvas. At creation it shows the name: online the owning
 // participant's nickname for a human fighter (with the arrow only over this device's own fighter),
-// offline a computer fighter's AI name or the player's stored "PlayerName". Every frame it floats above
-// the followed body and removes itself once the body is gone.
+// offline a computer fighter's AI name, a local player's "Player N" or the player's stored "PlayerName".
+// Every frame it floats above the followed body and removes itself once the body is gone.
 
 #include <cstdint>
 #include <string>

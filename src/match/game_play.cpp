@@ -8,11 +8,9 @@
 #include "body/ragdoll_creature.h"
 #include "combat/beam_action.h"
 #include "combat/sniper.h"
-#include "control/ai_controller.h"
 #include "control/camera_follow.h"
 #include "control/player_controller.h"
 #include "control/simple_touch_controller.h"
-#include "engine/assets/resources.h"
 #include "engine/assets/scenes.h"
 #include "engine/core/entity.h"
 #include "engine/core/log.h"
@@ -23,6 +21,7 @@
 #include "engine/ui/text.h"
 #include "engine/ui/toggle.h"
 #include "engine/ui/toggle_group.h"
+#include "match/fighter_names.h"
 #include "match/game_manager.h"
 #include "match/launcher_rag.h"
 #include "match/multiplayer_constant.h"
@@ -68,10 +67,6 @@ const eng::ComponentRegistration<GamePlay> registration("GamePlay", [](eng::Type
       .field("spPoints", &GamePlay::spPoints)
       .field("aiNum", &GamePlay::aiNum, eng::Range::atLeast(0.0))
       .field("selectedType", &GamePlay::selectedType)
-      .field("standardItems", &GamePlay::standardItems, ITEM_CODE)
-      .field("epicItems", &GamePlay::epicItems, ITEM_CODE)
-      .field("destructionItems", &GamePlay::destructionItems, ITEM_CODE)
-      .field("deathItems", &GamePlay::deathItems, ITEM_CODE)
       .field("chestItems", &GamePlay::chestItems, ITEM_CODE)
       .field("beams", &GamePlay::beams)
       .op("JumpClickedDown", &GamePlay::JumpClickedDown)
@@ -355,74 +350,28 @@ void GamePlay::HideBonus() {
   if (boneBonusObj) boneBonusObj->setActive(false);
 }
 
-eng::Entity* GamePlay::spawnAt(const eng::TemplateRef& prefab, eng::Entity& point) {
-  if (!prefab) return nullptr;
-  return world().spawn(*prefab, {point.transform().position().x, point.transform().position().y, 0.0f});
+void GamePlay::adoptLocalPlayer(eng::Entity* fighter) {
+  PlayerController* player = fighter ? fighter->get<PlayerController>() : nullptr;
+  if (!player) return;
+  localPlayer.reset(player);
+  if (CameraFollow* camera = world().findFirst<CameraFollow>()) camera->followTransform = player->body;
 }
 
 void GamePlay::SpawnAIEnemies() {
-  std::vector<eng::Entity*> points;
-  for (const auto& p : spPoints)
-    if (p) points.push_back(p.get());
-  auto takePoint = [&]() -> eng::Entity* {
-    if (points.empty()) return nullptr;
-    const int index = world().random().range(0, static_cast<int>(points.size()));
-    eng::Entity* point = points[static_cast<std::size_t>(index)];
-    points.erase(points.begin() + index);
-    return point;
-  };
+  std::size_t points = 0;
+  for (const auto& p : spPoints) points += p ? 1 : 0;
   // A scene without spawn points or a player template places its fighters itself (the fighter
   // sandbox); without the player there is no match to spawn for.
-  if (points.empty() || !playerPrefab) return;
-  if (points.size() < static_cast<std::size_t>(AI_FIGHTER_COUNT + 1))
-    eng::log::warning("GamePlay on " + entity().path() + ": " + std::to_string(points.size()) + " spawn points for " +
-                      std::to_string(AI_FIGHTER_COUNT + 1) + " fighters; the rest stay out");
-
-  if (eng::Entity* point = takePoint()) {
-    if (eng::Entity* root = spawnAt(playerPrefab, *point)) {
-      localPlayer.reset(root->get<PlayerController>());
-      if (CameraFollow* camera = world().findFirst<CameraFollow>(); camera && localPlayer)
-        camera->followTransform = localPlayer->body;
-    }
-  }
-  for (int i = 0; i < AI_FIGHTER_COUNT; ++i) {
-    eng::Entity* point = takePoint();
-    if (!point) return;
-    eng::Entity* root = spawnAt(aiPrefab, *point);
-    RagdollCreature* creature = root ? root->get<RagdollCreature>() : nullptr;
-    AIController* ai = creature && creature->centerObj ? creature->centerObj->get<AIController>() : nullptr;
-    if (ai) ai->AIName = GenerateRandomName();
-  }
+  if (points == 0 || !playerPrefab) return;
+  if (points < static_cast<std::size_t>(AI_FIGHTER_COUNT + 1))
+    eng::log::warning("GamePlay on " + entity().path() + ": " + std::to_string(points) + " spawn points for " +
+                      std::to_string(AI_FIGHTER_COUNT + 1) + " fighters; some share a point");
+  adoptLocalPlayer(spawnFighter(world(), spPoints, false, templateMaker(world(), playerPrefab)));
+  for (int i = 0; i < AI_FIGHTER_COUNT; ++i)
+    spawnFighter(world(), spPoints, true, templateMaker(world(), aiPrefab), GenerateRandomName());
 }
 
-const std::vector<std::string>* GamePlay::nameLines() {
-  if (!namesRead_) {
-    namesRead_ = true;
-    std::optional<std::string> text = world().resources().loadText("NameList");
-    if (!text) return nullptr;
-    std::size_t from = 0;
-    for (std::size_t at = text->find('\n'); at != std::string::npos; at = text->find('\n', from)) {
-      nameLines_.push_back(text->substr(from, at - from));
-      from = at + 1;
-    }
-    nameLines_.push_back(text->substr(from));
-    if (nameLines_.size() < static_cast<std::size_t>(NAME_LINES))
-      eng::log::error("the text NameList has " + std::to_string(nameLines_.size()) + " lines; names need " +
-                      std::to_string(NAME_LINES));
-  }
-  if (nameLines_.size() < static_cast<std::size_t>(NAME_LINES)) return nullptr;
-  return &nameLines_;
-}
-
-std::string GamePlay::GenerateRandomName() {
-  const std::vector<std::string>* lines = nameLines();
-  if (!lines) return {};
-  eng::Random& random = world().random();
-  const std::string& first = (*lines)[static_cast<std::size_t>(random.range(0, NAME_FIRST_PARTS))];
-  const std::string& second = (*lines)[static_cast<std::size_t>(random.range(NAME_FIRST_PARTS, NAME_LINES))];
-  const int number = random.range(0, NAME_NUMBER_LIMIT);
-  return first + "-" + second + "-" + std::to_string(number);
-}
+std::string GamePlay::GenerateRandomName() { return drawFighterName(world()); }
 
 void GamePlay::SetPlayerFromRoom() {
   Multiplayer& room = Multiplayer::of(world());

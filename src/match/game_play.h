@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "combat/fighter_spawn.h"
 #include "control/match_controls.h"
 #include "engine/assets/template.h"
 #include "engine/core/ref.h"
@@ -35,11 +36,6 @@ class SimpleTouchController;
 inline constexpr int AI_FIGHTER_COUNT = 4;
 /// Seconds after enabling at which the crate's weapons are handed out.
 inline constexpr float SET_ITEMS_DELAY = 0.5f;
-/// Lines of the "NameList" text: 0..23 are first parts of names, 24..55 second parts.
-inline constexpr int NAME_FIRST_PARTS = 24;
-inline constexpr int NAME_LINES = 56;
-/// Names carry a number drawn from 0 to NAME_NUMBER_LIMIT - 1.
-inline constexpr int NAME_NUMBER_LIMIT = 1000;
 /// The menu's place in the build list: every return to the menu loads it.
 inline constexpr int MENU_BUILD_INDEX = 1;
 
@@ -86,12 +82,9 @@ class GamePlay final : public MatchControls {
   std::int32_t aiNum = 8;
   /// Set once the player asked to return to the menu; read when the connection drops.
   bool backToMenu = false;
-  /// The controller's own crate and items, read only when publishing the loadout to the room.
+  /// The controller's own crate and items, read only when publishing the loadout to the room (the
+  /// crates' lists themselves are the game state's).
   CrateType selectedType = CrateType::Standard;
-  ItemList standardItems{1, 1, 1, 2, 2, 2, 3, 3, 3, 3};
-  ItemList epicItems = epicCrateItems();
-  ItemList destructionItems = destructionCrateItems();
-  ItemList deathItems = deathCrateItems();
   ItemList chestItems;
   /// Entities carrying a BeamAction; the jump button tests whether the fighter stands inside one.
   std::vector<eng::Ref<eng::Entity>> beams;
@@ -124,11 +117,14 @@ class GamePlay final : public MatchControls {
   /// Hands out the crate's weapons: shows the toggles of the match's loadout, hides the others, and
   /// turns on and selects the lowest one shown.
   void SetItems();
-  /// Offline start: the player and AI_FIGHTER_COUNT computer fighters, each on its own spawn point.
+  /// Offline start: the player and AI_FIGHTER_COUNT computer fighters, each on its own spawn point by
+  /// the spawn rule (combat/fighter_spawn.h).
   void SpawnAIEnemies();
-  /// A name drawn from "NameList": first part, second part and a number 0..999, joined by "-".
-  /// Empty (after a log line) when the list is missing or too short.
+  /// A name drawn by drawFighterName (match/fighter_names.h).
   std::string GenerateRandomName();
+  /// `fighter` becomes this device's player: the local player, followed by the camera. Nothing for an
+  /// entity without a PlayerController.
+  void adoptLocalPlayer(eng::Entity* fighter);
   /// Online: publishes the controller's own crate items as this participant's player properties.
   void SetPlayerFromRoom();
   /// The room was left: loads the menu.
@@ -151,11 +147,6 @@ class GamePlay final : public MatchControls {
   eng::Routine setItemsLater();
   /// Listens to the live launcher's left-room event, once.
   void listenToLauncher();
-  eng::Entity* spawnAt(const eng::TemplateRef& prefab, eng::Entity& point);
-  const std::vector<std::string>* nameLines();
-
-  std::vector<std::string> nameLines_;
-  bool namesRead_ = false;
   /// The launcher whose left-room event this controller listens to, and the listener's id.
   eng::Ref<Launcher_Rag> leftRoomSource_;
   int leftRoomListener_ = 0;

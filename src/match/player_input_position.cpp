@@ -2,8 +2,11 @@
 
 #include "match/player_input_position.h"
 
+#include <algorithm>
+
 #include "body/ragdoll_creature.h"
 #include "body/ragdoll_limb.h"
+#include "combat/fighter_spawn.h"
 #include "engine/core/entity.h"
 #include "engine/core/registry.h"
 #include "engine/core/transform.h"
@@ -25,16 +28,15 @@ const eng::ComponentRegistration<PlayerInputPosition> registration(
 
 void PlayerInputPosition::OnPlayerJoined(eng::PlayerActions& playerInput) {
   eng::Entity& obj = playerInput.entity();
-  eng::Random& random = world().random();
-  if (!spawnPositions.empty()) {
-    const eng::Entity* spawn =
-        spawnPositions[static_cast<std::size_t>(random.range(0, static_cast<int>(spawnPositions.size())))].get();
-    // The transform is where a body is: before the next step the physics world moves every body on the
-    // entity and below it to the entity's new place.
-    if (spawn) obj.transform().setPosition(spawn->transform().position());
-  }
-  if (!obj.get<RagdollCreature>() || colors.empty()) return;
-  const eng::Color colour = colors[static_cast<std::size_t>(random.range(0, static_cast<int>(colors.size())))];
+  RagdollCreature* creature = obj.get<RagdollCreature>();
+  // The transform is where a body is: before the next step the physics world moves every body on the
+  // entity and below it to the entity's new place.
+  if (const eng::Entity* spawn = pickSpawnPoint(world(), spawnPositions, false, SIZE_MAX, creature))
+    obj.transform().setPosition(spawn->transform().position());
+  if (!creature || colors.empty()) return;
+  // The lowest free join index is every joined player's own, so is the colour it picks.
+  const auto index = static_cast<std::size_t>(std::max(0, playerInput.playerIndex()));
+  const eng::Color colour = colors[index % colors.size()];
   for (eng::SpriteRenderer* sprite : obj.findAllInDescendants<eng::SpriteRenderer>())
     if (sprite->entity().get<RagdollLimb>()) sprite->color = colour;
 }

@@ -1,6 +1,8 @@
 #pragma once
-// Places a newly joined local player's fighter at a random spawn position and gives its limbs a random
-// colour. It hears every join of the world's player joins (engine/input/player_joins.h).
+// Places a newly joined local player's fighter at a spawn position picked by the spawn rule (away from
+// the other players while a position is free) and gives its limbs the colour of its join index, so that
+// no two players who play at once look alike (their name tags say "Player 1", "Player 2", ...). It hears
+// every join of the world's player joins (engine/input/player_joins.h).
 
 #include <vector>
 
@@ -20,12 +22,12 @@ class PlayerInputPosition final : public eng::Component, public eng::PlayerJoinL
  public:
   /// Candidate start positions (their world positions are used).
   std::vector<eng::Ref<eng::Entity>> spawnPositions;
-  /// Candidate limb colours.
+  /// Limb colours: the player of join index i takes entry i (modulo the count).
   std::vector<eng::Color> colors;
 
-  /// A local player joined with `playerInput`: its entity goes to a spawn position drawn at random, and
-  /// when it is a ragdoll, the sprites of its limbs take a colour drawn at random (other sprites keep
-  /// theirs). Without spawn positions (or colours) that step is skipped.
+  /// A local player joined with `playerInput`: its entity goes to the spawn position the spawn rule
+  /// picks, and when it is a ragdoll, the sprites of its limbs take its join index's colour (other
+  /// sprites keep theirs). Without spawn positions (or colours) that step is skipped.
   void OnPlayerJoined(eng::PlayerActions& playerInput);
 
   void onPlayerJoined(eng::PlayerActions& player) override { OnPlayerJoined(player); }

@@ -1,8 +1,9 @@
 #pragma once
 // The player spawner of an online match: one per participant on every participant's machine (a networked
-// spawn of the room hook). The copy this participant owns spawns its fighter over the network at a random
-// one of the match's first eight spawn points, points the camera at it and hands it to the match
-// controller as the local player; the other participants' copies do nothing.
+// spawn of the room hook). The copy this participant owns spawns its fighter over the network at one of
+// the match's first eight spawn points picked by the spawn rule (away from every living fighter when a
+// point is free), points the camera at it and hands it to the match controller as the local player; the
+// other participants' copies do nothing.
 
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
@@ -17,8 +18,6 @@ class NetworkView;
 
 /// Spawn points a fighter is drawn from (the online scene has at least this many).
 inline constexpr int ONLINE_SPAWN_POINTS = 8;
-/// Units around a spawn point within which a fighter's centre makes the point taken.
-inline constexpr float SPAWN_POINT_CLEARANCE = 1.5f;
 
 class PlayerManager final : public eng::Component {
  public:

@@ -15,6 +15,7 @@
 #include "engine/ui/text.h"
 #include "engine/ui/toggle.h"
 #include "engine/ui/ui_rect.h"
+#include "match/fighter_names.h"
 #include "match/game_manager.h"
 #include "match/game_play.h"
 #include "match/stored_keys.h"
@@ -207,25 +208,8 @@ void StartUI::GuranteeFreeCoin() {
 }
 
 void StartUI::GenerateRandomName() {
-  std::optional<std::string> text = world().resources().loadText("NameList");
-  if (!text) return;
-  names.clear();
-  std::size_t from = 0;
-  for (std::size_t at = text->find('\n'); at != std::string::npos; at = text->find('\n', from)) {
-    names.push_back(text->substr(from, at - from));
-    from = at + 1;
-  }
-  names.push_back(text->substr(from));
-  if (names.size() < static_cast<std::size_t>(NAME_LINES)) {
-    eng::log::error("the text NameList has " + std::to_string(names.size()) + " lines; a name needs " +
-                    std::to_string(NAME_LINES));
-    return;
-  }
-  eng::Random& random = world().random();
-  const std::string& first = names[static_cast<std::size_t>(random.range(0, NAME_FIRST_PARTS))];
-  const std::string& second = names[static_cast<std::size_t>(random.range(NAME_FIRST_PARTS, NAME_LINES))];
-  const int number = random.range(0, NAME_NUMBER_LIMIT);
-  std::string name = first + "-" + second + "-" + std::to_string(number);
+  std::string name = drawFighterName(world());
+  if (name.empty()) return;
   if (eng::Text* label = playerName.get()) {
     label->setText(name);
     name = label->text;

@@ -64,8 +64,6 @@ class StartUI final : public MenuLink {
   /// Coin balance label (carries a NumberEffect) and the player's name label.
   eng::Ref<eng::Text> playerCoin;
   eng::Ref<eng::Text> playerName;
-  /// The lines of the name list, read by GenerateRandomName.
-  std::vector<std::string> names;
   /// The five menu blocks laid out for the screen.
   eng::Ref<eng::UiRect> UI1;
   eng::Ref<eng::UiRect> UI2;

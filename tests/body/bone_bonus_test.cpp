@@ -10,6 +10,7 @@
 #include "control/player_controller.h"
 #include "match/game_play.h"
 #include "match/room_manager.h"
+#include "platform/game_constant.h"
 #include "platform/network_view.h"
 #include "support/fighters.h"
 #include "support/lone_room.h"
@@ -74,7 +75,7 @@ TEST_F(BodyBoneBonus, OfflineOnlyAHumansKillOfAComputerFighterPaysOnceOnTheFirst
     step(3);
     ASSERT_TRUE(dead.foot->isGrounded);
     // Three frames on the spear, one payment.
-    EXPECT_EQ(match->earnedCoins - before, c.paid ? ff::BONE_BONUS_COINS : 0);
+    EXPECT_EQ(match->earnedCoins - before, c.paid ? ff::GameConstant::BONE_BREAK_COIN : 0);
     dead.foot->isActiveGroundDetection = false;
   }
 }
@@ -105,7 +106,7 @@ TEST_F(BodyBoneBonus, OnlineTheLandingSendsTheKillersViewToEveryoneOnce) {
   step(3);
   EXPECT_EQ(sent(), (std::vector<std::string>{"11:RPC_GetBoneBonus(22)"}));
   // The call also ran here, where the killer is the local player.
-  EXPECT_EQ(match->earnedCoins, ff::BONE_BONUS_COINS);
+  EXPECT_EQ(match->earnedCoins, ff::GameConstant::BONE_BREAK_COIN);
 
   // A killer without a network view cannot be named: no call, one line in the log.
   world.destroy(*killer.view);

@@ -123,30 +123,41 @@ TEST_F(BodyCreature, RealContactsOfALimbAreRelayed) {
   EXPECT_EQ(touched.front(), "leg>floor");
 }
 
-TEST_F(BodyCreature, ReinitialisingDropsEveryListenerOfTheLimbsAndRelaysOnce) {
-  Fighter f = fighter(1, 1, 1, [](Fighter& g) { g.leg->isCenterOfRagdoll = true; });
-  int direct = 0, relayed = 0;
-  f.arm->OnRagdollLimbCollisionEnter2D.addListener([&](RagdollLimb&, const eng::Contact&) { ++direct; });
-  f.creature->OnRagdollLimbCollisionEnter2D.addListener([&](RagdollLimb&, const eng::Contact&) { ++relayed; });
-  eng::Contact contact;
-  f.arm->onContactEnter(contact);
-  EXPECT_EQ(direct, 1);
-  EXPECT_EQ(relayed, 1);
+TEST_F(BodyCreature, ReinitialisingReplacesOnlyItsOwnRelaysAndLeavesOthersListenersOnTheLimbs) {
+  for (bool wholeEntity : {true, false}) {
+    SCOPED_TRACE(wholeEntity ? "the centre limb's entity goes" : "the centre limb's component goes");
+    Fighter f = fighter(1, 1, 1, [](Fighter& g) { g.leg->isCenterOfRagdoll = true; });
+    // A listener of the limb's own (as a hand's grab adds one) is its adder's to remove.
+    int direct = 0, relayed = 0;
+    f.arm->OnRagdollLimbCollisionEnter2D.addListener([&](RagdollLimb&, const eng::Contact&) { ++direct; });
+    f.creature->OnRagdollLimbCollisionEnter2D.addListener([&](RagdollLimb&, const eng::Contact&) { ++relayed; });
+    eng::Contact contact;
+    f.arm->onContactEnter(contact);
+    EXPECT_EQ(direct, 1);
+    EXPECT_EQ(relayed, 1);
 
-  world.destroy(f.leg->entity());
-  step(2);  // the next frame finds no centre limb and initialises again
-  ASSERT_TRUE(f.creature->centerOfMass);
-  EXPECT_EQ(f.creature->ragdollLimbs.size(), 2u);
-  EXPECT_EQ(f.arm->OnRagdollLimbCollisionEnter2D.listenerCount(), 1u);
-  EXPECT_EQ(f.arm->OnRagdollLimbTriggerExit2D.listenerCount(), 1u);
-  f.arm->onContactEnter(contact);
-  EXPECT_EQ(direct, 1);   // the direct subscription is gone
-  EXPECT_EQ(relayed, 2);  // the relay is there once
+    if (wholeEntity)
+      world.destroy(f.leg->entity());
+    else
+      world.destroy(*f.leg);
+    step(2);  // the next frame finds no centre limb and initialises again
+    ASSERT_TRUE(f.creature->centerOfMass);
+    EXPECT_EQ(f.creature->ragdollLimbs.size(), 2u);
+    EXPECT_EQ(f.arm->OnRagdollLimbCollisionEnter2D.listenerCount(), 2u) << "the limb's own and one relay";
+    EXPECT_EQ(f.arm->OnRagdollLimbTriggerExit2D.listenerCount(), 1u);
+    f.arm->onContactEnter(contact);
+    EXPECT_EQ(direct, 2) << "the other listener still hears";
+    EXPECT_EQ(relayed, 2) << "the relay is there once";
 
-  // Destroying the creature leaves its limbs without listeners.
-  world.destroy(*f.creature);
-  step();
-  EXPECT_EQ(f.arm->OnRagdollLimbCollisionEnter2D.listenerCount(), 0u);
+    // Destroying the creature takes its relays and nothing else.
+    eng::Entity& root = f.creature->entity();
+    world.destroy(*f.creature);
+    step();
+    EXPECT_EQ(f.arm->OnRagdollLimbCollisionEnter2D.listenerCount(), 1u);
+    EXPECT_EQ(f.arm->OnRagdollLimbTriggerExit2D.listenerCount(), 0u);
+    world.destroy(root);  // the next case's fighter stands in the same place
+    step();
+  }
 }
 
 TEST_F(BodyCreature, AirLimpnessComesAtTheFirstFixedStepAtOrAfterTheDelay) {

@@ -1,6 +1,6 @@
 // Explosions: who is pushed and hurt (fighters whose centre limb is in range), the fighter at the very
-// centre, damage that leaves a fighter alive below zero, the effect and the self-removal, the template
-// that goes off when created, and the push-only explosion.
+// centre, damage in a scene without death handling, the effect and the self-removal, the template that
+// goes off when created, and the push-only explosion.
 
 #include "combat/explosion.h"
 #include "body/ragdoll_creature.h"
@@ -68,7 +68,8 @@ TEST_F(CombatExplosion, TheFighterAtTheCentreIsHurtButNotPushed) {
   EXPECT_EQ(f.health->health, 190);
 }
 
-TEST_F(CombatExplosion, DamageLeavesAFighterAliveBelowZero) {
+TEST_F(CombatExplosion, WithoutDeathHandlingInTheSceneDamageOnlyLowersTheHitPoints) {
+  // A scene with death handling kills here (the death handling's tests); a sandbox has none to ask.
   Fighter f = target("Weak", {1.0f, -3.0f}, true, 5);
   blast({}, 2.0f, 30).OnExplode();
   EXPECT_EQ(f.health->health, -25);

@@ -1,13 +1,21 @@
 // Hit damage and death: which touches hurt, the offline wound factors and their rounding, death judged
-// on the plain damage, the dead body thrown back, kill coins, the computer fighter's removal and return
-// under its name, and the local player's slowed death that ends the match 1.5 s of game time later.
+// on the plain damage, the dead body thrown back, kill coins in both modes, an explosion's blow through
+// the same path, spawn protection, the computer fighter's removal and return under its name, and the
+// local player's slowed death that ends the match 1.5 s of game time later.
 
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include <algorithm>
+#include <set>
+
+#include "combat/bullet_explosion.h"
+#include "combat/spawn_protection.h"
+#include "control/ai_controller.h"
 #include "damage_fixture.h"
 #include "engine/audio/audio_system.h"
+#include "engine/render/sprite_renderer.h"
 #include "platform/game_constant.h"
 
 namespace fftest {
@@ -130,33 +138,108 @@ TEST_F(CombatHealthSystem, TheKillGoesLimpIsThrownBackAndRaisesOneDeath) {
   EXPECT_EQ(victim.health->health, 0);
 }
 
-TEST_F(CombatHealthSystem, KillCoinsAreOnlyForThePlayersKillsOfComputerFighters) {
+TEST_F(CombatHealthSystem, KillCoinsArePaidOncePerDeathWhereTheKillersPlayerPlays) {
   struct Case {
     const char* name;
+    bool online;
     bool victimAI;
     bool killerAI;
     bool ownerless;
+    int killerOwner;  // online: the participant owning the killer's view (we are 1)
     std::int32_t coins;
   };
   const Case cases[] = {
-      {"the player kills a computer fighter", true, false, false, ff::GameConstant::KILL_MAN_COIN},
-      {"a computer fighter kills another", true, true, false, 0},
-      {"a hazard kills a computer fighter", true, false, true, 0},
-      {"a computer fighter kills the player", false, true, false, 0},
+      {"offline, the player kills a computer fighter", false, true, false, false, 0, ff::GameConstant::KILL_MAN_COIN},
+      {"offline, a computer fighter kills another", false, true, true, false, 0, 0},
+      {"offline, a hazard kills a computer fighter", false, true, false, true, 0, 0},
+      {"offline, a computer fighter kills the player", false, false, true, false, 0, 0},
+      {"online, our fighter kills another", true, false, false, false, 1, ff::GameConstant::KILL_MAN_COIN},
+      {"online, another participant's fighter kills", true, false, false, false, 2, 0},
+      {"online, a hazard kills", true, false, false, true, 1, 0},
+      {"online, a computer fighter we own kills", true, false, true, false, 1, 0},
   };
-  float x = 0.0f;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    CountingMatch& match = countingMatch();
-    std::int32_t before = match.coins;
-    Fighter killer = hurtable("killer" + std::to_string(int(x)), c.killerAI, 100, x + 5.0f);
-    Fighter victim = hurtable("victim" + std::to_string(int(x)), c.victimAI, 5, x);
-    TestWeapon& blade = weapon("blade" + std::to_string(int(x)), 10, c.ownerless ? nullptr : killer.root);
-    x += 20.0f;
-    hit(blade, *victim.torso);
+    DamageScene scene;
+    if (c.online) scene.goOnline(1);
+    CountingMatch& match = scene.countingMatch();
+    Fighter killer = scene.hurtable("killer", c.killerAI, 100, 5.0f, c.online ? 7 : -1, c.killerOwner);
+    Fighter victim = scene.hurtable("victim", c.victimAI, 5, 0.0f, c.online ? 8 : -1, 2);
+    TestWeapon& blade = scene.weapon("blade", 10, c.ownerless ? nullptr : killer.root);
+    scene.hit(blade, *victim.torso);
     EXPECT_TRUE(victim.creature->isDead);
-    EXPECT_EQ(match.coins - before, c.coins);
+    EXPECT_EQ(match.coins, c.coins);
+    scene.hit(blade, *victim.torso);
+    EXPECT_EQ(match.coins, c.coins) << "a blow on the dead body pays nothing more";
   }
+}
+
+TEST_F(CombatHealthSystem, AnExplosionThatBringsHitPointsToZeroKillsThroughTheDeathPath) {
+  CountingMatch& match = countingMatch();
+  match.aiPrefab = computerTemplate();
+  match.spPoints.emplace_back(&make("Spawn", {100.0f, 0.0f}));
+  std::vector<std::string> deaths;
+  healthSystem().OnDeath.addListener([&](eng::Entity& dead) { deaths.push_back(dead.name()); });
+  Fighter player = hurtable("player", false, 200, -40.0f);
+  Fighter victim = hurtable("Bolt-Quill-7", true, 5);
+  Fighter survivor = hurtable("survivor", true, 100, 1.0f);
+  auto& blast = make("Rocket's blast", victim.torso->transform().position().xy()).add<ff::BulletExplosion>();
+  blast.explosionRadius = 2.0f;
+  blast.damage = 30;
+  blast.owner.reset(player.root);
+  blast.OnExplode();
+
+  EXPECT_TRUE(victim.creature->isDead);
+  EXPECT_EQ(victim.health->health, 0);
+  EXPECT_FALSE(victim.torso->isMuscleActive) << "limp";
+  EXPECT_EQ(deaths, (std::vector<std::string>{"Bolt-Quill-7"})) << "one death, counted";
+  EXPECT_EQ(match.coins, ff::GameConstant::KILL_MAN_COIN) << "the player's rocket made the kill";
+  EXPECT_FALSE(survivor.creature->isDead);
+  EXPECT_EQ(survivor.health->health, 70) << "an explosion takes its damage off without the wound factor";
+  runFor(20.25f);
+  std::vector<std::string> names;
+  for (ff::AIController* brain : world.findAll<ff::AIController>()) names.push_back(brain->AIName);
+  EXPECT_NE(std::find(names.begin(), names.end(), "Bolt-Quill-7-name"), names.end()) << "brought back";
+}
+
+TEST_F(CombatHealthSystem, ANewcomerTakesNoDamageWhileItsSpawnProtectionLastsInBothModes) {
+  for (bool online : {false, true}) {
+    SCOPED_TRACE(online ? "online" : "offline");
+    DamageScene scene;
+    if (online) scene.goOnline(1);
+    scene.countingMatch();
+    Fighter fresh = scene.hurtable("fresh", false, 100, 0.0f, online ? 11 : -1, 1);
+    fresh.root->add<ff::SpawnProtection>();
+    TestWeapon& blade = scene.weapon("blade", 10, nullptr);
+    scene.step();
+    scene.hit(blade, *fresh.torso);
+    auto& blast = scene.make("Blast", fresh.torso->transform().position().xy()).add<ff::BulletExplosion>();
+    blast.damage = 500;
+    blast.OnExplode();
+    EXPECT_EQ(fresh.health->health, 100) << "neither a blade nor a blast hurts it";
+    EXPECT_FALSE(fresh.creature->isDead);
+    EXPECT_TRUE(scene.sent.empty()) << "nothing to send";
+
+    scene.runFor(ff::SPAWN_PROTECTION_SECONDS);
+    scene.hit(blade, *fresh.torso);
+    EXPECT_LT(fresh.health->health, 100) << "hurt once the protection is over";
+  }
+}
+
+TEST_F(CombatHealthSystem, SpawnProtectionBlinksTheLimbsAndGivesThemTheirOwnLookBack) {
+  Fighter fresh = hurtable("fresh", false, 100);
+  auto& sprite = fresh.torso->entity().add<eng::SpriteRenderer>();
+  sprite.color = {0.2f, 0.4f, 0.6f, 0.8f};
+  fresh.root->add<ff::SpawnProtection>();
+  std::set<float> alphas;
+  for (float t = 0.0f; t < ff::SPAWN_PROTECTION_SECONDS - 0.05f; t += 1.0f / 60.0f) {
+    world.frame(1.0f / 60.0f);
+    alphas.insert(sprite.color.a);
+  }
+  EXPECT_EQ(alphas.size(), 2u) << "a dim and a full half of each blink";
+  EXPECT_EQ(*alphas.rbegin(), 0.8f);
+  runFor(0.5f, 1.0f / 60.0f);
+  EXPECT_EQ(sprite.color, (eng::Color{0.2f, 0.4f, 0.6f, 0.8f}));
 }
 
 TEST_F(CombatHealthSystem, AFallenComputerFighterIsRemovedAndComesBackUnderItsNameUnlessTheMatchEnded) {
@@ -244,9 +327,9 @@ TEST_F(CombatHealthSystem, LeavingTheMatchWhileThePlayerIsDyingGivesTheTimeScale
   EXPECT_EQ(world.clock().timeScale(), 1.0f) << "the menu and the next match must not run at a quarter speed";
 }
 
-TEST_F(CombatHealthSystem, HitPointsBelowZeroFromAnExplosionLeaveTheFighterAliveUntilItsNextTouch) {
+TEST_F(CombatHealthSystem, HitPointsLeftAtZeroOrBelowLeaveTheFighterAliveUntilItsNextTouch) {
   Fighter player = hurtable("player", false, 30);
-  player.health->SetHealth(-10);  // explosions set hit points directly, without a death
+  player.health->SetHealth(-10);  // as an offline wound by a factor can leave them
   step();
   EXPECT_FALSE(player.creature->isDead);
   TestWeapon& pin = weapon("pin", 1, nullptr);

@@ -1,11 +1,16 @@
-// Projectiles: what a contact does (nothing on another projectile or on the shooter; a killer's record
-// and online kill coins on a fighter at zero hit points; an explosion with twice the damage), and that a
-// projectile which never touches anything is removed once it leaves the arena or outlives its lifetime.
+// Projectiles: what a contact does (nothing on another projectile or on the shooter; a killer's record,
+// and no coins, on a fighter at zero hit points; an explosion with twice the damage), that a projectile
+// which never touches anything is removed once it leaves the arena or outlives its lifetime, and that
+// the arena's bounds of the shipped projectiles lie past its walls.
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "combat/bullet_explosion.h"
 #include "combat_fixture.h"
+#include "engine/assets/scenes.h"
+#include "engine/physics/collider.h"
 #include "platform/game_constant.h"
 
 namespace fftest {
@@ -78,7 +83,8 @@ TEST_F(CombatProjectile, ContactExplodesWithTwiceTheDamageAndThenTheProjectileGo
   EXPECT_EQ(victim.health->health, 200 - 14);
 }
 
-TEST_F(CombatProjectile, AHitOnAFighterAtZeroRecordsTheKillerAndPaysOnlyTheOnlineOwner) {
+TEST_F(CombatProjectile, AHitOnAFighterAtZeroRecordsTheKillerAndPaysNoCoinsOfItsOwn) {
+  // Kill coins are paid once per death by the death handling; a shot into a body at zero pays nothing.
   struct Case {
     const char* name;
     bool online;
@@ -88,7 +94,7 @@ TEST_F(CombatProjectile, AHitOnAFighterAtZeroRecordsTheKillerAndPaysOnlyTheOnlin
   };
   const Case cases[] = {
       {"offline", false, 0, false, 0},
-      {"online, our projectile", true, 1, false, ff::GameConstant::KILL_MAN_COIN},
+      {"online, our projectile", true, 1, false, 0},
       {"online, another participant's projectile", true, 2, false, 0},
       {"online, an ownerless pellet", true, 1, true, 0},
   };
@@ -116,8 +122,8 @@ TEST_F(CombatProjectile, AProjectileThatTouchesNothingGoesOnceOutOfTheArenaOrToo
     float goneWithin;  // seconds
   };
   const Case cases[] = {
-      {"past the right edge", {21.5f, 5.0f}, {20.0f, 0.0f}, 10.0f, 0.1f},
-      {"past the left edge", {-21.5f, 5.0f}, {-20.0f, 0.0f}, 10.0f, 0.1f},
+      {"past the right edge", {27.5f, 5.0f}, {20.0f, 0.0f}, 10.0f, 0.1f},
+      {"past the left edge", {-27.5f, 5.0f}, {-20.0f, 0.0f}, 10.0f, 0.1f},
       {"below the floor bound", {0.0f, -19.5f}, {0.0f, -20.0f}, 10.0f, 0.1f},
       {"resting in the air", {0.0f, 5.0f}, {}, 0.3f, 0.35f},
   };
@@ -135,19 +141,44 @@ TEST_F(CombatProjectile, AProjectileThatTouchesNothingGoesOnceOutOfTheArenaOrToo
 }
 
 TEST_F(CombatProjectile, AFiredBulletHitsAFighterAndGoes) {
-  Fighter victim = target("Victim", {6.0f, 7.0f});  // torso at (6, 10)
-  ff::Sniper& g = gun("HandGun", {0.0f, 10.0f});
-  std::vector<std::string> touched;
-  victim.torso->OnRagdollLimbCollisionEnter2D.addListener([&](ff::RagdollLimb&, const eng::Contact& contact) {
-    if (auto* weapon = contact.otherEntity->get<ff::IWeapon>())
-      touched.push_back(contact.otherEntity->name() + " of " + weapon->_GetParent()->name() + " for " +
-                        std::to_string(weapon->GetDamage()));
-  });
-  until(1.0f);
-  fire(g);
-  until(1.4f);
-  EXPECT_EQ(touched, (std::vector<std::string>{"Bullet of Hand for 3"}));
-  EXPECT_TRUE(projectiles().empty());
+  // Anywhere inside the arena's walls (at ±27.5), near them too.
+  for (float x : {6.0f, 25.0f, -25.0f}) {
+    SCOPED_TRACE(x);
+    ProjectileScene scene;
+    Fighter victim = scene.target("Victim", {x, 7.0f});  // torso at (x, 10)
+    const float side = x > 0.0f ? 1.0f : -1.0f;
+    ff::Sniper& g = scene.gun("HandGun", {x - 6.0f * side, 10.0f});
+    if (side < 0.0f) g.entity().transform().setLocalAngle(180.0f);
+    std::vector<std::string> touched;
+    victim.torso->OnRagdollLimbCollisionEnter2D.addListener([&](ff::RagdollLimb&, const eng::Contact& contact) {
+      if (auto* weapon = contact.otherEntity->get<ff::IWeapon>())
+        touched.push_back(contact.otherEntity->name() + " of " + weapon->_GetParent()->name() + " for " +
+                          std::to_string(weapon->GetDamage()));
+    });
+    scene.until(1.0f);
+    scene.fire(g);
+    scene.until(1.4f);
+    EXPECT_EQ(touched, (std::vector<std::string>{"Bullet of Hand for 3"}));
+    EXPECT_TRUE(scene.projectiles().empty());
+  }
+}
+
+TEST_F(CombatProjectile, TheShippedProjectilesLeaveOnlyPastTheArenasWalls) {
+  ASSERT_TRUE(world.scenes().loadSceneNow("MainGame_off"));
+  float wallOuter = 0.0f;
+  for (const char* wall : {"Arena/LeftWall", "Arena/RightWall"}) {
+    eng::Entity* e = world.findByName(wall);
+    ASSERT_NE(e, nullptr) << wall;
+    const eng::Collider* collider = e->get<eng::Collider>();
+    ASSERT_NE(collider, nullptr);
+    wallOuter = std::max({wallOuter, std::fabs(collider->bounds().min.x), std::fabs(collider->bounds().max.x)});
+  }
+  for (const char* path : {"Projectiles/Bullet", "Projectiles/Pellet", "Projectiles/Grenade", "Projectiles/Rocket"}) {
+    SCOPED_TRACE(path);
+    auto* b = spawn(path, {0.0f, 50.0f}).get<ff::SniperBullet>();
+    ASSERT_NE(b, nullptr);
+    EXPECT_GE(b->arenaEdge, wallOuter);
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // gravity scale, which a grip raises and its release gives back exactly (left alone while nothing is held).
 
 #include "control/grab.h"
+#include "body/ragdoll_creature.h"
 #include "control_fixture.h"
 #include "engine/input/input.h"
 #include "engine/physics/fixed_joint.h"
@@ -228,6 +229,34 @@ TEST_F(ControlGrab, RealContactWeldsTheTouchedBodyToTheLimb) {
   grab->isGrabbing = false;
   step();
   EXPECT_EQ(grab->joint.get(), nullptr);
+}
+
+TEST(ControlGrabOnACreature, TheGripStillHearsItsHandAfterTheCreaturePicksANewCentreLimb) {
+  ControlScene scene;
+  eng::Entity& root = scene.make("Fighter");
+  ff::RagdollLimb& torso = scene.limb("Torso", {0.0f, 2.0f}, &root);
+  torso.isCenterOfRagdoll = true;
+  ff::RagdollLimb& hand = scene.limb("Hand", {1.0f, 2.0f}, &root);
+  hand.entity().setLayer(GRAB_LAYER);
+  auto& grab = hand.entity().add<ff::Grab>();
+  grab.grabLayer = 1u << GRAB_LAYER;
+  auto& creature = root.add<ff::RagdollCreature>();
+  eng::Entity& crate = scene.make("Crate", {2.0f, 2.0f});
+  crate.add<eng::RigidBody>();
+  auto& crateCollider = crate.add<eng::BoxCollider>();
+  scene.step();
+
+  // The centre limb's component goes: the creature initialises again from the limbs that remain.
+  scene.world.destroy(torso);
+  scene.step(2);
+  ASSERT_EQ(creature.centerOfMass.get(), &hand);
+  eng::Contact contact;
+  contact.own = hand.collider.get();
+  contact.other = &crateCollider;
+  contact.otherEntity = &crate;
+  contact.otherBody = crateCollider.attachedBody();
+  hand.OnRagdollLimbCollisionEnter2D.invoke(hand, contact);
+  EXPECT_NE(grab.joint.get(), nullptr) << "the grip's own listener is still on its hand";
 }
 
 }  // namespace

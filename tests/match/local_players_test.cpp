@@ -6,12 +6,15 @@
 
 #include <algorithm>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "../control/control_fixture.h"
+#include "combat/fighter_spawn.h"
 #include "combat/health.h"
 #include "combat/health_system.h"
+#include "combat/spawn_protection.h"
 #include "engine/assets/resources.h"
 #include "engine/assets/scenes.h"
 #include "engine/input/control_names.h"
@@ -20,6 +23,8 @@
 #include "engine/input/player_joins.h"
 #include "engine/physics/contact_listener.h"
 #include "engine/render/sprite_renderer.h"
+#include "engine/ui/text.h"
+#include "hud/ui_floating_name.h"
 #include "match/moving_platform.h"
 #include "match/player_input_position.h"
 #include "match/player_input_respawn.h"
@@ -286,6 +291,34 @@ TEST_F(LocalSandbox, GamepadsJoinAtASpawnPositionWithALimbColourAndWalkTheirOwnF
   EXPECT_GT(peak, standing + 0.5f) << "the second pad's fighter jumped";
 }
 
+TEST_F(LocalSandbox, FourPlayersEachHaveANameAColourAndAStartOfTheirOwn) {
+  for (std::uint64_t seed : {1u, 2u, 3u, 4u, 5u}) {
+    SCOPED_TRACE(seed);
+    eng::World& w = world;
+    w.random().seed(seed);
+    std::vector<eng::PlayerActions*> players;
+    for (int device : {3, 4, 5, 6}) players.push_back(joinPad(device));
+    ASSERT_EQ(joins->playerCount(), 4);
+    run(0.1f);
+    std::set<std::string> names;
+    for (ff::UIFloatingName* tag : w.findAll<ff::UIFloatingName>()) names.insert(tag->playerName->text);
+    EXPECT_EQ(names, (std::set<std::string>{"Player 1", "Player 2", "Player 3", "Player 4"}));
+    std::vector<eng::Color> colours;
+    for (eng::PlayerActions* p : players) {
+      ASSERT_NE(p, nullptr);
+      colours.push_back(p->entity().get<ff::RagdollCreature>()->centerObj->get<eng::SpriteRenderer>()->color);
+    }
+    for (std::size_t i = 0; i < players.size(); ++i)
+      for (std::size_t j = i + 1; j < players.size(); ++j) {
+        EXPECT_NE(colours[i], colours[j]) << i << " and " << j;
+        EXPECT_GE((centre(*players[i]) - centre(*players[j])).length(), ff::SPAWN_MIN_ENEMY_DISTANCE)
+            << i << " and " << j;
+      }
+    for (eng::PlayerActions* p : players) w.destroy(p->entity());
+    run(0.1f);
+  }
+}
+
 TEST_F(LocalSandbox, TheKeyboardJoinsWithEnterAndWalksItsOwnFighter) {
   eng::PlayerActions* pad = joinPad(3);
   ASSERT_NE(pad, nullptr);
@@ -307,7 +340,7 @@ TEST_F(LocalSandbox, TheKeyboardJoinsWithEnterAndWalksItsOwnFighter) {
 TEST_F(LocalSandbox, ADeadPlayerIsRemovedTwoSecondsAfterItsDeathAndItsPadMayJoinAgain) {
   eng::Ref<eng::PlayerActions> player(joinPad(3));
   ASSERT_TRUE(player);
-  run(0.5f);
+  run(ff::SPAWN_PROTECTION_SECONDS + 0.1f);  // a newcomer takes no damage at first
   eng::Entity* spear = world.findByName("Arena/Spear2");
   ASSERT_NE(spear, nullptr);
   ff::RagdollCreature* creature = player->entity().get<ff::RagdollCreature>();

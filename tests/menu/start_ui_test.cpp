@@ -4,8 +4,12 @@
 #include "menu/start_ui.h"
 
 #include <set>
+#include <sstream>
+#include <vector>
 
+#include "engine/assets/resources.h"
 #include "engine/assets/scenes.h"
+#include "match/fighter_names.h"
 #include "match/game_play.h"
 #include "menu_fixture.h"
 #include "platform/multiplayer.h"
@@ -51,9 +55,12 @@ TEST_F(MenuTest, AResizedWindowLaysTheBlocksOutAgainFromTheirDesign) {
 
 TEST_F(MenuTest, ANameIsAFirstWordASecondWordAndANumberInTheLabelTheNicknameAndTheStore) {
   openMenu();
-  ASSERT_EQ(menu->names.size(), 57u) << "56 lines and the empty entry after the last line break";
-  const std::set<std::string> firsts(menu->names.begin(), menu->names.begin() + ff::NAME_FIRST_PARTS);
-  const std::set<std::string> seconds(menu->names.begin() + ff::NAME_FIRST_PARTS, menu->names.begin() + ff::NAME_LINES);
+  std::vector<std::string> names;
+  std::istringstream list(world.resources().loadText("NameList").value_or(""));
+  for (std::string line; std::getline(list, line);) names.push_back(line);
+  ASSERT_EQ(names.size(), 56u);
+  const std::set<std::string> firsts(names.begin(), names.begin() + ff::NAME_FIRST_PARTS);
+  const std::set<std::string> seconds(names.begin() + ff::NAME_FIRST_PARTS, names.begin() + ff::NAME_LINES);
   std::set<std::string> drawnFirsts, drawnSeconds;
   for (int draw = 0; draw < 400; ++draw) {
     if (draw > 0) menu->GenerateRandomName();
