@@ -202,10 +202,9 @@ void Autoplay::preUpdate() {
     const bool close = item && melee && melee->isMelee && melee->isMelee(*item);
     const float reach = close ? AUTOPLAY_MELEE_RANGE : AUTOPLAY_FIRE_RANGE;
     const eng::RigidBody* body = self->centerObj ? self->centerObj->get<eng::RigidBody>() : nullptr;
-    // Caught in the air (hanging from a ledge's corner, wedged on a body): after a while it pushes the
-    // other way for a moment, which frees it.
-    const bool hanging = !self->isGrounded && body && body->velocity().length() < STUCK_SPEED;
-    hang_ = hanging ? hang_ + dt : 0.0f;
+    // Off the ground for longer than any jump (hanging from a ledge's corner, standing on a fighter's
+    // head): it pushes the other way for a moment, which frees it.
+    hang_ = self->isGrounded ? 0.0f : hang_ + dt;
     if (hang_ >= AUTOPLAY_HANG_SECONDS) {
       hang_ = 0.0f;
       heading_ = -heading_;

@@ -2,7 +2,7 @@
 // A simple bot for --autoplay that plays the local player through the match screen's own controls, as
 // a finger would: it drags the move stick toward the nearest living fighter, drags the attack stick
 // toward it and fires when it is close enough for the held weapon, presses the jump button when it is
-// stuck at a wall or the target stands higher, pushes the other way when it hangs in the air, clicks the
+// stuck at a wall or the target stands higher, pushes the other way when it stays off the ground, clicks the
 // weapon bar to a weapon that still works when its gun runs dry, and at game over collects the coins. In
 // the menu it opens its crate, the Standard one unless told otherwise (and declines the rating prompt), so
 // a bot run goes from the loading screen into matches and back on its own.
@@ -22,9 +22,9 @@ class StartUI;
 /// Distances at which the bot fires, world units: melee weapons reach little, firearms far.
 inline constexpr float AUTOPLAY_MELEE_RANGE = 1.6f;
 inline constexpr float AUTOPLAY_FIRE_RANGE = 9.0f;
-/// Seconds the bot may be held still in the air (hanging from a ledge) before it pushes the other way,
-/// and for how long it then pushes.
-inline constexpr float AUTOPLAY_HANG_SECONDS = 1.5f;
+/// Seconds the bot may stay off the ground (hanging from a ledge, standing on a fighter) before it pushes
+/// the other way, and for how long it then pushes.
+inline constexpr float AUTOPLAY_HANG_SECONDS = 2.0f;
 inline constexpr float AUTOPLAY_UNHOOK_SECONDS = 1.0f;
 /// Seconds of game time the bot pushes without moving before it jumps, and holds the button.
 inline constexpr float AUTOPLAY_STUCK_SECONDS = 0.4f;
