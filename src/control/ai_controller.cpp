@@ -143,10 +143,24 @@ RagdollCreature* AIController::target() {
   return match && match->localPlayer ? match->localPlayer->entity().rootEntity().get<RagdollCreature>() : nullptr;
 }
 
+bool AIController::foeNear(float radius) const {
+  const RagdollCreature* me = self();
+  const eng::Vec2 at = transform().position().xy();
+  const float within = radius + AI_FIGHTER_EXTENT;
+  for (const RagdollCreature* other : world().findAll<RagdollCreature>()) {
+    if (other->isDead || (me && isTeamMate(*me, other, teamRule))) continue;
+    if ((centreOf(*other) - at).lengthSquared() <= within * within) return true;
+  }
+  return false;
+}
+
 bool AIController::EnemyInAttackRange() {
   enemy.reset();
+  const float radius = reach().max;
+  // A wide query is costly; with no foe near enough it cannot find one.
+  if (!foeNear(radius)) return false;
   const eng::Vec2 centre = transform().position().xy();
-  for (eng::Collider* hit : world().physics().overlapCircle(centre, reach().max, eng::ALL_LAYERS)) {
+  for (eng::Collider* hit : world().physics().overlapCircle(centre, radius, eng::ALL_LAYERS)) {
     eng::Entity& obj = hit->entity();
     if (IsMe(obj) || IsTeam(obj) || !obj.get<RagdollLimb>()) continue;
     enemy.reset(&obj.rootEntity());

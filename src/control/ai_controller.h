@@ -130,6 +130,8 @@ class AIController final : public eng::Component {
   int bestFor(float distance, bool meleeCannotReach, int avoid);
   /// Restarts the stall clock when the fighter's or its target's hit points changed.
   void watchHits(RagdollCreature* target, float now);
+  /// A living foe's centre lies within `radius` + AI_FIGHTER_EXTENT of this one.
+  bool foeNear(float radius) const;
   /// A living team mate stands in the line from the fighter to its target `to` (relative), or, for an
   /// explosive, near the target.
   bool mateInTheWay(eng::Vec2 to, const AIWeapon& weapon) const;
@@ -155,6 +157,8 @@ inline constexpr float AI_MELEE_REACH_UP = 1.4f;
 /// Seconds pushing at a speed below AI_STUCK_SPEED before the fighter jumps.
 inline constexpr float AI_STUCK_SECONDS = 0.5f;
 inline constexpr float AI_STUCK_SPEED = 0.3f;
+/// The farthest a fighter's limbs reach from its centre, world units.
+inline constexpr float AI_FIGHTER_EXTENT = 3.0f;
 /// A team mate whose centre lies within this many units of the line of fire blocks the shot.
 inline constexpr float AI_LINE_CLEARANCE = 1.0f;
 /// A team mate this close to the target of a grenade or rocket blocks the shot.
