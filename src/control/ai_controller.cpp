@@ -228,6 +228,26 @@ void AIController::aimThrow(eng::Vec2 to, float speed) {
   interact->dir = {std::cos(angle) * (to.x < 0.0f ? -1.0f : 1.0f), std::sin(angle)};
 }
 
+void AIController::keepAWeaponThatServes(float distance, bool meleeCannotReach) {
+  // Empty, unable to reach the target, or close enough to blow up its holder.
+  const AIWeapon held = weaponAt(selected_);
+  const bool unsuitable = !held.ready() || (held.melee && meleeCannotReach) || distance < reach().min;
+  if (!unsuitable) return;
+  if (const int better = bestFor(distance, meleeCannotReach, -1); better >= 0 && better != selected_) hold(better);
+}
+
+bool AIController::moveOnWhenIdle(eng::Vec2 to, float toward, float now) {
+  if (now - lastHit_ < AI_IDLE_SECONDS) return false;
+  lastHit_ = now;
+  const bool meleeCannotReach = std::fabs(to.y) > AI_MELEE_REACH_UP;
+  if (const int other = bestFor(to.length(), meleeCannotReach, selected_); other >= 0) hold(other);
+  // A target straight above or below is gone round, either way; any other is walked at.
+  const bool goRound = meleeCannotReach && std::fabs(to.x) < STRAIGHT_ABOVE;
+  moveWay_ = goRound ? (world().random().range(0, 2) == 0 ? -1.0f : 1.0f) : toward;
+  moveUntil_ = now + AI_MOVE_SECONDS;
+  return true;
+}
+
 AIIntent AIController::decide(float toward, float speed) {
   AIIntent intent;
   const float now = world().clock().time();
@@ -237,21 +257,8 @@ AIIntent AIController::decide(float toward, float speed) {
   const float distance = to.length();
   const bool meleeCannotReach = std::fabs(to.y) > AI_MELEE_REACH_UP;
 
-  // A weapon that is empty, cannot reach the target or would blow up its holder is put away.
-  const AIWeapon held = weaponAt(selected_);
-  const bool unsuitable = !held.ready() || (held.melee && meleeCannotReach) || distance < reach().min;
-  if (unsuitable)
-    if (const int better = bestFor(distance, meleeCannotReach, -1); better >= 0 && better != selected_) hold(better);
-
-  // Neither hit nor been hit for a while: another weapon, and move.
-  if (now - lastHit_ >= AI_IDLE_SECONDS) {
-    lastHit_ = now;
-    if (const int other = bestFor(distance, meleeCannotReach, selected_); other >= 0) hold(other);
-    const bool goRound = meleeCannotReach && std::fabs(to.x) < STRAIGHT_ABOVE;
-    moveWay_ = goRound ? (world().random().range(0, 2) == 0 ? -1.0f : 1.0f) : toward;
-    moveUntil_ = now + AI_MOVE_SECONDS;
-    intent.jump = true;
-  }
+  keepAWeaponThatServes(distance, meleeCannotReach);
+  intent.jump = moveOnWhenIdle(to, toward, now);
 
   const bool inRange = EnemyInAttackRange();
   // A team mate in the line of fire, or beside an explosive's target, is not shot: the fighter jumps for

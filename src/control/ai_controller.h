@@ -128,6 +128,12 @@ class AIController final : public eng::Component {
   /// The ready weapon that best suits `distance` (melee scores badly when `meleeCannotReach`); ties are
   /// drawn at random; `avoid` is taken only when nothing else is ready. -1 when none is ready.
   int bestFor(float distance, bool meleeCannotReach, int avoid);
+  /// Swaps a held weapon that is empty, cannot reach the target or would hurt its holder at `distance`
+  /// for the ready one that suits best.
+  void keepAWeaponThatServes(float distance, bool meleeCannotReach);
+  /// After AI_IDLE_SECONDS without a hit given or taken: another weapon and a new way to walk for
+  /// AI_MOVE_SECONDS. True when it starts, and the fighter jumps.
+  bool moveOnWhenIdle(eng::Vec2 to, float toward, float now);
   /// Restarts the stall clock when the fighter's or its target's hit points changed.
   void watchHits(RagdollCreature* target, float now);
   /// A living foe's centre lies within `radius` + AI_FIGHTER_EXTENT of this one.
