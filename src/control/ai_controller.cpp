@@ -14,6 +14,7 @@
 #include "engine/core/world.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
+#include "platform/layers.h"
 
 namespace ff {
 
@@ -201,6 +202,13 @@ bool AIController::mateInTheWay(eng::Vec2 to, const AIWeapon& weapon) const {
   return false;
 }
 
+bool AIController::groundInTheWay(eng::Vec2 to) const {
+  const AIWeapon held = weaponAt(selected_);
+  if (held.melee || held.kind == WeaponKind::Grenade) return false;  // a blade is close, a grenade lobbed
+  const eng::Vec2 at = transform().position().xy();
+  return world().physics().raycast(at, at + to, layerMask(GROUND_LAYER)).has_value();
+}
+
 // The decision ----------------------------------------------------------------------------------------
 
 void AIController::watchHits(RagdollCreature* foe, float now) {
@@ -266,6 +274,14 @@ AIIntent AIController::decide(float toward, float speed) {
   const bool blocked = inRange && mateInTheWay(to, weaponAt(selected_));
   intent.attack = inRange && !blocked;
   intent.jump = intent.jump || blocked;
+  // Shots into a ledge between it and the target hit nobody: it goes round.
+  if (intent.attack && groundInTheWay(to)) {
+    intent.attack = false;
+    if (now >= moveUntil_) {
+      moveWay_ = world().random().range(0, 2) == 0 ? -1.0f : 1.0f;
+      moveUntil_ = now + AI_MOVE_SECONDS;
+    }
+  }
   if (now < moveUntil_)
     intent.walk = moveWay_;
   else

@@ -141,6 +141,8 @@ class AIController final : public eng::Component {
   /// A living team mate stands in the line from the fighter to its target `to` (relative), or, for an
   /// explosive, near the target.
   bool mateInTheWay(eng::Vec2 to, const AIWeapon& weapon) const;
+  /// With a gun in hand (not a grenade), ground stands between the fighter and its target `to`.
+  bool groundInTheWay(eng::Vec2 to) const;
   /// Points the hand for a grenade throw that lands on `to` (the target relative to the fighter).
   void aimThrow(eng::Vec2 to, float speed);
 

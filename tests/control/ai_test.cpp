@@ -264,6 +264,22 @@ TEST_F(ControlAI, ATeamMateInTheLineOfFireOrBesideAnExplosivesTargetIsNotShot) {
   }
 }
 
+TEST_F(ControlAI, AGunIsNotFiredIntoALedgeBetweenTheFighterAndItsTarget) {
+  for (const bool ledge : {false, true}) {
+    SCOPED_TRACE(ledge ? "a ledge between" : "a clear line");
+    ArmedBot scene({{Kind::HandGun, 20}}, {6, 0});
+    if (ledge) {
+      eng::Entity& wall = scene.make("Ledge", {3.0f, 0.0f});
+      wall.setLayer(GROUND_LAYER);
+      wall.add<eng::BoxCollider>().setSize({0.4f, 3.0f});
+    }
+    auto* gun = scene.bot.ai->weapons[0]->get<ff::Sniper>();
+    scene.step(40);
+    EXPECT_EQ(gun->ammo_num < 20, !ledge);
+    EXPECT_EQ(scene.bot.move().horizontalMove.x != 0.0f, ledge);  // it goes round
+  }
+}
+
 TEST_F(ControlAI, TeamRules) {
   ControlScene scene;
   Fighter bot = scene.fighter("Bot", {.ai = true});
