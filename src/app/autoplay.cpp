@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "body/ragdoll_creature.h"
+#include "combat/sniper.h"
 #include "control/held_item.h"
 #include "control/player_controller.h"
 #include "control/simple_touch_controller.h"
@@ -14,7 +15,10 @@
 #include "engine/core/world.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/store/settings.h"
+#include "engine/ui/pointer_event.h"
 #include "engine/ui/scroll_view.h"
+#include "engine/ui/toggle.h"
+#include "engine/ui/toggle_group.h"
 #include "match/game_over_panel.h"
 #include "match/game_play.h"
 #include "match/stored_keys.h"
@@ -32,6 +36,12 @@ constexpr float STUCK_SPEED = 0.3f;
 constexpr float HIGHER_TARGET = 2.0f;
 /// The player stops walking this close to the target (it still aims and fires).
 constexpr float STOP_DISTANCE = 0.8f;
+
+/// The item is a gun with no round left.
+bool emptyGun(const eng::Entity* item) {
+  const Sniper* gun = item ? item->get<Sniper>() : nullptr;
+  return gun && gun->ammo_num < 1;
+}
 
 eng::Vec2 centreOf(const RagdollCreature& c) {
   return c.centerObj ? c.centerObj->transform().position().xy() : c.entity().transform().position().xy();
@@ -64,6 +74,25 @@ void Autoplay::drag(SimpleTouchController* stick, Drag& state, eng::Vec2 v, bool
   }
   if (!delivered) stick->OnValueChanged(value);
   if (fire) stick->OnShot();
+}
+
+void Autoplay::switchWhenDry(GamePlay& match, PlayerController& me) {
+  if (!emptyGun(localPlayerHeldItem(world())) || !match.toggleGroup) return;
+  // The last one offered that works: the bar lists the guns after the melee weapons, and a gun hits from afar.
+  eng::Toggle* pick = nullptr;
+  std::size_t slot = 0;
+  for (eng::Transform* child : match.toggleGroup->entity().transform().children()) {
+    eng::Entity& entry = child->entity();
+    eng::Toggle* toggle = entry.get<eng::Toggle>();
+    const eng::Entity* weapon = slot < me.Weapons.size() ? me.Weapons[slot].get() : nullptr;
+    ++slot;
+    if (!toggle || toggle->isOn() || !entry.activeInHierarchy() || !weapon || emptyGun(weapon)) continue;
+    pick = toggle;
+  }
+  if (!pick) return;
+  eng::PointerEvent click;
+  click.kind = eng::PointerEventKind::Click;
+  pick->onPointerClick(click);
 }
 
 void Autoplay::releaseAll() {
@@ -151,6 +180,7 @@ void Autoplay::preUpdate() {
     releaseAll();
     return;
   }
+  switchWhenDry(*match, *me);
   const eng::Vec2 at = centreOf(*self);
   const RagdollCreature* target = nullptr;
   float best = std::numeric_limits<float>::max();
@@ -171,16 +201,27 @@ void Autoplay::preUpdate() {
     const MeleeItems* melee = world().findSystem<MeleeItems>();
     const bool close = item && melee && melee->isMelee && melee->isMelee(*item);
     const float reach = close ? AUTOPLAY_MELEE_RANGE : AUTOPLAY_FIRE_RANGE;
-    if (std::fabs(to.x) > STOP_DISTANCE) heading_ = to.x > 0.0f ? 1.0f : -1.0f;
+    const eng::RigidBody* body = self->centerObj ? self->centerObj->get<eng::RigidBody>() : nullptr;
+    // Off the ground for longer than any jump (hanging from a ledge's corner, standing on a fighter's
+    // head): it pushes the other way for a moment, which frees it.
+    hang_ = self->isGrounded ? 0.0f : hang_ + dt;
+    if (hang_ >= AUTOPLAY_HANG_SECONDS) {
+      hang_ = 0.0f;
+      heading_ = -heading_;
+      unhook_ = AUTOPLAY_UNHOOK_SECONDS;
+    }
+    if (unhook_ > 0.0f)
+      unhook_ -= dt;
+    else if (std::fabs(to.x) > STOP_DISTANCE)
+      heading_ = to.x > 0.0f ? 1.0f : -1.0f;
     // A target straight below or above but out of reach (a ledge between them) is walked past, the way
     // the bot was going: standing still there would wait for it forever.
-    if (std::fabs(to.x) > STOP_DISTANCE || best > reach) walk = {heading_, 0.0f};
+    if (std::fabs(to.x) > STOP_DISTANCE || best > reach || unhook_ > 0.0f) walk = {heading_, 0.0f};
     if (best <= reach && best > 0.0f) {
       aim = to * (1.0f / best);
       fire = true;
     }
     // Jump at a wall that holds it back, or toward a target standing higher.
-    const eng::RigidBody* body = self->centerObj ? self->centerObj->get<eng::RigidBody>() : nullptr;
     const bool pushing = walk.lengthSquared() > 0.0f;
     stuck_ = pushing && body && std::fabs(body->velocity().x) < STUCK_SPEED ? stuck_ + dt : 0.0f;
     if (jumpHeld_ <= 0.0f && (stuck_ >= AUTOPLAY_STUCK_SECONDS || to.y > HIGHER_TARGET) && self->isGrounded) {

@@ -2,9 +2,10 @@
 // A simple bot for --autoplay that plays the local player through the match screen's own controls, as
 // a finger would: it drags the move stick toward the nearest living fighter, drags the attack stick
 // toward it and fires when it is close enough for the held weapon, presses the jump button when it is
-// stuck at a wall or the target stands higher, and at game over collects the coins. In the menu it opens
-// its crate, the Standard one unless told otherwise (and declines the rating prompt), so a bot run goes
-// from the loading screen into matches and back on its own.
+// stuck at a wall or the target stands higher, pushes the other way when it stays off the ground, clicks the
+// weapon bar to a weapon that still works when its gun runs dry, and at game over collects the coins. In
+// the menu it opens its crate, the Standard one unless told otherwise (and declines the rating prompt), so
+// a bot run goes from the loading screen into matches and back on its own.
 
 #include "engine/core/math.h"
 #include "engine/core/ref.h"
@@ -13,12 +14,18 @@
 
 namespace ff {
 
+class GamePlay;
+class PlayerController;
 class SimpleTouchController;
 class StartUI;
 
 /// Distances at which the bot fires, world units: melee weapons reach little, firearms far.
 inline constexpr float AUTOPLAY_MELEE_RANGE = 1.6f;
 inline constexpr float AUTOPLAY_FIRE_RANGE = 9.0f;
+/// Seconds the bot may stay off the ground (hanging from a ledge, standing on a fighter) before it pushes
+/// the other way, and for how long it then pushes.
+inline constexpr float AUTOPLAY_HANG_SECONDS = 2.0f;
+inline constexpr float AUTOPLAY_UNHOOK_SECONDS = 1.0f;
 /// Seconds of game time the bot pushes without moving before it jumps, and holds the button.
 inline constexpr float AUTOPLAY_STUCK_SECONDS = 0.4f;
 inline constexpr float AUTOPLAY_JUMP_HOLD = 0.25f;
@@ -46,6 +53,8 @@ class Autoplay : public eng::WorldSystem {
   };
   void drag(SimpleTouchController* stick, Drag& state, eng::Vec2 v, bool attack, bool fire);
   void releaseAll();
+  /// A gun that ran dry is put away by clicking the weapon bar's toggle of a weapon that still works.
+  void switchWhenDry(GamePlay& match, PlayerController& me);
   void playMenu(float dt);
   /// The crate panel the bot opens next; the Standard one when it cannot pay for its own.
   eng::Entity* cratePanel(StartUI& menu);
@@ -55,6 +64,8 @@ class Autoplay : public eng::WorldSystem {
   /// The way the bot last walked toward its target: -1 left, 1 right.
   float heading_ = 1.0f;
   float jumpHeld_ = 0.0f;
+  float hang_ = 0.0f;
+  float unhook_ = 0.0f;
   float panelShown_ = 0.0f;
   bool menu_ = true;
   float menuShown_ = 0.0f;

@@ -1,10 +1,12 @@
 // Fills the lower layers' links with what combat owns: a fighter's hit points for the ragdoll, and which
-// held items are melee weapons for the aim.
+// held items are melee weapons for the aim, and what a computer fighter knows of its weapons.
 
 #include <optional>
 
 #include "body/body_links.h"
+#include "control/ai_controller.h"
 #include "combat/health.h"
+#include "combat/sniper.h"
 #include "combat/sword.h"
 #include "control/held_item.h"
 #include "engine/core/entity.h"
@@ -22,6 +24,12 @@ class CombatLinks : public eng::WorldSystem {
       return health->health;
     };
     world.ensureSystem<MeleeItems>().isMelee = [](const eng::Entity& item) { return item.get<Sword>() != nullptr; };
+    world.ensureSystem<AIWeapons>().describe = [](const eng::Entity& item) -> std::optional<AIWeapon> {
+      if (item.get<Sword>()) return AIWeapon{.melee = true};
+      const Sniper* gun = item.get<Sniper>();
+      if (!gun) return std::nullopt;
+      return AIWeapon{.kind = gun->weaponKind, .rounds = gun->ammo_num, .speed = gun->bulletSpeed};
+    };
   }
 };
 

@@ -168,7 +168,7 @@ void AbstractRagdollCreatureController::fixedStep() {
     if (!steer(c)) return;
   }
   if (horizontalMove.lengthSquared() >= NON_ZERO_SQUARED) beforeMove = horizontalMove;
-  if (c.aiCont) attackOrWalk(c);
+  if (c.aiCont) attackOrWalk(c, body->velocity().x);
 
   const float t = eng::clampf(dt * static_cast<float>(m.movementLerpFactor), 0.0f, 1.0f);
   const eng::Vec2 v = body->velocity();
@@ -181,6 +181,7 @@ bool AbstractRagdollCreatureController::steer(RagdollCreature& c) {
   eng::Entity* centre = c.centerObj.get();
   if (!centre) return false;
   const float x = centre->transform().position().x;
+  atEdge_ = x > AI_EDGE_X || x < -AI_EDGE_X;
   if (x > AI_EDGE_X) {
     horizontalMove = {-AI_WALK, 0.0f};
     return true;
@@ -190,31 +191,41 @@ bool AbstractRagdollCreatureController::steer(RagdollCreature& c) {
     return true;
   }
   RagdollCreature* target = nullptr;
-  AIController* ai = centre->get<AIController>();
-  if (ai && ai->enemy) target = creatureOfRoot(*ai->enemy);
-  if (!target) {
-    MatchControls* match = MatchControls::Instance(world());
-    if (match && match->localPlayer) target = creatureOfRoot(match->localPlayer->entity());
-  }
+  if (AIController* ai = centre->get<AIController>())
+    target = ai->target();
+  else if (MatchControls* match = MatchControls::Instance(world()); match && match->localPlayer)
+    target = creatureOfRoot(match->localPlayer->entity());
   eng::Entity* targetCentre = target ? target->centerObj.get() : nullptr;
   if (!targetCentre) return false;
   horizontalMove = {targetCentre->transform().position().x > x ? AI_WALK : -AI_WALK, 0.0f};
   return true;
 }
 
-void AbstractRagdollCreatureController::attackOrWalk(RagdollCreature& c) {
+void AbstractRagdollCreatureController::attackOrWalk(RagdollCreature& c, float speed) {
   AIController* ai = c.centerObj ? c.centerObj->get<AIController>() : nullptr;
-  if (ai && ai->EnemyInAttackRange()) {
-    horizontalMove = {};
-    PlayerController* player = c.entity().get<PlayerController>();
-    if (player && player->interact) player->interact->OnShot();
+  if (!ai) {
+    horizontalMove = beforeMove;
     return;
   }
-  horizontalMove = beforeMove;
+  const AIIntent intent = ai->decide(beforeMove.x < 0.0f ? -1.0f : 1.0f, speed);
+  if (intent.attack) {
+    PlayerController* player = c.entity().get<PlayerController>();
+    if (player && player->interact) player->interact->OnShot();
+  }
+  // Past an edge it walks back in, whatever way it meant to walk.
+  if (intent.walk == 0.0f)
+    horizontalMove = {};
+  else
+    horizontalMove = atEdge_ ? beforeMove : eng::Vec2{intent.walk * AI_WALK, 0.0f};
+  jumpWanted_ = intent.jump;
 }
 
 void AbstractRagdollCreatureController::jump(RagdollCreature& c, RagdollCreatureMovement& m) {
-  if (c.aiCont) return;
+  if (c.aiCont) {
+    if (jumpWanted_) leap(c, m);
+    jumpWanted_ = false;
+    return;
+  }
   if (isOnline(world())) {
     NetworkView* view = c.entity().get<NetworkView>();
     if (!view || !view->IsMine()) return;
@@ -222,9 +233,12 @@ void AbstractRagdollCreatureController::jump(RagdollCreature& c, RagdollCreature
   MatchControls* match = MatchControls::Instance(world());
   if (!match || !match->jumpClicked) return;
   c.deactivateMusclesInAir = false;
+  if (GetJumpMovementInput() > 0.0f) leap(c, m);
+}
 
+void AbstractRagdollCreatureController::leap(RagdollCreature& c, RagdollCreatureMovement& m) {
   const float now = world().clock().time();
-  if (!(GetJumpMovementInput() > 0.0f) || !c.isGrounded || now < lastJumpTime + m.jumpDelay) return;
+  if (!c.isGrounded || now < lastJumpTime + m.jumpDelay) return;
   eng::RigidBody* body = limbBody(c.centerOfMass);
   if (m.isRemoveYVelocityBeforeJumping) {
     const float vx = body->velocity().x;

@@ -2,7 +2,7 @@
 // The object that moves a fighter: each frame it plays the walk animation, each fixed step it turns the
 // movement input into gravity scales per limb, a horizontal velocity drive on the centre limb, the
 // direction-switch brake and the jump impulse. For a computer fighter the same step steers toward its
-// target and stops to attack when an enemy is in range.
+// target, stops to attack when an enemy is in range and jumps when its brain asks.
 //
 // Only the fighter this device controls (offline: every human fighter; online: the one whose network
 // view is ours) and computer fighters take movement input. A copy of another participant's fighter
@@ -78,15 +78,23 @@ class AbstractRagdollCreatureController : public IRagdollCreatureController {
   /// Steering of a computer fighter toward its target, turning back at the arena's edges. False when
   /// it has no target to steer by (no edge reached, no enemy, no local player): the step then ends.
   bool steer(RagdollCreature& creature);
-  /// Stops and attacks when an enemy is in range, otherwise walks on.
-  void attackOrWalk(RagdollCreature& creature);
+  /// Carries out the brain's decision: attacks, stands or walks (back in past an edge), and asks for a
+  /// jump. `speed`: the centre limb's horizontal speed.
+  void attackOrWalk(RagdollCreature& creature, float speed);
+  /// The jump of the fighter this device controls (its jump button) or of a computer fighter (its brain).
   void jump(RagdollCreature& creature, RagdollCreatureMovement& m);
+  /// The jump impulse, when grounded and the jump delay has passed.
+  void leap(RagdollCreature& creature, RagdollCreatureMovement& m);
   /// The walk a copy of another participant's fighter shows: no call carries its input, so its legs
   /// follow the synced velocity of its centre limb.
   eng::Vec2 remoteWalk(const RagdollCreature& creature);
 
   /// The way a remote copy walks now: -1, 0 or 1.
   float remoteWalk_ = 0.0f;
+  /// A computer fighter stands beyond an edge this step.
+  bool atEdge_ = false;
+  /// A computer fighter's brain asked for a jump this step.
+  bool jumpWanted_ = false;
 };
 
 /// The arena's edges for computer fighters: beyond ±AI_EDGE_X in x they turn back.

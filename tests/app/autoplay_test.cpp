@@ -9,10 +9,21 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/autoplay.h"
 #include "app/options.h"
 #include "app/startup.h"
+#include "combat/sniper.h"
+#include "control/held_item.h"
+#include "control/player_controller.h"
+#include "engine/assets/scenes.h"
+#include "engine/core/entity.h"
 #include "engine/core/log.h"
+#include "engine/core/world.h"
 #include "engine/store/settings.h"
+#include "engine/ui/pointer_event.h"
+#include "engine/ui/toggle.h"
+#include "engine/ui/toggle_group.h"
+#include "match/game_play.h"
 #include "support/temp_dir.h"
 
 namespace fftest {
@@ -74,13 +85,13 @@ TEST_F(AutoplayRun, TheBotWalksThePlayerTowardTheNearestFighterAndTheReportNames
 
   const nlohmann::json& match = r["match"];
   ASSERT_TRUE(match.is_object());
-  EXPECT_EQ(match["coins"], 0);
-  EXPECT_EQ(match["earnedCoins"], 0);
+  // The fighters fight from the first second, so a kill may already have paid; the fresh balance was 0.
+  EXPECT_EQ(match["coins"], match["earnedCoins"]);
   ASSERT_EQ(match["fighters"].size(), 5u);
   int computers = 0;
   for (const auto& f : match["fighters"]) {
     EXPECT_FALSE(f["name"].get<std::string>().empty());
-    EXPECT_FALSE(f["isDead"].get<bool>());
+    EXPECT_TRUE(f["isDead"].is_boolean());
     EXPECT_TRUE(f["hitPoints"].is_number());
     EXPECT_FALSE(f["weapon"].is_null()) << "every fighter holds a weapon";
     computers += f["aiCont"].get<bool>() ? 1 : 0;
@@ -165,6 +176,43 @@ TEST_F(AutoplayRun, TheBotOpensTheCrateItIsGiven) {
     EXPECT_EQ(match["crate"], c.played);
     EXPECT_TRUE(match["weapons"].is_object());
     EXPECT_TRUE(r["match"]["counts"]["weapons"].is_object());
+  }
+}
+
+// A gun that runs dry is put away through the weapon bar, as a player's click would: the toggle of a
+// weapon that still works turns on and that weapon is in the hand. A gun with rounds is kept.
+TEST(AutoplayWeapons, ADryGunIsSwitchedThroughTheWeaponBar) {
+  for (const bool dry : {true, false}) {
+    SCOPED_TRACE(dry ? "dry" : "with rounds");
+    eng::log::setConsoleLevel(eng::log::Level::Error);
+    eng::World world;
+    ASSERT_TRUE(world.scenes().loadSceneNow("MainGame_off"));
+    auto frames = [&](float seconds) {
+      for (float t = 0.0f; t < seconds; t += 1.0f / 60.0f) world.frame(1.0f / 60.0f);
+    };
+    frames(0.6f);  // the loadout is handed out: the tyre iron and the handgun of the Standard crate
+    ff::GamePlay* match = ff::GamePlay::Instance(world);
+    ASSERT_NE(match, nullptr);
+    ff::PlayerController* me = match->localPlayer.get();
+    ASSERT_NE(me, nullptr);
+    std::vector<eng::Toggle*> bar;
+    for (eng::Transform* t : match->toggleGroup->entity().transform().children())
+      bar.push_back(t->entity().get<eng::Toggle>());
+    ASSERT_GE(bar.size(), 3u);
+    eng::PointerEvent click;
+    click.kind = eng::PointerEventKind::Click;
+    bar[2]->onPointerClick(click);
+    frames(0.1f);
+    ASSERT_EQ(ff::localPlayerHeldItem(world), me->Weapons[2].get());
+    me->Weapons[2]->get<ff::Sniper>()->ammo_num = dry ? 0 : 3;
+
+    world.installSystem<ff::Autoplay>(false);
+    frames(0.2f);
+    eng::log::setConsoleLevel(eng::log::Level::Info);
+    const int expected = dry ? 1 : 2;
+    EXPECT_EQ(ff::localPlayerHeldItem(world), me->Weapons[static_cast<std::size_t>(expected)].get());
+    EXPECT_TRUE(bar[static_cast<std::size_t>(expected)]->isOn());
+    EXPECT_FALSE(bar[static_cast<std::size_t>(3 - expected)]->isOn());
   }
 }
 

@@ -135,7 +135,7 @@ TEST_F(OfflineArena, ThePopupsCountAndTheComputerFightersHoldTheirOwnWeapons) {
     ASSERT_NE(brain, nullptr);
     ASSERT_NE(set, nullptr);
     EXPECT_EQ(brain->interact.get(), set->interact.get());
-    ASSERT_EQ(brain->weapons.size(), 6u);
+    ASSERT_EQ(brain->weapons.size(), set->Weapons.size()) << "the whole set";
     for (std::size_t i = 0; i < brain->weapons.size(); ++i) EXPECT_EQ(brain->weapons[i], set->Weapons[i]) << i;
   }
   EXPECT_EQ(computers, ff::AI_FIGHTER_COUNT);
