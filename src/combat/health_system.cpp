@@ -165,8 +165,25 @@ void HealthSystem::pushBack(RagdollCreature& creature, RagdollLimb& limb, eng::V
   }
 }
 
+bool HealthSystem::computerFighterStanding() {
+  for (const RagdollCreature* creature : world().findAll<RagdollCreature>())
+    if (creature->aiCont && !creature->isDead) return true;
+  return false;
+}
+
 eng::Routine HealthSystem::Respawn(std::string name) {
-  co_await eng::seconds(RESPAWN_DELAY);
+  const float due = world().clock().time() + RESPAWN_DELAY;
+  float emptySince = world().clock().time();
+  while (world().clock().time() < due) {
+    co_await eng::nextFrame();
+    const float now = world().clock().time();
+    // The first of the fallen to see the arena empty long enough comes back; the others then see it
+    // held again and wait on.
+    if (computerFighterStanding())
+      emptySince = now;
+    else if (now - emptySince >= EMPTY_ARENA_RETURN_DELAY)
+      break;
+  }
   const GameState* state = GameState::Instance(world());
   if (state && state->ended) co_return;
   MatchControls* match = MatchControls::Instance(world());

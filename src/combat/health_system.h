@@ -51,6 +51,9 @@ class HealthSystem final : public eng::Component {
  public:
   /// Game seconds until a fallen computer fighter comes back.
   static constexpr float RESPAWN_DELAY = 20.0f;
+  /// Game seconds with no computer fighter standing after which a fallen one comes back early: an arena
+  /// emptied of them would otherwise stand still until the first RESPAWN_DELAY ran out.
+  static constexpr float EMPTY_ARENA_RETURN_DELAY = 3.0f;
   /// Game seconds until a fallen computer fighter's body is removed.
   static constexpr float REMOVAL_DELAY = 5.0f;
   /// Game seconds from the local player's death to the game-over panel.
@@ -83,7 +86,8 @@ class HealthSystem final : public eng::Component {
   /// below; else the wound is taken off.
   void takeBlow(RagdollLimb& limb, const Blow& blow);
 
-  /// After RESPAWN_DELAY, unless the game state says the match has ended: a new computer fighter named
+  /// After RESPAWN_DELAY, or once no computer fighter has stood for EMPTY_ARENA_RETURN_DELAY (one of the
+  /// fallen at a time), unless the game state says the match has ended: a new computer fighter named
   /// `name` at one of the first RESPAWN_POINTS spawn points, picked by the spawn rule.
   eng::Routine Respawn(std::string name);
   /// After REMOVAL_DELAY: destroys the fighter if it still exists.
@@ -106,6 +110,8 @@ class HealthSystem final : public eng::Component {
  private:
   void die(RagdollCreature& creature, Health& health, const Blow& blow, RagdollLimb& limb);
   void pushBack(RagdollCreature& creature, RagdollLimb& limb, eng::Vec2 from);
+  /// Some computer fighter of the world is alive.
+  bool computerFighterStanding();
   /// The kill coins of `victim`'s death go to this device's match: the killer (`owner`) is a human
   /// fighter other than the victim, offline the player (and the victim a computer fighter), online a
   /// fighter this participant owns. One rule for both modes; each device pays only its own player.

@@ -251,6 +251,8 @@ TEST_F(CombatHealthSystem, AFallenComputerFighterIsRemovedAndComesBackUnderItsNa
     for (int i = 0; i < 10; ++i)
       match.spPoints.emplace_back(&scene.make("Spawn" + std::to_string(i), {100.0f + i, 0.0f}));
     Fighter victim = scene.hurtable("Bolt-Quill-7", true, 5);
+    // Another computer fighter stands meanwhile, so the arena never empties and the fallen one waits.
+    scene.hurtable("Standing", true, 100, 50.0f);
     eng::Ref<eng::Entity> body(victim.root);
     TestWeapon& hazard = scene.weapon("hazard", 10, nullptr);
     scene.hit(hazard, *victim.torso);
@@ -263,7 +265,8 @@ TEST_F(CombatHealthSystem, AFallenComputerFighterIsRemovedAndComesBackUnderItsNa
 
     auto names = [&] {
       std::vector<std::string> out;
-      for (ff::AIController* brain : scene.world.findAll<ff::AIController>()) out.push_back(brain->AIName);
+      for (ff::AIController* brain : scene.world.findAll<ff::AIController>())
+        if (brain->AIName != "Standing-name") out.push_back(brain->AIName);
       return out;
     };
     scene.runFor(14.5f);
@@ -275,10 +278,37 @@ TEST_F(CombatHealthSystem, AFallenComputerFighterIsRemovedAndComesBackUnderItsNa
     }
     ASSERT_EQ(names(), (std::vector<std::string>{"Bolt-Quill-7-name"}));
     // At one of the first eight spawn points.
-    eng::Entity* back = scene.world.findAll<ff::AIController>().front()->entity().parentEntity();
+    eng::Entity* back = scene.world.findAll<ff::AIController>().back()->entity().parentEntity();
     float at = back->transform().position().x;
     EXPECT_TRUE(at >= 100.0f && at <= 107.0f && at == std::floor(at)) << at;
   }
+}
+
+TEST_F(CombatHealthSystem, WithNoComputerFighterStandingTheFallenComeBackEarlyOneAtATime) {
+  CountingMatch& match = countingMatch();
+  match.aiPrefab = computerTemplate();
+  for (int i = 0; i < 8; ++i)
+    match.spPoints.emplace_back(&make("Spawn" + std::to_string(i), {100.0f + 10.0f * i, 0.0f}));
+  Fighter first = hurtable("First", true, 5, -20.0f);
+  Fighter second = hurtable("Second", true, 5, 20.0f);
+  TestWeapon& hazard = weapon("hazard", 10, nullptr);
+  hit(hazard, *first.torso);
+  runFor(1.0f);
+  hit(hazard, *second.torso);
+  auto back = [&] {
+    int standing = 0;
+    for (ff::RagdollCreature* creature : world.findAll<ff::RagdollCreature>())
+      if (creature->aiCont && !creature->isDead) ++standing;
+    return standing;
+  };
+  runFor(ff::HealthSystem::EMPTY_ARENA_RETURN_DELAY - 0.25f);
+  EXPECT_EQ(back(), 0) << "the arena has not stood empty long enough";
+  runFor(0.5f);
+  EXPECT_EQ(back(), 1) << "one of the fallen comes back, not both";
+  runFor(ff::HealthSystem::RESPAWN_DELAY - 1.0f - ff::HealthSystem::EMPTY_ARENA_RETURN_DELAY - 0.5f);
+  EXPECT_EQ(back(), 1) << "the other waits while one stands";
+  runFor(1.5f);
+  EXPECT_EQ(back(), 2) << "and comes back at its own 20 s";
 }
 
 TEST_F(CombatHealthSystem, ThePlayersDeathSlowsTimeAndEndsTheMatchOneAndAHalfGameSecondsLater) {
