@@ -31,9 +31,10 @@ namespace {
 const char* const GAME = FLOPFIGHT_GAME_BINARY;
 const char* const SERVER = FLOPFIGHT_SERVER_BINARY;
 
-/// Whether `part` stands in `whole` as one unbroken run.
+/// Whether `part` stands in `whole` as one unbroken run (an empty part stands in anything: a fighter
+/// nobody hit has no values, and searching for nothing in nothing finds no place).
 bool isWindowOf(const std::vector<int>& part, const std::vector<int>& whole) {
-  return std::search(whole.begin(), whole.end(), part.begin(), part.end()) != whole.end();
+  return part.empty() || std::search(whole.begin(), whole.end(), part.begin(), part.end()) != whole.end();
 }
 
 class OnlineProcesses : public ::testing::Test {
