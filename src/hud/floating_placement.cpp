@@ -51,18 +51,21 @@ bool coversCanvas(const eng::UiRect& rect) {
   return rect.anchorMin.x <= 0.0f && rect.anchorMin.y <= 0.0f && rect.anchorMax.x >= 1.0f && rect.anchorMax.y >= 1.0f;
 }
 
-/// What a label covers, canvas units relative to its anchored position: its own rectangle and those of its
+/// What a label covers, canvas units relative to its centre: its own rectangle and those of its
 /// active parts that draw (a name tag's arrow).
 std::optional<eng::Bounds> extentOf(const eng::Canvas& canvas, const eng::Entity& label) {
   const auto* rect = label.get<eng::UiRect>();
   if (!rect) return std::nullopt;
-  eng::Bounds all = toCanvas(canvas, rect->screenRect());
+  const eng::Bounds own = toCanvas(canvas, rect->screenRect());
+  eng::Bounds all = own;
   for (const eng::Transform* child : label.transform().children()) {
     const eng::Entity& part = child->entity();
     if (part.activeInHierarchy() && drawsItself(part))
       all = unite(all, toCanvas(canvas, part.get<eng::UiRect>()->screenRect()));
   }
-  const eng::Vec2 at = rect->anchoredPosition;
+  // Measured from the rectangle's own centre (its pivot, where the anchored position puts it), which
+  // holds whether or not the rectangles were laid out since the label last moved.
+  const eng::Vec2 at = own.center();
   return shifted(all, {-at.x, -at.y});
 }
 

@@ -150,6 +150,12 @@ GamePlay* GamePlay::Instance(eng::World& world) { return world.instance<GamePlay
 void GamePlay::awake() {
   world().setInstance<GamePlay>(this);
   publish();
+  hideWeaponBar();
+}
+
+void GamePlay::hideWeaponBar() {
+  // The bar shows only what the crate gave, so it stays hidden until the items are handed out.
+  if (eng::ToggleGroup* group = toggleGroup.get(); group && !itemsSet_) group->entity().setActive(false);
 }
 
 void GamePlay::onEnable() {
@@ -172,12 +178,14 @@ void GamePlay::onDisable() {
 
 eng::Routine GamePlay::setItemsLater() {
   co_await eng::seconds(SET_ITEMS_DELAY);
-  SetItems();
+  // Offline the items were handed out with the spawn; a second hand-out would undo the player's choice.
+  if (!itemsSet_) SetItems();
 }
 
 void GamePlay::start() {
   // A launcher placed after the controller in its scene has published itself by now.
   listenToLauncher();
+  hideWeaponBar();
   Coins = GetOriginCoins();
   earnedCoins = 0;
   num = 0;
@@ -190,7 +198,11 @@ void GamePlay::start() {
     state->gameOver = false;
     state->ended = false;
   }
-  if (!isOnline(world())) SpawnAIEnemies();
+  if (!isOnline(world())) {
+    SpawnAIEnemies();
+    // The offline player exists now: the crate's weapons go into its hand at once, not a sword first.
+    if (localPlayer) SetItems();
+  }
 }
 
 std::int32_t GamePlay::GetOriginCoins() { return world().settings().getInt(PLAYER_COIN_KEY, 0); }
@@ -238,11 +250,12 @@ void GamePlay::AddCoins(std::int32_t coins) {
 void GamePlay::SetItems() {
   eng::ToggleGroup* group = toggleGroup.get();
   if (!group) return;
+  itemsSet_ = true;
+  group->entity().setActive(true);
   Game_Manager* state = Game_Manager::Instance(world());
   std::optional<ItemList> codes =
       matchLoadout(state ? state->selectedType : CrateType::Standard, state ? state->chestItems : ItemList{});
   const std::vector<eng::Entity*> children = childEntities(group->entity());
-  itemsSet_ = true;
   if (codes) {
     for (std::size_t i = 0; i < children.size(); ++i) {
       const bool offered = std::find(codes->begin(), codes->end(), static_cast<ItemByte>(i + 1)) != codes->end();

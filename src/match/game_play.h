@@ -114,8 +114,9 @@ class GamePlay final : public MatchControls {
   void SetPlayerCoins();
   /// Online: leaves the room (the menu loads once it is left). Offline: loads the menu.
   void BackToMenu();
-  /// Hands out the crate's weapons: shows the toggles of the match's loadout, hides the others, and
-  /// turns on and selects the lowest one shown.
+  /// Hands out the crate's weapons: shows the weapon bar (hidden until then) with the toggles of the
+  /// match's loadout, hides the others, and turns on and selects the lowest one shown. Offline it runs
+  /// as soon as the player is spawned, online SET_ITEMS_DELAY after enabling.
   void SetItems();
   /// Offline start: the player and AI_FIGHTER_COUNT computer fighters, each on its own spawn point by
   /// the spawn rule (combat/fighter_spawn.h).
@@ -145,12 +146,13 @@ class GamePlay final : public MatchControls {
 
  private:
   eng::Routine setItemsLater();
+  void hideWeaponBar();
   /// Listens to the live launcher's left-room event, once.
   void listenToLauncher();
   /// The launcher whose left-room event this controller listens to, and the listener's id.
   eng::Ref<Launcher_Rag> leftRoomSource_;
   int leftRoomListener_ = 0;
-  /// SetItems has run: until then the bar offers no weapon to the keys.
+  /// SetItems has run: until then the bar is hidden and offers no weapon to the keys.
   bool itemsSet_ = false;
 };
 

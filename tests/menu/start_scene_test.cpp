@@ -93,6 +93,7 @@ TEST_F(ShippedMenu, AMultiPlayerStartWithNoRoomServerClosesTheCrateAndTellsThePl
     click("Canvas/FreeCratePanel/Buttons/Open");
     eng::Entity& openingPanel = *ui.FreeCratePanel->get<ff::UICratePanel>()->CrateOpenPanel;
     EXPECT_TRUE(openingPanel.activeSelf());
+    runFor(ff::REVEAL_SECONDS);
     step(5);
     EXPECT_FALSE(openingPanel.activeSelf()) << "the player is not left waiting on the bar";
     EXPECT_FALSE(ui.FreeCratePanel->activeSelf());
@@ -128,7 +129,7 @@ TEST_F(ShippedMenu, ThePlayerOpensADestructionCrateWithTheCoinsOfTheStore) {
   ASSERT_EQ(gm.chestItems.size(), 3u);
   ff::UICratePanel& reveal = *ui.DesCratePanel->get<ff::UICratePanel>()->CrateOpenPanel->get<ff::UICratePanel>();
   EXPECT_TRUE(reveal.entity().activeSelf());
-  EXPECT_TRUE(ff::Launcher_Rag::Instance(world)->isConnecting);
+  EXPECT_FALSE(ff::Launcher_Rag::Instance(world)->isConnecting) << "the reveal holds first";
   step();
   std::set<ff::ItemByte> shown;
   for (std::size_t code = 1; code <= reveal.ChestItems.size(); ++code)
