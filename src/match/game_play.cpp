@@ -189,6 +189,7 @@ void GamePlay::start() {
   Coins = GetOriginCoins();
   earnedCoins = 0;
   num = 0;
+  startedAt_ = world().clock().time();
   // The match screen shows the balance this match started with, as settlement shows it.
   if (CoinTxt) CoinTxt->setText(std::to_string(Coins));
   if (Game_Manager* state = Game_Manager::Instance(world())) {
@@ -317,8 +318,22 @@ void GamePlay::CycleWeapon(std::int32_t step) {
   }
 }
 
+void GamePlay::RecordHit(const eng::Entity* attacker, bool killed) {
+  const PlayerController* player = localPlayer.get();
+  if (!attacker || !player || attacker != &player->entity()) return;
+  ++hits_;
+  if (killed) ++kills_;
+}
+
+MatchTally GamePlay::tally() const {
+  const double end = diedAt_.value_or(world().clock().time());
+  return {kills_, hits_, static_cast<float>(std::max(0.0, end - startedAt_)), earnedCoins};
+}
+
 void GamePlay::WeaponDisable(eng::Entity* player) {
   if (!player) return;
+  // Only the local player's death comes here: its time alive ends now.
+  if (!diedAt_) diedAt_ = world().clock().time();
   if (isOnline(world())) {
     NetworkView* view = viewOf(*player);
     if (view && view->IsMine()) view->RPC("RPC_DisableWeapon", view->viewID);
