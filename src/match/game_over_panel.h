@@ -2,8 +2,9 @@
 // The game-over panel's component, on the third child of the match's game-over panel entity: shows the
 // coins earned in the match and the stored balance, and takes the coins home, as they are or counted
 // twice after a rewarded video. Collecting is the only way a match's coins reach the stored balance. It
-// also sums the match up (kills, hits, time alive, coins), and its buttons take only a press that begins
-// while it is open: a pointer held down as it opens (a finger on the attack stick) must be lifted first.
+// also sums the match up (kills, hits, time alive, coins), and its buttons take only a fresh press: while
+// a pointer held as it opened (a finger on the attack stick) is down, they take nothing, so its release
+// over one of them is no click.
 
 #include <string>
 
