@@ -269,9 +269,9 @@ TEST_P(HudCrowdedLabels, TagsAndBarsNeverOverlapEachOtherTheWeaponBarOrTheTouchC
 
 INSTANTIATE_TEST_SUITE_P(Screens, HudCrowdedLabels,
                          ::testing::Values(eng::Vec2{1280, 720}, eng::Vec2{1920, 1080}, eng::Vec2{2400, 1080}),
-                         [](const ::testing::TestParamInfo<eng::Vec2>& info) {
-                           return std::to_string(static_cast<int>(info.param.x)) + "x" +
-                                  std::to_string(static_cast<int>(info.param.y));
+                         [](const ::testing::TestParamInfo<eng::Vec2>& screen) {
+                           return std::to_string(static_cast<int>(screen.param.x)) + "x" +
+                                  std::to_string(static_cast<int>(screen.param.y));
                          });
 
 }  // namespace
