@@ -183,7 +183,9 @@ bool isOwnFighter(eng::Entity& body) {
   return view && view->IsMine();
 }
 
-void FloatingLabelLayout::postLateUpdate() { arrange(); }
+FloatingLabelLayout::FloatingLabelLayout(eng::World& world) : WorldSystem(world) {
+  world.render().beforeCollect.addListener([this] { arrange(); }, life_);
+}
 
 void FloatingLabelLayout::arrange() {
   std::vector<UIFloatingHealthBar*> bars = world().findAll<UIFloatingHealthBar>();

@@ -4,8 +4,9 @@
 // puts its labels outside the canvas. Each frame, after every label has followed its body, the layout
 // stacks each fighter's name tag on its health bar and moves whole stacks apart, and off the other blocks
 // of the canvas (weapon bar, touch controls, buttons, popups), or hides a stack that finds no place near
-// its fighter, so that no two shown labels and no label and block overlap.
+// its fighter, so that no two shown labels and no label and block overlap in any picture.
 
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -62,13 +63,17 @@ std::vector<eng::Bounds> labelKeepOut(const eng::Canvas& canvas);
 /// True for this device's own fighter: a human fighter offline, the one this participant owns online.
 bool isOwnFighter(eng::Entity& body);
 
-/// Runs the layout once a frame, after every late update.
+/// Runs the layout before each picture is collected, after the frame's labels have followed their bodies:
+/// frames nobody draws (a headless match) pay nothing for it.
 class FloatingLabelLayout final : public eng::WorldSystem {
  public:
-  using WorldSystem::WorldSystem;
-  void postLateUpdate() override;
-  /// One pass over the live labels (also for tests, which place their fighters and call it).
+  explicit FloatingLabelLayout(eng::World& world);
+  /// One pass over the live labels.
   void arrange();
+
+ private:
+  // Ends the render state's call with this system, whichever of the two goes first.
+  std::shared_ptr<const void> life_ = std::make_shared<int>(0);
 };
 
 }  // namespace ff

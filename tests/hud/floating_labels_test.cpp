@@ -242,6 +242,7 @@ TEST_P(HudCrowdedLabels, TagsAndBarsNeverOverlapEachOtherTheWeaponBarOrTheTouchC
   for (int i = 0; i < 3; ++i) crowd[i].centre->transform().setPosition({at({0.45f, 0.16f}, 0.3f * i).x, at({0.45f, 0.16f}, 0).y, 0});
   for (int i = 3; i < 6; ++i) crowd[i].centre->transform().setPosition({at({0.12f, 0.72f}, 0.3f * (i - 3)).x, at({0.12f, 0.72f}, 0).y, 0});
   step(2);
+  (void)world.render().collect();  // the labels are laid out for each picture
 
   std::vector<eng::Bounds> keepOut;
   for (const char* path : {"UI/WeaponBar/Toggle0", "UI/WeaponBar/Toggle1", "UI/MoveStick", "UI/AttackStick", "UI/JumpButton"})

@@ -71,23 +71,25 @@ TEST_P(ArenaResize, TheWeaponBarAndTheNameTagsFollowTheNewSize) {
   EXPECT_NEAR(r.min.y, 20.0f * scale, 0.5f) << "at the top";
   EXPECT_NEAR(r.size().x, 1440.0f * scale, 0.5f);
 
-  // Each fighter's bar floats over it (moved at most the layout's limit to make room), its tag on the bar.
+  // In a picture each fighter's bar floats over it (moved at most the layout's limit to make room), its
+  // tag on the bar.
+  (void)world.render().collect();
   std::vector<ff::UIFloatingHealthBar*> bars = world.findAll<ff::UIFloatingHealthBar>();
   ASSERT_FALSE(bars.empty());
-  for (ff::UIFloatingHealthBar* bar : bars) {
-    eng::Entity* body = bar->myPlayer.get();
+  for (ff::UIFloatingHealthBar* healthBar : bars) {
+    eng::Entity* body = healthBar->myPlayer.get();
     if (!body) continue;
-    SCOPED_TRACE(bar->entity().path());
-    eng::Vec2 over = body->transform().position().xy() + eng::Vec2{0.0f, bar->height * bar->zoomScale};
+    SCOPED_TRACE(healthBar->entity().path());
+    eng::Vec2 over = body->transform().position().xy() + eng::Vec2{0.0f, healthBar->height * healthBar->zoomScale};
     eng::Vec2 expected = world.render().mainView().worldToScreen(over);
-    eng::Vec2 at = bar->entity().get<eng::UiRect>()->localToScreen({});
+    eng::Vec2 at = healthBar->entity().get<eng::UiRect>()->localToScreen({});
     EXPECT_LE(std::hypot(at.x - expected.x, at.y - expected.y), ff::LABEL_MAX_SHIFT * scale + 1.0f);
     const ff::UIFloatingName* tag = nullptr;
     for (ff::UIFloatingName* t : world.findAll<ff::UIFloatingName>())
       if (t->myPlayer.get() == body) tag = t;
     ASSERT_NE(tag, nullptr);
     if (!tag->hasName()) continue;  // a nameless tag shows nothing and takes no room
-    const eng::Bounds barRect = bar->entity().get<eng::UiRect>()->screenRect();
+    const eng::Bounds barRect = healthBar->entity().get<eng::UiRect>()->screenRect();
     const eng::Bounds tagRect = tag->entity().get<eng::UiRect>()->screenRect();
     EXPECT_NEAR(tagRect.center().x, barRect.center().x, 0.5f);
     EXPECT_NEAR(barRect.min.y - tagRect.max.y, ff::LABEL_GAP * scale, 0.5f) << "the tag stands on the bar";
