@@ -96,7 +96,9 @@ void HealthSystem::takeBlow(RagdollLimb& limb, const Blow& blow) {
   if (!creature || creature->isDead) return;
   Health* health = creature->entity().get<Health>();
   if (!health || spawnProtected(creature->entity())) return;
-  if (subtract(health->health, blow.damage) <= 0) {
+  const bool kills = subtract(health->health, blow.damage) <= 0;
+  if (MatchControls* match = MatchControls::Instance(world())) match->RecordHit(blow.owner, kills);
+  if (kills) {
     die(*creature, *health, blow, limb);
     return;
   }

@@ -60,6 +60,9 @@ class MatchControls : public eng::Component {
   /// Chooses the offered weapon after the one chosen (`step` > 0) or before it (`step` < 0), round the
   /// bar; nothing when the bar offers none.
   virtual void CycleWeapon(std::int32_t /*step*/) {}
+  /// A weapon owned by `attacker` (a fighter's root, or nullptr) took hit points off a fighter, and
+  /// `killed` it: the match counts the local player's hits and kills for its summary.
+  virtual void RecordHit(const eng::Entity* /*attacker*/, bool /*killed*/) {}
 
  protected:
   /// Publishes this controller as the world's MatchControls.

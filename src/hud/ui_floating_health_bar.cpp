@@ -19,7 +19,9 @@ const eng::ComponentRegistration<UIFloatingHealthBar> registration(
       type.field("myPlayer", &UIFloatingHealthBar::myPlayer)
           .field("uiCanvas", &UIFloatingHealthBar::uiCanvas)
           .field("height", &UIFloatingHealthBar::height)
-          .field("zoomScale", &UIFloatingHealthBar::zoomScale);
+          .field("zoomScale", &UIFloatingHealthBar::zoomScale)
+          .field("ownColor", &UIFloatingHealthBar::ownColor)
+          .field("otherColor", &UIFloatingHealthBar::otherColor);
     });
 
 eng::Entity* firstChild(const eng::Entity& e) {
@@ -47,6 +49,8 @@ void UIFloatingHealthBar::UpdateHealth(float currentHealth, float maxHealth) {
 
 void UIFloatingHealthBar::start() {
   if (eng::Entity* ui = world().findByName(MATCH_CANVAS_NAME)) uiCanvas.reset(ui->get<eng::Canvas>());
+  eng::Image* fill = fillImage();
+  if (eng::Entity* body = myPlayer.get(); fill && body) fill->color = isOwnFighter(*body) ? ownColor : otherColor;
   updatePosition();
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 // A fighter's floating health bar on the match canvas: it floats above the followed body every frame,
-// shows the health fraction in its fill image, and removes itself once the body is gone.
+// shows the health fraction in its fill image, in one colour over this device's own fighter and another
+// over every other, and removes itself once the body is gone.
 
 #include "combat/floating_label.h"
 #include "engine/core/component.h"
+#include "engine/core/math.h"
 #include "engine/core/ref.h"
 
 namespace eng {
@@ -24,6 +26,9 @@ class UIFloatingHealthBar final : public eng::Component, public FloatingLabel, p
   float height = 1.0f;
   /// Factor applied to height.
   float zoomScale = 1.0f;
+  /// The fill's colour over this device's own fighter, and over the others.
+  eng::Color ownColor{0.30f, 0.79f, 0.94f, 1.0f};
+  eng::Color otherColor{1.0f, 0.33f, 0.27f, 1.0f};
 
   void follow(eng::Entity* body) override;
   /// Fills currentHealth / maxHealth of the bar, held to 0..1.

@@ -10,6 +10,7 @@
 #include "engine/store/settings.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/text.h"
+#include "engine/ui/ui_rect.h"
 #include "hud/floating_placement.h"
 #include "match/fighter_names.h"
 #include "match/stored_keys.h"
@@ -41,8 +42,24 @@ std::string participantNickname(eng::World& world, std::int32_t actor) {
   return participant ? participant->nickname : std::string();
 }
 
+float nameWidth(const std::string& name, float fontSize) {
+  // The backend's font has no measure; its glyphs average a little over half the line height.
+  constexpr float MEAN_ADVANCE = 0.62f;
+  constexpr float MARGIN_LINES = 0.8f;
+  return (static_cast<float>(name.size()) * MEAN_ADVANCE + MARGIN_LINES) * fontSize;
+}
+
 void UIFloatingName::SetName(const std::string& name) {
-  if (eng::Text* label = playerName.get()) label->setText(name);
+  eng::Text* label = playerName.get();
+  if (!label) return;
+  label->setText(name);
+  if (auto* rect = entity().get<eng::UiRect>())
+    rect->sizeOffset.x = name.empty() ? 0.0f : nameWidth(name, label->fontSize);
+}
+
+bool UIFloatingName::hasName() const {
+  const eng::Text* label = playerName.get();
+  return label && !label->text.empty();
 }
 
 void UIFloatingName::start() {

@@ -2,7 +2,9 @@
 // A fighter's floating name tag on the match canvas. At creation it shows the name: online the owning
 // participant's nickname for a human fighter (with the arrow only over this device's own fighter),
 // offline a computer fighter's AI name, a local player's "Player N" or the player's stored "PlayerName".
-// Every frame it floats above the followed body and removes itself once the body is gone.
+// Every frame it floats above the followed body (the label layout then sets it on the fighter's health
+// bar) and removes itself once the body is gone. The tag is as wide as its name, on a dark plate that
+// reads on any background.
 
 #include <cstdint>
 #include <string>
@@ -35,8 +37,10 @@ class UIFloatingName final : public eng::Component, public FloatingLabel {
   float zoomScale = 1.0f;
 
   void follow(eng::Entity* body) override;
-  /// Writes `name` into playerName.
+  /// Writes `name` into playerName and fits the tag's width to it.
   void SetName(const std::string& name);
+  /// Whether the tag shows a name at all.
+  bool hasName() const;
 
  protected:
   void start() override;
@@ -45,6 +49,9 @@ class UIFloatingName final : public eng::Component, public FloatingLabel {
  private:
   void updatePosition();
 };
+
+/// A name's width at `fontSize` in the tag's units: the font's mean advance per character, with a margin.
+float nameWidth(const std::string& name, float fontSize);
 
 /// The nickname of the room's participant `actor`; empty when there is none.
 std::string participantNickname(eng::World& world, std::int32_t actor);

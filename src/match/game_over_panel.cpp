@@ -4,7 +4,12 @@
 
 #include <string>
 
+#include <vector>
+
 #include "engine/core/entity.h"
+#include "engine/core/transform.h"
+#include "engine/input/input.h"
+#include "engine/ui/button.h"
 #include "engine/core/registry.h"
 #include "engine/core/world.h"
 #include "engine/ui/text.h"
@@ -20,11 +25,26 @@ const eng::ComponentRegistration<GameOverPanel> registration(
     "GameOverPanel", [](eng::TypeBuilder<GameOverPanel>& type) {
       type.field("earnedCoinTxt", &GameOverPanel::earnedCoinTxt)
           .field("coinTxt", &GameOverPanel::coinTxt)
+          .field("summaryTxt", &GameOverPanel::summaryTxt)
           .op("CollectCoins", &GameOverPanel::CollectCoins)
           .op("CollectCoinsAfterAD", &GameOverPanel::CollectCoinsAfterAD);
     });
 
+bool anyPointerHeld(eng::World& world) {
+  for (const eng::PointerState& p : world.input().pointers())
+    if (p.held || p.pressed) return true;
+  return false;
+}
+
 }  // namespace
+
+std::string matchSummaryText(const MatchTally& tally) {
+  const int seconds = static_cast<int>(tally.secondsAlive);
+  const int s = seconds % 60;
+  return "Kills " + std::to_string(tally.kills) + "   Hits " + std::to_string(tally.hits) + "   Alive " +
+         std::to_string(seconds / 60) + (s < 10 ? ":0" : ":") + std::to_string(s) + "   Coins +" +
+         std::to_string(tally.coins);
+}
 
 GameOverPanel* GameOverPanel::Instance(eng::World& world) { return world.instance<GameOverPanel>(); }
 
@@ -41,7 +61,28 @@ void GameOverPanel::onEnable() {
       counter->num = stored;
     }
   }
+  if (summaryTxt && match) summaryTxt->setText(matchSummaryText(match->tally()));
   if (Game_Manager* state = Game_Manager::Instance(world())) state->gameOver = true;
+  locked_ = anyPointerHeld(world());
+  if (locked_) setButtonsInteractable(false);
+}
+
+void GameOverPanel::update() {
+  if (!locked_ || anyPointerHeld(world())) return;
+  locked_ = false;
+  setButtonsInteractable(true);
+}
+
+void GameOverPanel::setButtonsInteractable(bool on) {
+  // Every button of the whole game-over panel: its parent entity is the panel object.
+  eng::Transform* top = entity().transform().parent();
+  std::vector<eng::Entity*> todo{top ? &top->entity() : &entity()};
+  while (!todo.empty()) {
+    eng::Entity* e = todo.back();
+    todo.pop_back();
+    if (auto* button = e->get<eng::Button>()) button->interactable = on;
+    for (eng::Transform* child : e->transform().children()) todo.push_back(&child->entity());
+  }
 }
 
 void GameOverPanel::CollectCoins() {

@@ -1,7 +1,12 @@
 #pragma once
 // The game-over panel's component, on the third child of the match's game-over panel entity: shows the
 // coins earned in the match and the stored balance, and takes the coins home, as they are or counted
-// twice after a rewarded video. Collecting is the only way a match's coins reach the stored balance.
+// twice after a rewarded video. Collecting is the only way a match's coins reach the stored balance. It
+// also sums the match up (kills, hits, time alive, coins), and its buttons take only a fresh press: while
+// a pointer held as it opened (a finger on the attack stick) is down, they take nothing, so its release
+// over one of them is no click.
+
+#include <string>
 
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
@@ -12,6 +17,11 @@ class World;
 }  // namespace eng
 
 namespace ff {
+
+struct MatchTally;
+
+/// The summary line of a match: "Kills 2   Hits 14   Alive 1:23   Coins +40".
+std::string matchSummaryText(const MatchTally& tally);
 
 /// The child of the game-over panel entity that carries the GameOverPanel component.
 inline constexpr int GAME_OVER_PANEL_CHILD = 2;
@@ -25,6 +35,8 @@ class GameOverPanel final : public eng::Component {
   eng::Ref<eng::Text> earnedCoinTxt;
   /// The stored balance; carries a NumberEffect, set so that it does not count.
   eng::Ref<eng::Text> coinTxt;
+  /// The match's summary line; optional.
+  eng::Ref<eng::Text> summaryTxt;
 
   /// Settles the match's coins (once per panel).
   void CollectCoins();
@@ -32,13 +44,20 @@ class GameOverPanel final : public eng::Component {
   void CollectCoinsAfterAD();
   /// The match's coins were collected through this panel.
   bool settled() const { return settled_; }
+  /// Whether the panel's buttons wait for a pointer held since the panel opened to be lifted.
+  bool buttonsLocked() const { return locked_; }
 
  protected:
   /// Shows the coins, replaces an older live panel and marks the game state's gameOver.
   void onEnable() override;
+  /// Frees the buttons once every pointer held at the opening is up (its release has been handled).
+  void update() override;
 
  private:
+  void setButtonsInteractable(bool on);
+
   bool settled_ = false;
+  bool locked_ = false;
 };
 
 }  // namespace ff

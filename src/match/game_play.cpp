@@ -150,6 +150,12 @@ GamePlay* GamePlay::Instance(eng::World& world) { return world.instance<GamePlay
 void GamePlay::awake() {
   world().setInstance<GamePlay>(this);
   publish();
+  hideWeaponBar();
+}
+
+void GamePlay::hideWeaponBar() {
+  // The bar shows only what the crate gave, so it stays hidden until the items are handed out.
+  if (eng::ToggleGroup* group = toggleGroup.get(); group && !itemsSet_) group->entity().setActive(false);
 }
 
 void GamePlay::onEnable() {
@@ -172,15 +178,18 @@ void GamePlay::onDisable() {
 
 eng::Routine GamePlay::setItemsLater() {
   co_await eng::seconds(SET_ITEMS_DELAY);
-  SetItems();
+  // Offline the items were handed out with the spawn; a second hand-out would undo the player's choice.
+  if (!itemsSet_) SetItems();
 }
 
 void GamePlay::start() {
   // A launcher placed after the controller in its scene has published itself by now.
   listenToLauncher();
+  hideWeaponBar();
   Coins = GetOriginCoins();
   earnedCoins = 0;
   num = 0;
+  startedAt_ = world().clock().time();
   // The match screen shows the balance this match started with, as settlement shows it.
   if (CoinTxt) CoinTxt->setText(std::to_string(Coins));
   if (Game_Manager* state = Game_Manager::Instance(world())) {
@@ -190,7 +199,11 @@ void GamePlay::start() {
     state->gameOver = false;
     state->ended = false;
   }
-  if (!isOnline(world())) SpawnAIEnemies();
+  if (!isOnline(world())) {
+    SpawnAIEnemies();
+    // The offline player exists now: the crate's weapons go into its hand at once, not a sword first.
+    if (localPlayer) SetItems();
+  }
 }
 
 std::int32_t GamePlay::GetOriginCoins() { return world().settings().getInt(PLAYER_COIN_KEY, 0); }
@@ -238,11 +251,12 @@ void GamePlay::AddCoins(std::int32_t coins) {
 void GamePlay::SetItems() {
   eng::ToggleGroup* group = toggleGroup.get();
   if (!group) return;
+  itemsSet_ = true;
+  group->entity().setActive(true);
   Game_Manager* state = Game_Manager::Instance(world());
   std::optional<ItemList> codes =
       matchLoadout(state ? state->selectedType : CrateType::Standard, state ? state->chestItems : ItemList{});
   const std::vector<eng::Entity*> children = childEntities(group->entity());
-  itemsSet_ = true;
   if (codes) {
     for (std::size_t i = 0; i < children.size(); ++i) {
       const bool offered = std::find(codes->begin(), codes->end(), static_cast<ItemByte>(i + 1)) != codes->end();
@@ -304,8 +318,22 @@ void GamePlay::CycleWeapon(std::int32_t step) {
   }
 }
 
+void GamePlay::RecordHit(const eng::Entity* attacker, bool killed) {
+  const PlayerController* player = localPlayer.get();
+  if (!attacker || !player || attacker != &player->entity()) return;
+  ++hits_;
+  if (killed) ++kills_;
+}
+
+MatchTally GamePlay::tally() const {
+  const double end = diedAt_.value_or(world().clock().time());
+  return {kills_, hits_, static_cast<float>(std::max(0.0, end - startedAt_)), earnedCoins};
+}
+
 void GamePlay::WeaponDisable(eng::Entity* player) {
   if (!player) return;
+  // Only the local player's death comes here: its time alive ends now.
+  if (!diedAt_) diedAt_ = world().clock().time();
   if (isOnline(world())) {
     NetworkView* view = viewOf(*player);
     if (view && view->IsMine()) view->RPC("RPC_DisableWeapon", view->viewID);

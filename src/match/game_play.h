@@ -53,6 +53,15 @@ std::optional<PlayerProperties> loadoutProperties(CrateType type, const ItemList
 /// wrapping to a negative one that settlement would store.
 std::int32_t coinSum(std::int32_t balance, std::int32_t coins);
 
+/// What the local player did in a match, for the game-over panel's summary.
+struct MatchTally {
+  std::int32_t kills = 0;
+  std::int32_t hits = 0;
+  /// Game seconds from the match's start to the local player's death (or until now while alive).
+  float secondsAlive = 0.0f;
+  std::int32_t coins = 0;
+};
+
 class GamePlay final : public MatchControls {
  public:
   /// The live match controller of `world`, or nullptr. Published when the controller is created; a
@@ -109,13 +118,18 @@ class GamePlay final : public MatchControls {
   /// handed out; its change relays the choice as WeaponSelect does.
   bool ChooseWeapon(std::int32_t slot) override;
   void CycleWeapon(std::int32_t step) override;
+  /// Counts a hit (and a kill) when `attacker` is the local player's fighter.
+  void RecordHit(const eng::Entity* attacker, bool killed) override;
+  /// The local player's kills and hits, time alive and coins earned in this match.
+  MatchTally tally() const;
   /// Settlement: hands the stored and new balance to the game state, stores Coins as the balance
   /// (a store that cannot write is logged and the match still returns to the menu), and goes back.
   void SetPlayerCoins();
   /// Online: leaves the room (the menu loads once it is left). Offline: loads the menu.
   void BackToMenu();
-  /// Hands out the crate's weapons: shows the toggles of the match's loadout, hides the others, and
-  /// turns on and selects the lowest one shown.
+  /// Hands out the crate's weapons: shows the weapon bar (hidden until then) with the toggles of the
+  /// match's loadout, hides the others, and turns on and selects the lowest one shown. Offline it runs
+  /// as soon as the player is spawned, online SET_ITEMS_DELAY after enabling.
   void SetItems();
   /// Offline start: the player and AI_FIGHTER_COUNT computer fighters, each on its own spawn point by
   /// the spawn rule (combat/fighter_spawn.h).
@@ -145,12 +159,18 @@ class GamePlay final : public MatchControls {
 
  private:
   eng::Routine setItemsLater();
+  void hideWeaponBar();
   /// Listens to the live launcher's left-room event, once.
   void listenToLauncher();
+  /// The local player's counts, the game time the match started at and the time of the player's death.
+  std::int32_t kills_ = 0;
+  std::int32_t hits_ = 0;
+  double startedAt_ = 0.0;
+  std::optional<double> diedAt_;
   /// The launcher whose left-room event this controller listens to, and the listener's id.
   eng::Ref<Launcher_Rag> leftRoomSource_;
   int leftRoomListener_ = 0;
-  /// SetItems has run: until then the bar offers no weapon to the keys.
+  /// SetItems has run: until then the bar is hidden and offers no weapon to the keys.
   bool itemsSet_ = false;
 };
 

@@ -14,6 +14,7 @@
 #include "match/game_over_panel.h"
 #include "match/game_play.h"
 #include "match/launcher_rag.h"
+#include "menu/ui_crate_panel.h"
 
 namespace ff {
 
@@ -183,11 +184,8 @@ void AdDisplay::onShowComplete(const std::string& /*adUnit*/, AdCompletion compl
 void AdDisplay::DoActionAfterADS() {
   GamePlay* match = GamePlay::Instance(world());
   if (!match) {
-    if (eng::Entity* panel = cratePanel.get()) {
-      panel->setActive(true);
-      if (eng::AudioSource* sound = panel->get<eng::AudioSource>()) sound->play();
-    }
-    if (Launcher_Rag* launcher = Launcher_Rag::Instance(world())) launcher->Connect();
+    // The opening panel starts the match once its reveal has held.
+    if (!openCratePanel(cratePanel.get())) connectLauncher(world());
     return;
   }
   eng::Entity* panelObject = match->GameOverPanel.get();

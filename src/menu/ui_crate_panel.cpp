@@ -12,6 +12,8 @@
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
 #include "engine/store/settings.h"
+#include "engine/physics/box_collider.h"
+#include "engine/render/sprite_renderer.h"
 #include "engine/ui/image.h"
 #include "engine/ui/ui_rect.h"
 #include "match/game_manager.h"
@@ -30,6 +32,9 @@ std::string checkSlots(const UICratePanel& panel) {
   if (panel.ChestItems.size() > CRATE_SLOT_COUNT)
     return "ChestItems has " + std::to_string(panel.ChestItems.size()) + " slots; expected at most " +
            std::to_string(CRATE_SLOT_COUNT) + " (one per item code)";
+  if (panel.weaponTemplates.size() > CRATE_SLOT_COUNT)
+    return "weaponTemplates has " + std::to_string(panel.weaponTemplates.size()) + " entries; expected at most " +
+           std::to_string(CRATE_SLOT_COUNT) + " (one per item code)";
   return {};
 }
 
@@ -39,6 +44,8 @@ const eng::ComponentRegistration<UICratePanel> registration("UICratePanel", [](e
       .field("time", &UICratePanel::time, eng::Range::between(0.0, 1.0))
       .field("type", &UICratePanel::type)
       .field("ChestItems", &UICratePanel::ChestItems)
+      .field("weaponTemplates", &UICratePanel::weaponTemplates)
+      .field("pictureScale", &UICratePanel::pictureScale, eng::Range::above(0.0))
       .field("UI1", &UICratePanel::UI1)
       .field("UI2", &UICratePanel::UI2)
       .field("UI3", &UICratePanel::UI3)
@@ -49,7 +56,90 @@ const eng::ComponentRegistration<UICratePanel> registration("UICratePanel", [](e
 
 constexpr ScreenFit CRATE_PANEL_FIT{1.1f, 1.1f};
 
+/// Share of its icon a weapon picture may fill.
+constexpr float PICTURE_FILL = 0.85f;
+
+/// One shape of a weapon's drawing, world units about the weapon's origin.
+struct Shape {
+  eng::Bounds box;
+  eng::Color color;
+  bool round = false;
+};
+
+std::vector<Shape> weaponShapes(const eng::Entity& weapon) {
+  std::vector<Shape> out;
+  for (const eng::SpriteRenderer* sprite : weapon.getAll<eng::SpriteRenderer>()) {
+    eng::Vec2 centre = sprite->offset;
+    eng::Vec2 size = sprite->size;
+    const bool round = sprite->shape == eng::SpriteShape::Circle;
+    if (round) size = {sprite->radius * 2.0f, sprite->radius * 2.0f};
+    if (sprite->followCollider)
+      if (const auto* box = weapon.get<eng::BoxCollider>()) {
+        centre = box->offset();
+        size = box->size();
+      }
+    out.push_back({{{centre.x - size.x / 2, centre.y - size.y / 2}, {centre.x + size.x / 2, centre.y + size.y / 2}},
+                   sprite->color,
+                   round});
+  }
+  return out;
+}
+
 }  // namespace
+
+eng::Entity* drawWeaponPicture(eng::World& world, const eng::Template& weapon, eng::Entity& icon,
+                               float pixelsPerUnit) {
+  for (eng::Transform* child : icon.transform().children())
+    if (child->entity().name() == WEAPON_PICTURE_NAME) world.destroy(child->entity());
+  // A copy of the weapon under a switched-off holder is read for its shapes and never runs.
+  eng::Entity& holder = world.create("WeaponModel", &icon);
+  holder.setActive(false);
+  eng::Entity* model = world.spawnUnder(weapon, holder);
+  std::vector<Shape> shapes = model ? weaponShapes(*model) : std::vector<Shape>{};
+  world.destroy(holder);
+  if (shapes.empty()) return nullptr;
+
+  eng::Bounds all = shapes.front().box;
+  for (const Shape& s : shapes) {
+    all.min = {std::min(all.min.x, s.box.min.x), std::min(all.min.y, s.box.min.y)};
+    all.max = {std::max(all.max.x, s.box.max.x), std::max(all.max.y, s.box.max.y)};
+  }
+  // Blades are drawn upright in the hand; the picture lays every weapon flat, muzzle or tip to the right.
+  const bool upright = all.size().y > all.size().x;
+  // Small weapons draw at the given scale; a long one is made to fit its icon.
+  if (const auto* iconRect = icon.get<eng::UiRect>()) {
+    const eng::Vec2 room = iconRect->sizeOffset * PICTURE_FILL;
+    const float length = std::max(all.size().x, all.size().y), thickness = std::min(all.size().x, all.size().y);
+    if (length > 0.0f && room.x > 0.0f) pixelsPerUnit = std::min(pixelsPerUnit, room.x / length);
+    if (thickness > 0.0f && room.y > 0.0f) pixelsPerUnit = std::min(pixelsPerUnit, room.y / thickness);
+  }
+  auto flat = [&](eng::Vec2 p) { return upright ? eng::Vec2{-p.y, p.x} : p; };
+  const eng::Vec2 middle = flat(all.center());
+
+  eng::Entity& picture = world.create(WEAPON_PICTURE_NAME, &icon);
+  picture.add<eng::UiRect>();
+  for (const Shape& s : shapes) {
+    eng::Entity& part = world.create("Part", &picture);
+    auto& rect = part.add<eng::UiRect>();
+    const eng::Vec2 size = upright ? eng::Vec2{s.box.size().y, s.box.size().x} : s.box.size();
+    const eng::Vec2 at = flat(s.box.center());
+    rect.anchoredPosition = {(at.x - middle.x) * pixelsPerUnit, (at.y - middle.y) * pixelsPerUnit};
+    rect.sizeOffset = {size.x * pixelsPerUnit, size.y * pixelsPerUnit};
+    auto& image = part.add<eng::Image>();
+    image.color = s.color;
+    image.round = s.round;
+    image.raycastTarget = false;
+  }
+  return &picture;
+}
+
+bool openCratePanel(eng::Entity* opening) {
+  if (!opening) return false;
+  opening->setActive(true);
+  // Only an opening panel (one with a loading bar) holds a reveal and starts the match after it.
+  const UICratePanel* panel = opening->get<UICratePanel>();
+  return panel && panel->loadBar;
+}
 
 std::optional<std::int32_t> crateCoinPrice(CrateType type) {
   switch (type) {
@@ -104,6 +194,13 @@ void moveToFirstSibling(eng::Transform& t) {
     sibling->setParent(nullptr, false);
     sibling->setParent(parent, false);
   }
+}
+
+void connectLauncher(eng::World& world) {
+  if (Launcher_Rag* launcher = Launcher_Rag::Instance(world))
+    launcher->Connect();
+  else
+    eng::log::warning("UICratePanel: no launcher in the scene; the match cannot start");
 }
 
 void UICratePanel::awake() {
@@ -161,22 +258,21 @@ void UICratePanel::OpenGame() {
     ads->ShowAds();
     return;
   }
-  if (opening) {
-    opening->setActive(true);
-    if (eng::AudioSource* sound = opening->get<eng::AudioSource>()) sound->play();
-  }
-  if (Launcher_Rag* launcher = Launcher_Rag::Instance(world()))
-    launcher->Connect();
-  else
-    eng::log::warning("UICratePanel: no launcher in the scene; the match cannot start");
+  if (!openCratePanel(opening)) connectLauncher(world());
 }
 
 void UICratePanel::onEnable() {
   if (!loadBar) return;
+  startRoutine(startMatchAfterReveal());
   eng::AudioSource* sound = entity().get<eng::AudioSource>();
   if (!sound) return;
   sound->play();
   reveal();
+}
+
+eng::Routine UICratePanel::startMatchAfterReveal() {
+  co_await eng::seconds(REVEAL_SECONDS);
+  connectLauncher(world());
 }
 
 void UICratePanel::reveal() {
@@ -192,7 +288,16 @@ void UICratePanel::reveal() {
     slot->setActive(true);
     for (eng::Transform* child : slot->transform().children()) child->entity().setActive(true);
     moveToFirstSibling(slot->transform());
+    drawPicture(code - 1u, *slot);
   }
+}
+
+void UICratePanel::drawPicture(std::size_t slot, eng::Entity& slotEntity) {
+  if (slot >= weaponTemplates.size() || !weaponTemplates[slot]) return;
+  eng::Entity* icon = nullptr;
+  for (eng::Transform* child : slotEntity.transform().children())
+    if (child->entity().name() == "Icon") icon = &child->entity();
+  if (icon) drawWeaponPicture(world(), *weaponTemplates[slot], *icon, pictureScale);
 }
 
 void UICratePanel::update() {

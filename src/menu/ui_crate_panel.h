@@ -10,8 +10,10 @@
 #include <optional>
 #include <vector>
 
+#include "engine/assets/template.h"
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
+#include "engine/core/routine.h"
 #include "match/crate.h"
 
 namespace eng {
@@ -20,6 +22,7 @@ class Image;
 class Random;
 class Transform;
 class UiRect;
+class World;
 }  // namespace eng
 
 namespace ff {
@@ -38,6 +41,10 @@ inline constexpr float LOAD_CAP_JOINING = 2.0f / 3.0f;
 /// crosses the first third in 10 s and the second in 3.3 s at most, then waits at the cap.
 inline constexpr float LOAD_DIVISOR_CONNECTING = 30.0f;
 inline constexpr float LOAD_DIVISOR_JOINING = 10.0f;
+/// Seconds the opening panel shows the drawn weapons before the match is started.
+inline constexpr float REVEAL_SECONDS = 1.6f;
+/// Name of the drawn picture's entity under a slot's icon.
+inline constexpr const char* WEAPON_PICTURE_NAME = "Picture";
 
 /// The coins `type` costs (0 for the free and the video crate); nothing for a value outside the four.
 std::optional<std::int32_t> crateCoinPrice(CrateType type);
@@ -54,6 +61,19 @@ ItemList crateDraw(CrateType type, const Game_Manager& state, eng::Random& rando
 /// parent is inactive (moving children about there would wake them).
 void moveToFirstSibling(eng::Transform& t);
 
+/// Draws the weapon of `weapon` (a weapon template) into `icon` as UI shapes, one per sprite of the
+/// weapon, at `pixelsPerUnit` of the icon's units per world unit, laid flat and centred: a picture by the
+/// game's own drawing, in the weapon's colours and proportions. Replaces an earlier picture. Returns the
+/// picture's entity, or nullptr when the weapon draws nothing.
+eng::Entity* drawWeaponPicture(eng::World& world, const eng::Template& weapon, eng::Entity& icon,
+                               float pixelsPerUnit);
+
+/// Shows the opening panel `opening`. True when it is one that starts the match once its reveal has
+/// held; otherwise the caller starts it.
+bool openCratePanel(eng::Entity* opening);
+/// Starts the match through the live launcher (logged when there is none).
+void connectLauncher(eng::World& world);
+
 class UICratePanel final : public eng::Component {
  public:
   UICratePanel() : ChestItems(CRATE_SLOT_COUNT) {}
@@ -68,6 +88,12 @@ class UICratePanel final : public eng::Component {
   CrateType type = CrateType::Standard;
   /// (Opening panel) slot k - 1 shows item code k; at most CRATE_SLOT_COUNT.
   std::vector<eng::Ref<eng::Entity>> ChestItems;
+  /// (Opening panel) the weapon templates, slot k - 1 for item code k; each slot's "Icon" shows a
+  /// picture of its weapon. At most CRATE_SLOT_COUNT.
+  std::vector<eng::TemplateRef> weaponTemplates;
+  /// (Opening panel) icon units per world unit of the weapon pictures, at most (a long weapon is drawn
+  /// smaller, to fit its icon).
+  float pictureScale = 320.0f;
   /// The three blocks laid out for the screen.
   eng::Ref<eng::UiRect> UI1;
   eng::Ref<eng::UiRect> UI2;
@@ -81,7 +107,7 @@ class UICratePanel final : public eng::Component {
  protected:
   /// Lays the three blocks out for the screen.
   void awake() override;
-  /// (Opening panel) reveals the drawn items.
+  /// (Opening panel) reveals the drawn items and starts the match REVEAL_SECONDS later.
   void onEnable() override;
   /// (Opening panel) fills the loading bar.
   void update() override;
@@ -90,6 +116,8 @@ class UICratePanel final : public eng::Component {
   /// Takes the coins `type` costs; false when the balance is too small or the store did not write.
   bool pay(Game_Manager& state);
   void reveal();
+  void drawPicture(std::size_t slot, eng::Entity& slotEntity);
+  eng::Routine startMatchAfterReveal();
 };
 
 }  // namespace ff

@@ -4,6 +4,15 @@
 #include "match/game_over_panel.h"
 
 #include "engine/assets/scenes.h"
+#include "engine/input/input.h"
+#include "engine/input/input_event.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
+#include "engine/ui/text.h"
+#include "engine/ui/ui.h"
+#include "engine/ui/ui_rect.h"
+#include "match/game_play.h"
 #include "match_fixture.h"
 #include "platform/number_effect.h"
 
@@ -154,6 +163,83 @@ TEST_F(MatchSettlement, ASecondPanelReplacesTheFirst) {
   step();
   EXPECT_EQ(ff::GameOverPanel::Instance(world), &second);
   EXPECT_EQ(firstHolder.get<ff::GameOverPanel>(), nullptr) << "the older component is destroyed";
+}
+
+TEST(MatchSummary, ReadsKillsHitsTimeAliveAndCoins) {
+  const struct {
+    ff::MatchTally tally;
+    const char* text;
+  } cases[] = {
+      {{0, 0, 0.0f, 0}, "Kills 0   Hits 0   Alive 0:00   Coins +0"},
+      {{2, 14, 83.9f, 40}, "Kills 2   Hits 14   Alive 1:23   Coins +40"},
+      {{11, 250, 600.0f, 225}, "Kills 11   Hits 250   Alive 10:00   Coins +225"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ff::matchSummaryText(c.tally), c.text);
+}
+
+// Only the local player's hits and kills count; its time alive ends at its death, not at the panel.
+TEST_F(MatchSettlement, ThePanelSumsUpThePlayersMatch) {
+  Fighter& me = player();
+  Fighter other = fighter("Other", {.x = 5.0f, .ai = true});
+  ff::GamePlay& gp = match();
+  ff::GameOverPanel& p = panel();
+  p.summaryTxt.reset(&make("Summary", {}, &gp.GameOverPanel.get()->transform().children()[2]->entity()).add<eng::Text>());
+  step();
+  for (int i = 0; i < 3; ++i) gp.RecordHit(me.root, false);
+  gp.RecordHit(me.root, true);
+  gp.RecordHit(other.root, true);
+  gp.RecordHit(nullptr, false);
+  gp.AddCoins(20);
+  run(2.0f);
+  gp.WeaponDisable(me.root);
+  run(1.5f);
+  gp.GameOverPanel->setActive(true);
+  EXPECT_EQ(gp.tally().kills, 1);
+  EXPECT_EQ(gp.tally().hits, 4);
+  EXPECT_NEAR(gp.tally().secondsAlive, 2.0f, 0.05f);
+  EXPECT_EQ(p.summaryTxt->text, "Kills 1   Hits 4   Alive 0:02   Coins +20");
+}
+
+// A press that began before the panel opened (a finger resting on the attack stick under the video
+// button) is not a press of the panel's buttons, however long it is held; the next one is.
+TEST_F(MatchSettlement, ThePanelsButtonsTakeOnlyAFreshPress) {
+  world.ui().setScreenSize(1920.0f, 1080.0f);
+  eng::Entity& canvas = make("Canvas");
+  canvas.add<eng::Canvas>();
+  canvas.add<eng::UiRect>();
+  ff::GameOverPanel& p = panel();
+  eng::Entity& object = *match().GameOverPanel;
+  object.transform().setParent(&canvas.transform(), false);
+  object.add<eng::UiRect>().anchorMax = {1.0f, 1.0f};
+  object.get<eng::UiRect>()->anchorMin = {0.0f, 0.0f};
+  eng::Entity& buttonEntity = make("Double", {}, &p.entity());
+  buttonEntity.add<eng::UiRect>().sizeOffset = {400, 200};
+  buttonEntity.add<eng::Image>();
+  auto& button = buttonEntity.add<eng::Button>();
+  int clicks = 0;
+  button.addClickListener([&] { ++clicks; });
+  step();
+  const eng::Vec2 centre{960.0f, 540.0f};
+  auto pointer = [&](eng::InputEvent::Kind kind) {
+    eng::InputEvent e;
+    e.kind = kind;
+    e.position = centre;
+    world.input().feed(e);
+    step();
+  };
+
+  pointer(eng::InputEvent::Kind::PointerDown);
+  object.setActive(true);
+  EXPECT_TRUE(p.buttonsLocked());
+  step(60);
+  EXPECT_TRUE(p.buttonsLocked()) << "held since before the panel";
+  pointer(eng::InputEvent::Kind::PointerUp);
+  EXPECT_EQ(clicks, 0) << "the release of a press from before the panel does nothing";
+  EXPECT_FALSE(p.buttonsLocked());
+  pointer(eng::InputEvent::Kind::PointerDown);
+  pointer(eng::InputEvent::Kind::PointerUp);
+  EXPECT_EQ(clicks, 1) << "a fresh press clicks";
+
 }
 
 }  // namespace

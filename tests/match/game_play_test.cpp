@@ -119,16 +119,31 @@ TEST_F(MatchWeaponBar, TheCratesItemsShowTheirTogglesAndTheLowestSlotIsSelected)
     state.chestItems = c.chest;
     scene.player();
     scene.weaponBar();
-    scene.run(0.4f);
-    EXPECT_EQ(scene.shownToggles(), "11111111") << "the loadout waits half a second";
-    scene.run(0.15f);
-    EXPECT_EQ(scene.shownToggles(), c.shown);
+    scene.step();
+    EXPECT_EQ(scene.shownToggles(), c.shown) << "offline the loadout comes with the spawn, not half a second later";
+    EXPECT_TRUE(scene.bar->entity().activeSelf());
     EXPECT_TRUE(scene.toggles[static_cast<std::size_t>(c.selected)]->isOn());
     std::string expectedWeapons(8, '0');
     expectedWeapons[static_cast<std::size_t>(c.selected)] = '1';
     EXPECT_EQ(scene.activeWeapons(), expectedWeapons);
     EXPECT_EQ(scene.heldSlot(), c.selected);
   }
+}
+
+// Until the loadout is handed out (online half a second in, when the local fighter may not exist yet) the
+// bar shows nothing at all, so it never offers a weapon the crate did not give.
+TEST_F(MatchWeaponBar, TheBarHidesUntilTheItemsAreSet) {
+  state().selectedType = ff::CrateType::Standard;
+  state().chestItems = {2, 3};
+  weaponBar();
+  run(0.4f);
+  EXPECT_FALSE(bar->entity().activeSelf());
+  for (eng::Toggle* t : toggles) EXPECT_FALSE(t->entity().activeInHierarchy());
+  player();
+  run(0.15f);
+  EXPECT_TRUE(bar->entity().activeSelf());
+  EXPECT_EQ(shownToggles(), "01100000");
+  EXPECT_EQ(heldSlot(), 1);
 }
 
 TEST_F(MatchWeaponBar, AMatchWithoutAGameStateOffersTheStandardCrate) {

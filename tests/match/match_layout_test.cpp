@@ -16,6 +16,8 @@
 #include "engine/render/render_state.h"
 #include "engine/ui/ui.h"
 #include "engine/ui/ui_rect.h"
+#include "hud/floating_placement.h"
+#include "hud/ui_floating_health_bar.h"
 #include "hud/ui_floating_name.h"
 #include "support/case_name.h"
 
@@ -53,6 +55,7 @@ TEST_P(ArenaResize, TheWeaponBarAndTheNameTagsFollowTheNewSize) {
   world.ui().screenResized.addListener([&](eng::Vec2 s) { told.push_back(s); });
   ASSERT_TRUE(backend->resize(size.width, size.height));
   (void)runner->step();
+  (void)runner->step();  // the labels follow the new size from the next frame on
 
   const eng::Vec2 screen{static_cast<float>(size.width), static_cast<float>(size.height)};
   ASSERT_EQ(told.size(), 1u);
@@ -68,17 +71,28 @@ TEST_P(ArenaResize, TheWeaponBarAndTheNameTagsFollowTheNewSize) {
   EXPECT_NEAR(r.min.y, 20.0f * scale, 0.5f) << "at the top";
   EXPECT_NEAR(r.size().x, 1440.0f * scale, 0.5f);
 
-  std::vector<ff::UIFloatingName*> tags = world.findAll<ff::UIFloatingName>();
-  ASSERT_FALSE(tags.empty());
-  for (ff::UIFloatingName* tag : tags) {
-    eng::Entity* body = tag->myPlayer.get();
+  // In a picture each fighter's bar floats over it (moved at most the layout's limit to make room), its
+  // tag on the bar.
+  (void)world.render().collect();
+  std::vector<ff::UIFloatingHealthBar*> bars = world.findAll<ff::UIFloatingHealthBar>();
+  ASSERT_FALSE(bars.empty());
+  for (ff::UIFloatingHealthBar* healthBar : bars) {
+    eng::Entity* body = healthBar->myPlayer.get();
     if (!body) continue;
-    SCOPED_TRACE(tag->entity().path());
-    eng::Vec2 over = body->transform().position().xy() + eng::Vec2{0.0f, tag->height * tag->zoomScale};
+    SCOPED_TRACE(healthBar->entity().path());
+    eng::Vec2 over = body->transform().position().xy() + eng::Vec2{0.0f, healthBar->height * healthBar->zoomScale};
     eng::Vec2 expected = world.render().mainView().worldToScreen(over);
-    eng::Vec2 at = tag->entity().get<eng::UiRect>()->localToScreen({});
-    EXPECT_NEAR(at.x, expected.x, 1.0f);
-    EXPECT_NEAR(at.y, expected.y, 1.0f);
+    eng::Vec2 at = healthBar->entity().get<eng::UiRect>()->localToScreen({});
+    EXPECT_LE(std::hypot(at.x - expected.x, at.y - expected.y), ff::LABEL_MAX_SHIFT * scale + 1.0f);
+    const ff::UIFloatingName* tag = nullptr;
+    for (ff::UIFloatingName* t : world.findAll<ff::UIFloatingName>())
+      if (t->myPlayer.get() == body) tag = t;
+    ASSERT_NE(tag, nullptr);
+    if (!tag->hasName()) continue;  // a nameless tag shows nothing and takes no room
+    const eng::Bounds barRect = healthBar->entity().get<eng::UiRect>()->screenRect();
+    const eng::Bounds tagRect = tag->entity().get<eng::UiRect>()->screenRect();
+    EXPECT_NEAR(tagRect.center().x, barRect.center().x, 0.5f);
+    EXPECT_NEAR(barRect.min.y - tagRect.max.y, ff::LABEL_GAP * scale, 0.5f) << "the tag stands on the bar";
   }
 }
 

@@ -84,12 +84,7 @@ TEST(MatchWeaponKeys, NumberKeysChooseOnlyWeaponsTheBarOffers) {
     SCOPED_TRACE(c.name);
     WeaponKeyScene scene(c.actionPath);  // the standard crate: tyre iron (slot 1) and handgun (slot 2)
     scene.step();
-    const int before = scene.heldSlot();
-    scene.press(digit(3));
-    EXPECT_EQ(scene.heldSlot(), before) << "before the crate's items are handed out the bar offers nothing";
-    EXPECT_FALSE(scene.toggles[2]->isOn());
-    scene.run(0.55f);
-    ASSERT_EQ(scene.heldSlot(), 1);
+    ASSERT_EQ(scene.heldSlot(), 1) << "offline the crate's items come with the spawn";
     scene.press(digit(3));
     EXPECT_EQ(scene.heldSlot(), 2);
     EXPECT_EQ(scene.activeWeapons(), "00100000");

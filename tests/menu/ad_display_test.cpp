@@ -124,7 +124,7 @@ TEST_F(MenuAds, AfterTheMenusVideoTheLauncherStartsTheMatch) {
   d.ShowAds();
   ads->playThrough(ff::AdCompletion::Completed);
   EXPECT_TRUE(crate.activeSelf());
-  EXPECT_TRUE(launcher.isConnecting);
+  EXPECT_TRUE(launcher.isConnecting) << "a bare panel holds no reveal";
   step(6);
   EXPECT_EQ(world.scenes().activeScene().name, "MainGame_off") << "no menu in multi-player mode: offline";
 }

@@ -79,6 +79,8 @@ class MenuScene {
   void step(int frames = 1) {
     for (int i = 0; i < frames; ++i) world.frame(1.0f / 60.0f);
   }
+  /// Runs frames until `seconds` of game time have passed.
+  void runFor(float seconds) { step(static_cast<int>(seconds * 60.0f) + 1); }
   eng::Entity& make(const std::string& name, eng::Entity* parent = nullptr) { return world.create(name, parent); }
 
   /// The game state, made on first use; its start-up runs at the next frame.

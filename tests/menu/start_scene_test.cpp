@@ -8,8 +8,12 @@
 #include "engine/assets/scenes.h"
 #include "engine/input/control_names.h"
 #include "engine/input/input.h"
+#include "engine/render/sprite_renderer.h"
 #include "engine/ui/button.h"
+#include "engine/ui/image.h"
+#include "engine/ui/ui_rect.h"
 #include "menu/ad_display.h"
+#include "menu/ui_crate_panel.h"
 #include "menu_fixture.h"
 
 namespace fftest {
@@ -93,6 +97,7 @@ TEST_F(ShippedMenu, AMultiPlayerStartWithNoRoomServerClosesTheCrateAndTellsThePl
     click("Canvas/FreeCratePanel/Buttons/Open");
     eng::Entity& openingPanel = *ui.FreeCratePanel->get<ff::UICratePanel>()->CrateOpenPanel;
     EXPECT_TRUE(openingPanel.activeSelf());
+    runFor(ff::REVEAL_SECONDS);
     step(5);
     EXPECT_FALSE(openingPanel.activeSelf()) << "the player is not left waiting on the bar";
     EXPECT_FALSE(ui.FreeCratePanel->activeSelf());
@@ -128,13 +133,37 @@ TEST_F(ShippedMenu, ThePlayerOpensADestructionCrateWithTheCoinsOfTheStore) {
   ASSERT_EQ(gm.chestItems.size(), 3u);
   ff::UICratePanel& reveal = *ui.DesCratePanel->get<ff::UICratePanel>()->CrateOpenPanel->get<ff::UICratePanel>();
   EXPECT_TRUE(reveal.entity().activeSelf());
-  EXPECT_TRUE(ff::Launcher_Rag::Instance(world)->isConnecting);
+  EXPECT_FALSE(ff::Launcher_Rag::Instance(world)->isConnecting) << "the reveal holds first";
   step();
   std::set<ff::ItemByte> shown;
   for (std::size_t code = 1; code <= reveal.ChestItems.size(); ++code)
     if (reveal.ChestItems[code - 1]->activeSelf()) shown.insert(static_cast<ff::ItemByte>(code));
   EXPECT_EQ(shown, std::set<ff::ItemByte>(gm.chestItems.begin(), gm.chestItems.end()));
   EXPECT_EQ(reveal.ChestItems[gm.chestItems.back() - 1u]->transform().siblingIndex(), 0);
+
+  // Each drawn weapon is pictured by its own shapes, in its own colours, not by letters.
+  for (ff::ItemByte code : gm.chestItems) {
+    SCOPED_TRACE(static_cast<int>(code));
+    eng::Entity* picture = reveal.ChestItems[code - 1u]->find(std::string("Icon/") + ff::WEAPON_PICTURE_NAME);
+    ASSERT_NE(picture, nullptr);
+    ASSERT_FALSE(picture->transform().children().empty());
+    const auto* part = picture->transform().children().front()->entity().get<eng::Image>();
+    ASSERT_NE(part, nullptr);
+    eng::Entity& holder = make("Holder");
+    holder.setActive(false);
+    eng::Entity* weapon = world.spawnUnder(*reveal.weaponTemplates[code - 1u], holder);
+    ASSERT_NE(weapon, nullptr);
+    EXPECT_EQ(part->color, weapon->get<eng::SpriteRenderer>()->color);
+    world.destroy(holder);
+    EXPECT_GT(part->rect()->size().x, part->rect()->size().y) << "laid flat";
+  }
+
+  // The reveal holds for at least a second and a half before the match is started.
+  runFor(1.5f);
+  EXPECT_FALSE(ff::Launcher_Rag::Instance(world)->isConnecting);
+  EXPECT_TRUE(reveal.entity().activeInHierarchy());
+  runFor(ff::REVEAL_SECONDS - 1.5f);
+  EXPECT_TRUE(ff::Launcher_Rag::Instance(world)->isConnecting);
 }
 
 TEST_F(ShippedMenu, TheModeChosenInOneVisitIsTheModeOfTheNext) {

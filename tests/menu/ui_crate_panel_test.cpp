@@ -68,6 +68,8 @@ TEST_F(CratePanelTest, EachCrateTakesItsPriceAndARefusedPurchaseChangesNothing) 
     panel.OpenGame();
     EXPECT_EQ(scene.stored(), c.after);
     EXPECT_EQ(scene.opening->entity().activeSelf(), c.paid);
+    EXPECT_FALSE(scene.launch->isConnecting) << "the reveal holds first";
+    scene.runFor(ff::REVEAL_SECONDS);
     EXPECT_EQ(scene.launch->isConnecting, c.paid);
     if (c.paid) {
       EXPECT_EQ(scene.state().selectedType, c.type);
