@@ -83,7 +83,9 @@ TEST_F(HudImpactFeedback, OnlyHitsOnTheOwnFighterShakeAndRumbleByWhatTheyTook) {
     if (!c.felt) continue;
     EXPECT_EQ(scene.rumbles[0].device, 7);
     if (c.change == -2) lightShake = scene.camera->shake();
-    if (c.change == -60) EXPECT_GT(scene.camera->shake(), lightShake) << "a harder hit shakes more";
+    if (c.change == -60) {
+      EXPECT_GT(scene.camera->shake(), lightShake) << "a harder hit shakes more";
+    }
   }
 }
 
