@@ -312,7 +312,9 @@ TEST_F(HudColorStains, StainsFadeOverTheirLastSecondsAndThenGo) {
   while (world.clock().preciseTime() < born + stain->lifetime - stain->fadeTime * 0.5f) world.frame(0.1f);
   EXPECT_NEAR(drawnAlpha(), 0.5f * LIMB_COLOUR.a, 0.05f);
   EXPECT_EQ(stamper->splatCount(), 1);
-  while (world.clock().preciseTime() < born + stain->lifetime + 0.2) world.frame(0.1f);
+  // The stain goes in this loop: its end is read before.
+  const double gone = born + stain->lifetime + 0.2;
+  while (world.clock().preciseTime() < gone) world.frame(0.1f);
   EXPECT_FALSE(ref) << "faded and gone";
   EXPECT_EQ(stamper->splatCount(), 0);
 }
