@@ -1,11 +1,10 @@
 #include "app/report.h"
 
-#include <cstdio>
-#include <fstream>
 #include "app/match_stats.h"
 
 #include "engine/assets/scenes.h"
 #include "engine/core/log.h"
+#include "engine/core/output_file.h"
 #include "engine/core/reportable.h"
 #include "engine/core/world.h"
 
@@ -43,22 +42,7 @@ nlohmann::json buildReport(eng::World& world, const RunFigures& figures) {
 }
 
 eng::Result writeReport(const nlohmann::json& report, const std::string& file) {
-  std::string temp = file + ".tmp";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) return eng::Result::failure("cannot write " + file);
-    out << report.dump(2) << '\n';
-    if (!out.flush()) {
-      out.close();
-      std::remove(temp.c_str());
-      return eng::Result::failure("writing " + file + " failed");
-    }
-  }
-  if (std::rename(temp.c_str(), file.c_str()) != 0) {
-    std::remove(temp.c_str());
-    return eng::Result::failure("cannot move the report into " + file);
-  }
-  return eng::Result::success();
+  return eng::writeOutputFile(file, report.dump(2) + "\n");
 }
 
 }  // namespace ff

@@ -20,7 +20,7 @@ struct RunFigures {
 
 nlohmann::json buildReport(eng::World& world, const RunFigures& figures);
 
-/// Writes the report to `file` (through a temporary file renamed into place); the failure names the file.
+/// Writes the report to `file`, whole or not at all (see eng::writeOutputFile); the failure names the file.
 eng::Result writeReport(const nlohmann::json& report, const std::string& file);
 
 }  // namespace ff

@@ -19,6 +19,7 @@
 #include "engine/backend/runner.h"
 #include "engine/backend/sdl/sdl_backend.h"
 #include "engine/core/log.h"
+#include "engine/core/output_file.h"
 #include "engine/core/world.h"
 #include "engine/input/input.h"
 #include "engine/render/render_state.h"
@@ -48,23 +49,13 @@ std::string prepareDataDir(const Options& options) {
   return dir;
 }
 
-/// Refuses an output file that cannot be written before the run spends its time: a folder, or a file
-/// in a folder that does not exist. Logs one line naming the option.
+/// Refuses an output file that cannot be written before the run spends its time: a folder, a device or
+/// other special file, or a file in a folder that does not exist. Logs one line naming the option.
 bool checkOutputFile(const char* option, const std::string& file) {
   if (file.empty()) return true;
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  fs::path path(file);
-  if (fs::is_directory(path, ec)) {
-    eng::log::error(std::string(option) + " " + file + ": is a folder; expected the name of a file to write");
-    return false;
-  }
-  fs::path folder = path.parent_path();
-  if (!folder.empty() && !fs::is_directory(folder, ec)) {
-    eng::log::error(std::string(option) + " " + file + ": the folder " + folder.string() + " does not exist");
-    return false;
-  }
-  return true;
+  std::string problem = eng::outputFileProblem(file);
+  if (!problem.empty()) eng::log::error(std::string(option) + " " + file + ": " + problem);
+  return problem.empty();
 }
 
 /// Logs a failed write of an output file the way every output option does.
@@ -84,6 +75,8 @@ std::uint64_t runSeed(const Options& options, bool headless) {
 }
 
 int runGame(const Options& options) {
+  // A write past a file size limit fails (and is told) instead of killing the run.
+  std::signal(SIGXFSZ, SIG_IGN);
   if (!checkOutputFile("--screenshot", options.screenshotFile) || !checkOutputFile("--report", options.reportFile))
     return 2;
   // The bot's coins are not the player's: an autoplay run keeps its settings in memory unless it is

@@ -25,6 +25,11 @@ const eng::ComponentRegistration<Health> registration("Health", [](eng::TypeBuil
       .field("health", &Health::health)
       .field("floatHealthBar", &Health::floatHealthBar)
       .field("floatName", &Health::floatName)
+      .check([](const Health& h) {
+        return h.health > h.maxHealth ? "health " + std::to_string(h.health) + " is above maxHealth " +
+                                            std::to_string(h.maxHealth) + "; expected health at most maxHealth"
+                                      : std::string();
+      })
       .rpc("RPC_SetHealth", &Health::RPC_SetHealth)
       .rpc("RPC_DestroySelf", &Health::RPC_DestroySelf);
 });

@@ -14,17 +14,22 @@
 #include "engine/core/world.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
+#include "platform/i_interactable.h"
 #include "platform/layers.h"
 
 namespace ff {
 
 namespace {
 
+// The fighter switches weapons by activating one of these and deactivating the rest: a limb here would
+// switch the fighter's own arm off.
+bool isWeapon(const eng::Entity& e) { return e.get<IInteractable>() != nullptr; }
+
 const eng::ComponentRegistration<AIController> registration("AIController", [](eng::TypeBuilder<AIController>& type) {
   type.field("AIName", &AIController::AIName)
       .field("attackRange", &AIController::attackRange, eng::Range::atLeast(0.0))
       .field("interact", &AIController::interact)
-      .field("weapons", &AIController::weapons);
+      .field("weapons", &AIController::weapons, eng::EntityFit{"a weapon (an entity with a usable item)", &isWeapon});
 });
 
 /// Where each gun is used: far enough that its own blast spares the shooter, near enough to hit.

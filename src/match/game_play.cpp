@@ -36,6 +36,17 @@ namespace {
 const eng::Range ITEM_CODE = eng::Range::between(1.0, 8.0);
 const eng::Range COINS = eng::Range::between(-2147483648.0, 2147483647.0);
 
+/// A match that spawns fighters needs fighter templates and somewhere to put them.
+std::string spawnProblem(const GamePlay& g) {
+  for (auto [name, prefab] : {std::pair{"playerPrefab", &g.playerPrefab}, std::pair{"aiPrefab", &g.aiPrefab}})
+    if (*prefab && !(*prefab)->rootHas<RagdollCreature>())
+      return std::string(name) + " names \"" + prefab->path +
+             "\"; expected a fighter template (one with a RagdollCreature at its root)";
+  if ((g.playerPrefab || g.aiPrefab) && g.spPoints.empty())
+    return "spPoints is empty; expected at least one spawn point for the fighters";
+  return {};
+}
+
 const eng::ComponentRegistration<GamePlay> registration("GamePlay", [](eng::TypeBuilder<GamePlay>& type) {
   type.field("boneScoreObj", &GamePlay::boneScoreObj)
       .field("boneBonusObj", &GamePlay::boneBonusObj)
@@ -69,6 +80,7 @@ const eng::ComponentRegistration<GamePlay> registration("GamePlay", [](eng::Type
       .field("selectedType", &GamePlay::selectedType)
       .field("chestItems", &GamePlay::chestItems, ITEM_CODE)
       .field("beams", &GamePlay::beams)
+      .check(spawnProblem)
       .op("JumpClickedDown", &GamePlay::JumpClickedDown)
       .op("JumpClickedUp", &GamePlay::JumpClickedUp)
       .op("AddCoins", &GamePlay::AddCoins)

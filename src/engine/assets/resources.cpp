@@ -49,11 +49,32 @@ std::optional<std::string> Resources::filePath(std::string_view folder, std::str
 
 namespace {
 
-/// Thrown from the parser's callback to stop at the first level past MAX_JSON_DEPTH.
-struct TooDeep {};
-
 std::string tooLarge(const std::string& file) {
   return file + ": larger than " + std::to_string(MAX_JSON_FILE_BYTES) + " bytes; expected a data file";
+}
+
+/// True when lists and objects nest more than MAX_JSON_DEPTH deep outside strings. One pass over the
+/// text before parsing it: the parser's own per-value callback costs a scan of the parent container at
+/// every value's end, which makes a long list take time in the square of its length.
+bool nestsTooDeep(std::string_view text) {
+  int depth = 0;
+  bool inString = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (inString) {
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > MAX_JSON_DEPTH) return true;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return false;
 }
 
 }  // namespace
@@ -63,17 +84,12 @@ std::optional<nlohmann::json> Resources::parseJson(std::string_view text, const 
     error = tooLarge(file);
     return std::nullopt;
   }
-  auto limitDepth = [](int depth, nlohmann::json::parse_event_t event, nlohmann::json&) {
-    // `depth` counts the lists and objects around the one starting.
-    bool opens =
-        event == nlohmann::json::parse_event_t::object_start || event == nlohmann::json::parse_event_t::array_start;
-    if (opens && depth >= MAX_JSON_DEPTH) throw TooDeep{};
-    return true;
-  };
-  try {
-    return nlohmann::json::parse(text.begin(), text.end(), limitDepth);
-  } catch (const TooDeep&) {
+  if (nestsTooDeep(text)) {
     error = file + ": lists and objects nested more than " + std::to_string(MAX_JSON_DEPTH) + " deep";
+    return std::nullopt;
+  }
+  try {
+    return nlohmann::json::parse(text.begin(), text.end());
   } catch (const nlohmann::json::exception& e) {
     // Every parser failure, a number beyond the range of a double (1e999) included. The library's
     // message carries the line and column where it has them.
@@ -133,7 +149,7 @@ std::shared_ptr<const Template> Resources::loadTemplate(std::string_view path) {
     log::error(chainError);
     return nullptr;
   }
-  auto tpl = std::make_shared<const Template>(key, *file, std::move(*json));
+  auto tpl = std::make_shared<Template>(key, *file, std::move(*json));
   // A trial build checks every component, field and reference now, so that a spawn later cannot fail
   // half-way; the trial copy is discarded without any callback.
   loading_.push_back(key);
@@ -142,6 +158,14 @@ std::shared_ptr<const Template> Resources::loadTemplate(std::string_view path) {
   if (!trial.ok()) {
     log::error(trial.error);
     return nullptr;
+  }
+  if (!trial.roots.empty()) {
+    std::vector<std::type_index> types;
+    for (const auto& c : trial.roots.front()->components()) {
+      const Component& component = *c;
+      types.emplace_back(typeid(component));
+    }
+    tpl->setRootTypes(std::move(types));
   }
   for (Entity* r : trial.roots) WorldInternals::discard(world(), *r);
   templates_[key] = tpl;

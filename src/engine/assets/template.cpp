@@ -1,5 +1,7 @@
 #include "engine/assets/template.h"
 
+#include <algorithm>
+
 #include "engine/assets/loader.h"
 #include "engine/assets/resources.h"
 #include "engine/core/log.h"
@@ -13,8 +15,15 @@ bool FieldCodec<TemplateRef>::read(TemplateRef& v, const Json& j, LoadContext& c
   if (j.is_null()) return true;
   if (!j.is_string()) return ctx.fail(expected());
   v.path = j.get<std::string>();
-  // A template that names itself (or a cycle) is resolved on first use instead of recursing.
-  if (ctx.resources().isLoading(v.path)) return true;
+  // Every template field is something a component spawns. One that leads back to a template still
+  // loading (itself, or one that includes or spawns this one) would spawn copies of itself without end.
+  const std::vector<std::string>& loading = ctx.resources().templatesLoading();
+  if (auto first = std::find(loading.begin(), loading.end(), v.path); first != loading.end()) {
+    std::string loop;
+    for (auto it = first; it != loading.end(); ++it) loop += "\"" + *it + "\" -> ";
+    return ctx.fail("a template that does not lead back to itself; \"" + v.path + "\" spawns itself in a loop (" +
+                    loop + "\"" + v.path + "\")");
+  }
   v.tpl = ctx.resources().loadTemplate(v.path);
   if (!v.tpl) return ctx.fail("a template that loads (see the line above)");
   return true;

@@ -1,8 +1,12 @@
 #pragma once
 // An object template: a validated JSON entity tree that the world can build copies of.
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <typeindex>
+#include <typeinfo>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -20,10 +24,20 @@ class Template {
   /// The root entity's JSON object.
   const nlohmann::json& root() const { return root_; }
 
+  /// True when a copy's root carries a component of exactly type T (known once the template has loaded):
+  /// for fields that must name a template of one kind ("a fighter template").
+  template <class T>
+  bool rootHas() const {
+    return std::find(rootTypes_.begin(), rootTypes_.end(), std::type_index(typeid(T))) != rootTypes_.end();
+  }
+  /// Set by the loader from the trial build, before the template is handed out.
+  void setRootTypes(std::vector<std::type_index> types) { rootTypes_ = std::move(types); }
+
  private:
   std::string path_;
   std::string file_;
   nlohmann::json root_;
+  std::vector<std::type_index> rootTypes_;
 };
 
 /// A field that names a template by resource path. Loaded (and validated) with the file that names it.

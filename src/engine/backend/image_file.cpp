@@ -6,6 +6,8 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include "engine/core/output_file.h"
+
 namespace eng {
 
 PixelImage::PixelImage(int w, int h, std::array<std::uint8_t, 4> fill) : width(w), height(h) {
@@ -50,16 +52,49 @@ std::optional<PixelImage> readImage(const std::string& file, std::string* error)
   return image;
 }
 
+namespace {
+
+/// An SDL stream that appends what is written to a string: the PNG is made in memory and written to
+/// its file in one checked write.
+SDL_RWops* stringWriter(std::string& out) {
+  SDL_RWops* rw = SDL_AllocRW();
+  if (!rw) return nullptr;
+  rw->type = SDL_RWOPS_UNKNOWN;
+  rw->hidden.unknown.data1 = &out;
+  rw->size = [](SDL_RWops* self) -> Sint64 {
+    return static_cast<Sint64>(static_cast<std::string*>(self->hidden.unknown.data1)->size());
+  };
+  rw->seek = [](SDL_RWops* self, Sint64, int whence) -> Sint64 {
+    // The encoder only asks where it is; the stream always stands at its end.
+    if (whence != RW_SEEK_CUR && whence != RW_SEEK_END) return SDL_SetError("this stream only appends");
+    return static_cast<Sint64>(static_cast<std::string*>(self->hidden.unknown.data1)->size());
+  };
+  rw->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
+  rw->write = [](SDL_RWops* self, const void* data, size_t size, size_t count) -> size_t {
+    static_cast<std::string*>(self->hidden.unknown.data1)->append(static_cast<const char*>(data), size * count);
+    return count;
+  };
+  rw->close = [](SDL_RWops* self) -> int {
+    SDL_FreeRW(self);
+    return 0;
+  };
+  return rw;
+}
+
+}  // namespace
+
 Result writePng(const PixelImage& image, const std::string& file) {
   if (image.width <= 0 || image.height <= 0) return Result::failure("cannot write " + file + ": the image is empty");
   // SDL only reads the bytes here; the surface does not outlive this call.
   SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(image.rgba.data()), image.width,
                                                             image.height, 32, image.width * 4, SDL_PIXELFORMAT_RGBA32);
   if (!surface) return Result::failure("cannot write " + file + ": " + SDL_GetError());
-  int rc = IMG_SavePNG(surface, file.c_str());
+  std::string png;
+  SDL_RWops* out = stringWriter(png);
+  int rc = out ? IMG_SavePNG_RW(surface, out, 1) : -1;
   SDL_FreeSurface(surface);
-  if (rc != 0) return Result::failure("cannot write " + file + ": " + IMG_GetError());
-  return Result::success();
+  if (rc != 0 || png.empty()) return Result::failure("cannot write " + file + ": " + IMG_GetError());
+  return writeOutputFile(file, png);
 }
 
 }  // namespace eng

@@ -64,14 +64,17 @@ struct FieldCodec<bool> {
   static Json write(bool v) { return v; }
 };
 
-/// Integer fields hold values of their type, and 64-bit ones those of the 32-bit type of their sign:
-/// data has no use for more, and sums and products game code makes of them stay exact.
+/// Integer fields hold counts, damage, sorting orders and the like within MAX_DATA_MAGNITUDE either way
+/// (and their type), so that sums and products game code makes of them stay exact. Unsigned 32-bit
+/// fields are layer masks: every one of their 32 bits names a layer, so they take the type's whole range.
 template <class I>
 struct FieldCodec<I, std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<I, bool>>> {
-  using Narrow =
-      std::conditional_t<(sizeof(I) > 4), std::conditional_t<std::is_signed_v<I>, std::int32_t, std::uint32_t>, I>;
-  static constexpr std::int64_t LOW = std::numeric_limits<Narrow>::min();
-  static constexpr std::int64_t HIGH = std::numeric_limits<Narrow>::max();
+  static constexpr bool MASK = std::is_same_v<I, std::uint32_t>;
+  static constexpr std::int64_t BOUND = static_cast<std::int64_t>(MAX_DATA_MAGNITUDE);
+  static constexpr std::int64_t LOW = std::max<std::int64_t>(std::numeric_limits<I>::min(), -BOUND);
+  static constexpr std::int64_t HIGH =
+      MASK ? std::int64_t{std::numeric_limits<std::uint32_t>::max()}
+           : static_cast<std::int64_t>(std::min<std::uint64_t>(std::numeric_limits<I>::max(), BOUND));
   static std::string expected() { return "an integer"; }
   static bool read(I& v, const Json& j, LoadContext& ctx) {
     if (!j.is_number_integer()) return ctx.fail(expected());
@@ -283,7 +286,15 @@ std::string rangedExpected(const Range& r) {
 /// Reads a field of type M (a number, Vec2, Vec3 or a list of them) and refuses a value outside `r`.
 template <class M>
 bool readInRange(M& v, const Json& j, LoadContext& ctx, const Range& r) {
-  if constexpr (std::is_arithmetic_v<M> && !std::is_same_v<M, bool>) {
+  if constexpr (std::is_integral_v<M> && !std::is_same_v<M, bool>) {
+    // The registration's range is the field's bound (within its type), in place of the default one.
+    if (!j.is_number_integer()) return ctx.fail(rangedExpected<M>(r));
+    auto x = dataInteger(j, std::numeric_limits<M>::min(), static_cast<std::int64_t>(std::min<std::uint64_t>(
+                                                               std::numeric_limits<M>::max(), INT64_MAX)));
+    if (!x || !r.contains(static_cast<double>(*x))) return ctx.fail(rangedExpected<M>(r));
+    v = static_cast<M>(*x);
+    return true;
+  } else if constexpr (std::is_arithmetic_v<M> && !std::is_same_v<M, bool>) {
     // Checked before the type's own bounds, so that 1e39 for a mass is told what a mass may be.
     if (j.is_number()) {
       auto x = dataFloat(j, r.min, r.max);

@@ -91,6 +91,33 @@ struct ComponentType {
   const RemoteCallInfo* remoteCall(std::string_view n) const;
 };
 
+/// What the target of an entity reference field must be beyond existing (see TypeBuilder::field).
+struct EntityFit {
+  std::string what;  ///< "a weapon (an entity with a weapon component)"
+  bool (*fits)(const Entity&) = nullptr;
+};
+
+/// The loader's context for one field read, with every entity the field references held to a fit.
+class FittingContext final : public LoadContext {
+ public:
+  FittingContext(LoadContext& inner, const EntityFit& fit) : inner_(inner), fit_(fit) {}
+  bool fail(std::string_view what) override { return inner_.fail(what); }
+  void deferEntity(std::string path, std::string, std::function<bool(Entity*)> apply) override {
+    inner_.deferEntity(std::move(path), fit_.what, [apply = std::move(apply), fits = fit_.fits](Entity* e) {
+      return apply(e) && e && fits(*e);
+    });
+  }
+  Resources& resources() override { return inner_.resources(); }
+  World& world() override { return inner_.world(); }
+  bool readNested(std::string_view key, const Json& value, const std::function<bool()>& read) override {
+    return inner_.readNested(key, value, read);
+  }
+
+ private:
+  LoadContext& inner_;
+  const EntityFit& fit_;
+};
+
 template <class T>
 class TypeBuilder;
 
@@ -180,6 +207,23 @@ class TypeBuilder {
     info.expected = rangedExpected<M>(range);
     info.read = [member, range](Component& c, const Json& j, LoadContext& ctx) {
       return readInRange(static_cast<T&>(c).*member, j, ctx, range);
+    };
+    info.write = [member](const Component& c) { return FieldCodec<M>::write(static_cast<const T&>(c).*member); };
+    replace(type_.fields, std::move(info));
+    return *this;
+  }
+
+  /// An entity reference field (one reference or a list of them) whose targets must also pass `fit`,
+  /// checked once the file's entities are built: `what` says what the target is for messages.
+  template <class M, class C>
+  TypeBuilder& field(std::string name, M C::*member, EntityFit fit) {
+    static_assert(std::is_base_of_v<C, T>);
+    FieldInfo info;
+    info.name = std::move(name);
+    info.expected = fit.what + " or null";
+    info.read = [member, fit](Component& c, const Json& j, LoadContext& ctx) {
+      FittingContext checked(ctx, fit);
+      return FieldCodec<M>::read(static_cast<T&>(c).*member, j, checked);
     };
     info.write = [member](const Component& c) { return FieldCodec<M>::write(static_cast<const T&>(c).*member); };
     replace(type_.fields, std::move(info));

@@ -10,7 +10,8 @@ namespace eng {
 namespace {
 
 const ComponentRegistration<Camera> registration("Camera", [](TypeBuilder<Camera>& type) {
-  type.field("orthographicSize", &Camera::orthographicSize)
+  // Half the view's height in world units: a view of no height (or upside down) shows nothing.
+  type.field("orthographicSize", &Camera::orthographicSize, Range::above(0.0))
       .field("backgroundColor", &Camera::backgroundColor)
       .field("isMain", &Camera::isMain);
 });

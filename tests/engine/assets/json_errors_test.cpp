@@ -139,6 +139,27 @@ TEST(JsonLimits, NestingIsReadUpToTheLimitAndRefusedOnePast) {
   }
 }
 
+TEST(JsonLimits, BracketsInsideStringsDoNotCountAsNesting) {
+  const std::string brackets(1000, '[');
+  struct StringCase {
+    std::string text;
+    bool parses;
+  };
+  const StringCase cases[] = {
+      {"[\"" + brackets + "\"]", true},
+      {"{\"a\\\"" + brackets + "\": 1}", true},  // an escaped quote does not end the string
+      {"[\"\\\\\"" + std::string(300, '[') + std::string(300, ']') + "]", false},  // an escaped backslash does
+  };
+  for (const StringCase& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 12));
+    std::string error;
+    EXPECT_EQ(eng::Resources::parseJson(c.text, "strings.json", error).has_value(), c.parses) << error;
+    if (!c.parses) {
+      EXPECT_NE(error.find("nested more than"), std::string::npos) << error;
+    }
+  }
+}
+
 TEST(JsonLimits, AThousandfoldNestingIsRefusedFromAFile) {
   TempDir dir;
   std::string file = dir.write("scenes/Deep.json", std::string(100000, '[') + std::string(100000, ']'));

@@ -59,10 +59,13 @@ const NumberCase CASES[] = {
      "expected a number from -1000000 to 1000000, found the number 1000000.5"},
     {"float beyond float range", R"("components": [{"type": "TestNumbers", "plain": 1e39}])", "/plain",
      "expected a number from -1000000 to 1000000"},
-    // Integers: their type's range, 64-bit and unsigned forms of JSON included.
-    {"int at its bound", R"("components": [{"type": "TestNumbers", "whole": -2147483648}])", "", ""},
-    {"int past its bound", R"("components": [{"type": "TestNumbers", "whole": 2147483648}])", "/whole",
-     "expected an integer from -2147483648 to 2147483647"},
+    // Integers: within MAX_DATA_MAGNITUDE (unsigned 32-bit masks: their 32 bits), 64-bit and unsigned
+    // forms of JSON included.
+    {"int at its bound", R"("components": [{"type": "TestNumbers", "whole": -1000000}])", "", ""},
+    {"int past its bound", R"("components": [{"type": "TestNumbers", "whole": 1000001}])", "/whole",
+     "expected an integer from -1000000 to 1000000, found the number 1000001"},
+    {"int past 32 bits", R"("components": [{"type": "TestNumbers", "whole": 2147483648}])", "/whole",
+     "expected an integer from -1000000 to 1000000"},
     {"int past 64 bits", R"("components": [{"type": "TestNumbers", "whole": 18446744073709551615}])", "/whole",
      "expected an integer from"},
     {"mask at its bound", R"("components": [{"type": "TestNumbers", "mask": 4294967295}])", "", ""},

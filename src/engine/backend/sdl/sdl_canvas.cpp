@@ -11,6 +11,8 @@
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 
+#include "engine/backend/image_file.h"
+
 #include "engine/core/data_number.h"
 #include "engine/core/log.h"
 
@@ -312,15 +314,11 @@ Result SdlCanvas::saveScreenshot(const std::string& file) {
   int w = 0, h = 0;
   if (SDL_GetRendererOutputSize(impl_->renderer, &w, &h) != 0 || w <= 0 || h <= 0)
     return Result::failure("cannot save screenshot " + file + ": no drawing surface (" + SDL_GetError() + ")");
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
-  if (!s) return Result::failure("cannot save screenshot " + file + ": " + SDL_GetError());
-  Result result = Result::success();
-  if (SDL_RenderReadPixels(impl_->renderer, nullptr, SDL_PIXELFORMAT_RGBA32, s->pixels, s->pitch) != 0)
-    result = Result::failure("cannot save screenshot " + file + ": reading pixels failed (" + SDL_GetError() + ")");
-  else if (IMG_SavePNG(s, file.c_str()) != 0)
-    result = Result::failure("cannot save screenshot " + file + ": " + IMG_GetError());
-  SDL_FreeSurface(s);
-  return result;
+  PixelImage image(w, h);
+  if (SDL_RenderReadPixels(impl_->renderer, nullptr, SDL_PIXELFORMAT_RGBA32, image.rgba.data(), w * 4) != 0)
+    return Result::failure("cannot save screenshot " + file + ": reading pixels failed (" + SDL_GetError() + ")");
+  // Written whole or not at all (see writeOutputFile).
+  return writePng(image, file);
 }
 
 }  // namespace eng
