@@ -11,7 +11,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 seconds="${1:-60}"
 shift || true
 build="$root/build-sanitize"
-all=(fuzz_loader fuzz_scripted_input fuzz_room_codec fuzz_room_server fuzz_room_host fuzz_room_client
+all=(fuzz_loader fuzz_spawn_refs fuzz_scripted_input fuzz_room_codec fuzz_room_server fuzz_room_host fuzz_room_client
   fuzz_command_line fuzz_directory_entry fuzz_lab_report)
 targets=("${@:-${all[@]}}")
 runs=()
@@ -31,6 +31,10 @@ find "$root/assets/scenes" "$root/assets/templates" -name '*.json' ! -name build
   cp "$f" "$corpus/fuzz_loader/$(echo "${f#"$root"/assets/}" | tr / _)"
 done
 cp "$root"/fuzz/seeds/loader/*.json "$corpus/fuzz_loader/"
+cp "$root"/fuzz/seeds/spawn_refs/*.json "$corpus/fuzz_spawn_refs/"
+find "$root/assets/templates" -name '*.json' | while read -r f; do
+  cp "$f" "$corpus/fuzz_spawn_refs/$(echo "${f#"$root"/assets/}" | tr / _)"
+done
 cp "$root"/fuzz/seeds/scripted_input/*.json "$corpus/fuzz_scripted_input/"
 cp "$root"/fuzz/seeds/lab_report/*.json "$corpus/fuzz_lab_report/"
 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ASAN_OPTIONS="detect_leaks=1" "$build/fuzz/capture_room_corpus" "$corpus"
@@ -40,7 +44,7 @@ export ASAN_OPTIONS="detect_leaks=1" UBSAN_OPTIONS="print_stacktrace=1:halt_on_e
 for target in "${targets[@]}"; do
   echo "fuzz: $target for $seconds s"
   dict=()
-  case "$target" in fuzz_loader | fuzz_scripted_input | fuzz_lab_report) dict=(-dict="$root/fuzz/json.dict") ;; esac
+  case "$target" in fuzz_loader | fuzz_spawn_refs | fuzz_scripted_input | fuzz_lab_report) dict=(-dict="$root/fuzz/json.dict") ;; esac
   "$build/fuzz/$target" -max_total_time="$seconds" "${runs[@]}" -timeout=10 -rss_limit_mb=2048 -max_len=16384 \
     "${dict[@]}" -artifact_prefix="$build/artifacts/$target-" -print_final_stats=1 \
     "$corpus/$target" 2>&1 | { grep -v '^#[0-9]' || true; } ||

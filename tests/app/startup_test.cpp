@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -12,6 +14,7 @@
 #include "app/startup.h"
 #include "engine/backend/image_file.h"
 #include "engine/core/log.h"
+#include "support/child_process.h"
 #include "support/temp_dir.h"
 
 namespace fftest {
@@ -70,7 +73,12 @@ TEST_F(HeadlessRun, RefusesOutputFilesItCannotWriteBeforeRunning) {
       {"--report", dir.file("folder"), "--report " + dir.file("folder") + ": is a folder"},
       {"--report", dir.file("missing/report.json"),
        "--report " + dir.file("missing/report.json") + ": the folder " + dir.file("missing") + " does not exist"},
+      {"--screenshot", "/dev/full", "--screenshot /dev/full: is not a regular file"},
+      {"--report", "/dev/full", "--report /dev/full: is not a regular file"},
+      {"--screenshot", dir.file("pipe"), "--screenshot " + dir.file("pipe") + ": is not a regular file"},
+      {"--report", dir.file("pipe"), "--report " + dir.file("pipe") + ": is not a regular file"},
   };
+  ASSERT_EQ(mkfifo(dir.file("pipe").c_str(), 0600), 0);
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.option) + " " + c.file);
     ff::Options o = options();
@@ -80,6 +88,36 @@ TEST_F(HeadlessRun, RefusesOutputFilesItCannotWriteBeforeRunning) {
     EXPECT_TRUE(log.contains(c.message)) << log.text();
     EXPECT_EQ(log.text().find(c.option), log.text().rfind(c.option)) << "one message: " << log.text();
     EXPECT_FALSE(std::filesystem::exists(dir.file("data/flopfight.log"))) << "refused before the run";
+  }
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/full")) << "the device is left in place";
+  EXPECT_TRUE(std::filesystem::is_fifo(dir.file("pipe")));
+}
+
+// Under a file size limit every write of the output files is checked: the run says which failed and
+// exits 1, and the file that was there before is left whole (no cut-short picture, no stray temporary).
+TEST_F(HeadlessRun, AWriteThatFailsLeavesTheOldFileAndExitsOne) {
+  struct Case {
+    const char* option;
+    const char* file;
+  };
+  for (const Case& c : {Case{"--screenshot", "shot.png"}, Case{"--report", "report.json"}}) {
+    SCOPED_TRACE(c.option);
+    TempDir local;
+    const std::string target = local.write(c.file, "the old content\n");
+    // 8 blocks of 512 bytes: the menu's picture and report do not fit.
+    const std::string command = "ulimit -f 8; exec " + std::string(FLOPFIGHT_GAME_BINARY) +
+                                " --headless --seconds 0.1 --scene StartScene --data-dir " + local.file("data") + " " + c.option +
+                                " " + target;
+    ChildProcess game("/bin/sh", {"-c", command}, local.file("out.txt"));
+    ASSERT_TRUE(game.started());
+    EXPECT_EQ(game.exitStatus(120.0), std::optional<int>(1));
+    const std::string out = readAll(local.file("out.txt"));
+    EXPECT_NE(out.find(std::string(c.option) + ": writing " + target + " failed: File too large"), std::string::npos)
+        << out;
+    EXPECT_EQ(readAll(target), "the old content\n");
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(local.path())) files += entry.is_regular_file();
+    EXPECT_EQ(files, 2) << "only the old file and the output";
   }
 }
 
