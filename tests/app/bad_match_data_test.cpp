@@ -82,7 +82,7 @@ const BadMatch CASES[] = {
      false, "spPoints is empty; expected at least one spawn point for the fighters"},
     {"one spawn point", "scenes/MainGame_off.json",
      [](json& j) { matchGamePlay(j)["spPoints"] = {"SpawnPoints/SP0"}; }, true,
-     "1 spawn points for 5 fighters; the rest stay out"},
+     "1 spawn points for 5 fighters"},
     {"computer template that is no fighter", "scenes/MainGame_off.json",
      [](json& j) { matchGamePlay(j)["aiPrefab"] = "Hazards/Barrel"; }, false,
      "aiPrefab names \"Hazards/Barrel\"; expected a fighter template (one with a RagdollCreature at its root)"},
