@@ -58,8 +58,8 @@ class Resources : public WorldSystem {
   /// Cached: later calls return the same template. Asking for a template while it is being loaded (one
   /// that includes itself, directly or through others) is refused.
   std::shared_ptr<const Template> loadTemplate(std::string_view path);
-  /// True while the template is being loaded (a template field naming its own template is resolved on
-  /// first use instead).
+  /// True while the template is being loaded (a template field naming one is refused as a loop of
+  /// spawns).
   bool isLoading(std::string_view path) const;
 
   /// assets/texts/<path>.txt (or the exact file when it has an extension).
