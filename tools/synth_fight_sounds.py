@@ -8,43 +8,12 @@ mixer's room. The output is small and checked in; run
 this again only to change the sounds:   tools/synth_fight_sounds.py [assets folder]
 """
 
-import array
 import math
 import random
 import sys
-import wave
 from pathlib import Path
 
-RATE = 22050  # samples per second; plenty for short percussive sounds
-TAU = 2 * math.pi
-
-
-def write_wav(path, samples, peak_level):
-    path.parent.mkdir(parents=True, exist_ok=True)
-    peak = max(1e-9, max(abs(s) for s in samples))
-    scale = peak_level * 32767 / peak
-    data = array.array("h", (int(round(s * scale)) for s in samples))
-    if sys.byteorder == "big":
-        data.byteswap()  # WAV is little-endian
-    with wave.open(str(path), "wb") as out:
-        out.setnchannels(1)
-        out.setsampwidth(2)
-        out.setframerate(RATE)
-        out.writeframes(data.tobytes())
-
-
-def frames(seconds):
-    return int(RATE * seconds)
-
-
-def low_pass(samples, amount):
-    """One-pole smoothing: amount in (0, 1], smaller is darker."""
-    out, y = [], 0.0
-    for s in samples:
-        y += amount * (s - y)
-        out.append(y)
-    return out
-
+from synth_wav import RATE, TAU, frames, low_pass, write_wav
 
 def high_pass(samples, amount):
     lows = low_pass(samples, amount)

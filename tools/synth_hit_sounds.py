@@ -7,32 +7,12 @@ sounds:   tools/synth_hit_sounds.py [assets folder]
 
 import math
 import random
-import struct
 import sys
-import wave
 from pathlib import Path
 
-RATE = 22050  # samples per second; plenty for short percussive sounds
+from synth_wav import RATE, low_pass, write_wav
 
-
-def write_wav(path, samples):
-    path.parent.mkdir(parents=True, exist_ok=True)
-    peak = max(1e-9, max(abs(s) for s in samples))
-    scale = 0.85 * 32767 / peak
-    with wave.open(str(path), "wb") as out:
-        out.setnchannels(1)
-        out.setsampwidth(2)
-        out.setframerate(RATE)
-        out.writeframes(b"".join(struct.pack("<h", int(s * scale)) for s in samples))
-
-
-def low_pass(samples, amount):
-    """One-pole smoothing: amount in (0, 1], smaller is darker."""
-    out, y = [], 0.0
-    for s in samples:
-        y += amount * (s - y)
-        out.append(y)
-    return out
+HIT_PEAK = 0.85  # of full scale
 
 
 def thud(rng, pitch, length, noise_share):
@@ -78,10 +58,10 @@ def main():
     rng = random.Random(7)  # fixed: the same files every run
     hits = assets / "sounds" / "Music" / "BodyHits"
     for k, (pitch, length, noise) in enumerate([(70, 0.18, 0.35), (90, 0.15, 0.45), (60, 0.22, 0.3), (110, 0.12, 0.5)]):
-        write_wav(hits / f"Hit{k + 1}.wav", thud(rng, pitch, length, noise))
+        write_wav(hits / f"Hit{k + 1}.wav", thud(rng, pitch, length, noise), HIT_PEAK)
     bones = assets / "sounds" / "Music" / "BoneBreak"
     for k, (clicks, length) in enumerate([(3, 0.16), (4, 0.2), (2, 0.12)]):
-        write_wav(bones / f"Crack{k + 1}.wav", crack(rng, clicks, length))
+        write_wav(bones / f"Crack{k + 1}.wav", crack(rng, clicks, length), HIT_PEAK)
 
 
 if __name__ == "__main__":

@@ -6,31 +6,12 @@ rings past the end of the loop is folded back onto its start. The output is smal
 this again only to change the sounds:   tools/synth_ui_sounds.py [assets folder]
 """
 
-import array
 import math
 import random
 import sys
-import wave
 from pathlib import Path
 
-RATE = 22050  # samples per second; enough for small speakers and keeps the files small
-TAU = 2 * math.pi
-
-
-def write_wav(path, samples, peak_level):
-    """Normalises `samples` to `peak_level` of full scale and writes them as one 16-bit mono file."""
-    path.parent.mkdir(parents=True, exist_ok=True)
-    peak = max(1e-9, max(abs(s) for s in samples))
-    scale = peak_level * 32767 / peak
-    data = array.array("h", (int(round(s * scale)) for s in samples))
-    if sys.byteorder == "big":
-        data.byteswap()  # WAV is little-endian
-    with wave.open(str(path), "wb") as out:
-        out.setnchannels(1)
-        out.setsampwidth(2)
-        out.setframerate(RATE)
-        out.writeframes(data.tobytes())
-
+from synth_wav import RATE, TAU, write_wav
 
 def note_hz(semitones_from_a4):
     return 440.0 * 2 ** (semitones_from_a4 / 12)
