@@ -12,6 +12,7 @@
 #include <limits>
 #include <sstream>
 
+#include "app/command_line.h"
 #include "engine/core/data_number.h"
 
 namespace ff {
@@ -22,26 +23,6 @@ constexpr double MAX_COUNT = 1e12;
 constexpr double MAX_GAME_SECONDS = 1e7;
 /// Most coin awards and kill times one match may list.
 constexpr std::size_t MAX_LIST = 1000000;
-
-bool parseWhole(const std::string& text, std::uint64_t& out) {
-  if (text.empty() || text.size() > 20 || text.find_first_not_of("0123456789") != std::string::npos) return false;
-  errno = 0;
-  char* end = nullptr;
-  const unsigned long long v = std::strtoull(text.c_str(), &end, 10);
-  if (errno != 0 || *end != '\0') return false;
-  out = v;
-  return true;
-}
-
-bool parseSeconds(const std::string& text, float& out) {
-  if (text.empty()) return false;
-  errno = 0;
-  char* end = nullptr;
-  const float v = std::strtof(text.c_str(), &end);
-  if (errno != 0 || *end != '\0' || !std::isfinite(v)) return false;
-  out = v;
-  return true;
-}
 
 std::optional<CrateType> crateNamed(const std::string& name) {
   for (const auto& [each, type] : eng::EnumNames<CrateType>::values)
@@ -230,8 +211,9 @@ std::string crateName(CrateType type) {
 LabParse parseLabOptions(const std::vector<std::string>& args) {
   LabParse result;
   LabOptions& o = result.options;
-  using Setter = std::function<std::string(const std::string&)>;
-  const std::map<std::string, Setter> valued = {
+  OptionTable table;
+  table.flags = {{"--help", &o.help}, {"-h", &o.help}};
+  table.valued = {
       {"--runs",
        [&](const std::string& v) {
          std::uint64_t n = 0;
@@ -243,7 +225,7 @@ LabParse parseLabOptions(const std::vector<std::string>& args) {
       {"--seconds",
        [&](const std::string& v) {
          float s = 0.0f;
-         if (!parseSeconds(v, s) || s < MIN_LAB_SECONDS || s > MAX_LAB_SECONDS)
+         if (!parseFloat(v, s) || s < MIN_LAB_SECONDS || s > MAX_LAB_SECONDS)
            return "needs game seconds per run from " + eng::describeNumber(MIN_LAB_SECONDS) + " to " +
                   eng::describeNumber(MAX_LAB_SECONDS);
          o.seconds = s;
@@ -292,40 +274,7 @@ LabParse parseLabOptions(const std::vector<std::string>& args) {
          return std::string();
        }},
   };
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    std::string arg = args[i];
-    std::string value;
-    bool inlineValue = false;
-    if (auto eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
-      value = arg.substr(eq + 1);
-      arg = arg.substr(0, eq);
-      inlineValue = true;
-    }
-    if (arg == "--help" || arg == "-h") {
-      if (inlineValue) {
-        result.error = arg + " takes no value";
-        return result;
-      }
-      o.help = true;
-      continue;
-    }
-    auto it = valued.find(arg);
-    if (it == valued.end()) {
-      result.error = "unknown option \"" + args[i] + "\" (see --help)";
-      return result;
-    }
-    if (!inlineValue) {
-      if (i + 1 >= args.size()) {
-        result.error = arg + " needs a value (see --help)";
-        return result;
-      }
-      value = args[++i];
-    }
-    if (std::string problem = it->second(value); !problem.empty()) {
-      result.error = arg + " " + problem + ", got \"" + value + "\"";
-      return result;
-    }
-  }
+  result.error = readOptions(args, table);
   return result;
 }
 

@@ -6,33 +6,14 @@
 #include <functional>
 #include <map>
 
+#include "app/command_line.h"
 #include "engine/core/data_number.h"
 #include "net/enet_room_transport.h"
 
 namespace ff {
 namespace {
 
-bool parseFloat(const std::string& text, float& out) {
-  if (text.empty()) return false;
-  char* end = nullptr;
-  errno = 0;
-  float v = std::strtof(text.c_str(), &end);
-  if (errno != 0 || *end != '\0' || !std::isfinite(v)) return false;
-  out = v;
-  return true;
-}
-
 std::string number(float v) { return eng::describeNumber(static_cast<double>(v)); }
-
-bool parseSeed(const std::string& text, std::uint64_t& out) {
-  if (text.empty() || text[0] == '-') return false;
-  char* end = nullptr;
-  errno = 0;
-  unsigned long long v = std::strtoull(text.c_str(), &end, 10);
-  if (errno != 0 || *end != '\0') return false;
-  out = v;
-  return true;
-}
 
 /// "WxH" with two whole numbers inside the screen bounds.
 bool parseSize(const std::string& text, int& width, int& height) {
@@ -59,15 +40,18 @@ bool parseSize(const std::string& text, int& width, int& height) {
 ParseResult parseOptions(const std::vector<std::string>& args) {
   ParseResult result;
   Options& o = result.options;
-  using Setter = std::function<std::string(const std::string&)>;
-  auto text = [](std::string& field) -> Setter {
+  auto text = [](std::string& field) -> OptionReader {
     return [&field](const std::string& v) {
       if (v.empty()) return std::string("needs a non-empty value");
       field = v;
       return std::string();
     };
   };
-  const std::map<std::string, Setter> valued = {
+  OptionTable table;
+  table.flags = {{"--help", &o.help},         {"-h", &o.help},
+                 {"--headless", &o.headless}, {"--summary", &o.summary},
+                 {"--autoplay", &o.autoplay}, {"--realtime", &o.realtime}};
+  table.valued = {
       {"--seconds",
        [&](const std::string& v) {
          float s = 0;
@@ -87,7 +71,7 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
        }},
       {"--seed",
        [&](const std::string& v) {
-         if (!parseSeed(v, o.seed)) return std::string("needs a non-negative whole number");
+         if (!parseWhole(v, o.seed)) return std::string("needs a non-negative whole number");
          o.seedGiven = true;
          return std::string();
        }},
@@ -145,52 +129,14 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
       {"--host-port",
        [&](const std::string& v) {
          std::uint64_t port = 0;
-         if (!parseSeed(v, port) || port < 1 || port > 65535) return std::string("needs a UDP port from 1 to 65535");
+         if (!parseWhole(v, port) || port < 1 || port > 65535) return std::string("needs a UDP port from 1 to 65535");
          o.hostPort = static_cast<std::uint16_t>(port);
          return std::string();
        }},
   };
 
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    std::string arg = args[i];
-    std::string value;
-    bool inlineValue = false;
-    if (auto eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
-      value = arg.substr(eq + 1);
-      arg = arg.substr(0, eq);
-      inlineValue = true;
-    }
-    if (arg == "--help" || arg == "-h") {
-      o.help = true;
-      continue;
-    }
-    const std::map<std::string, bool*> flags = {
-        {"--headless", &o.headless}, {"--summary", &o.summary}, {"--autoplay", &o.autoplay}, {"--realtime", &o.realtime}};
-    if (auto flag = flags.find(arg); flag != flags.end()) {
-      if (inlineValue) {
-        result.error = arg + " takes no value";
-        return result;
-      }
-      *flag->second = true;
-      continue;
-    }
-    auto it = valued.find(arg);
-    if (it == valued.end()) {
-      result.error = "unknown option \"" + args[i] + "\" (see --help)";
-      return result;
-    }
-    if (!inlineValue) {
-      if (i + 1 >= args.size()) {
-        result.error = arg + " needs a value (see --help)";
-        return result;
-      }
-      value = args[++i];
-    }
-    if (std::string problem = it->second(value); !problem.empty()) {
-      result.error = arg + " " + problem + ", got \"" + value + "\"";
-      return result;
-    }
-  }
+  result.error = readOptions(args, table);
+  if (!result.error.empty()) return result;
   // The crate is the bot's choice in the menu, which it only makes when it drives the menu.
   if (o.crateGiven && (!o.autoplay || !o.inputFile.empty()))
     result.error = "--crate needs --autoplay without --input (the bot opens the crate in the menu)";
