@@ -17,6 +17,7 @@
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/render/camera.h"
+#include "support/assets_copy.h"
 #include "support/temp_dir.h"
 
 namespace fftest {
@@ -25,31 +26,6 @@ namespace {
 using nlohmann::json;
 
 constexpr float FRAME = 1.0f / 60.0f;
-
-/// The shipped assets, copied so that one file can be changed.
-class SandboxCopy {
- public:
-  SandboxCopy() {
-    std::filesystem::copy(std::string(FLOPFIGHT_SOURCE_DIR) + "/assets", dir_.path(),
-                          std::filesystem::copy_options::recursive);
-  }
-  const TempDir& dir() const { return dir_; }
-  void edit(const std::string& file, const std::function<void(json&)>& change) const {
-    std::string path = dir_.file(file);
-    json j = json::parse(std::ifstream(path));
-    change(j);
-    std::ofstream(path) << j.dump(1);
-  }
-
- private:
-  TempDir dir_;
-};
-
-json& componentOf(json& entity, const std::string& type) {
-  for (json& c : entity["components"])
-    if (c["type"] == type) return c;
-  throw std::runtime_error("no " + type);
-}
 
 /// The path of the first entity whose pose, or whose body's velocity, is not finite; empty when all are.
 std::string firstNonFinite(const eng::World& world) {
@@ -70,30 +46,30 @@ std::string firstNonFinite(const eng::World& world) {
 
 struct BadSandbox {
   const char* label;
-  std::function<void(const SandboxCopy&)> change;
+  std::function<void(const AssetsCopy&)> change;
   bool loads;
   const char* logged;  // a piece of the expected warning or error; empty: nothing logged
 };
 
 const BadSandbox CASES[] = {
     {"gravity beyond float",
-     [](const SandboxCopy& s) {
+     [](const AssetsCopy& s) {
        s.edit("scenes/FighterSandbox.json", [](json& j) { j["settings"]["physics"]["gravity"] = {0, -1e39}; });
      },
      true, "physics settings /gravity: expected a list of two numbers from -1000 to 1000; kept the default"},
     {"gravity at its bound",
-     [](const SandboxCopy& s) {
+     [](const AssetsCopy& s) {
        s.edit("scenes/FighterSandbox.json", [](json& j) { j["settings"]["physics"]["gravity"] = {1000, -1000}; });
      },
      true, ""},
     {"mass beyond float",
-     [](const SandboxCopy& s) {
+     [](const AssetsCopy& s) {
        s.edit("templates/Fighters/Fighter.json",
               [](json& j) { componentOf(j["children"][0], "RigidBody")["mass"] = 1e39; });
      },
      false, "Fighter.json: /children/0/components/0/mass: expected a number from"},
     {"mass at its bound",
-     [](const SandboxCopy& s) {
+     [](const AssetsCopy& s) {
        s.edit("templates/Fighters/Fighter.json",
               [](json& j) { componentOf(j["children"][0], "RigidBody")["mass"] = 1e6; });
      },
@@ -104,7 +80,7 @@ class BadSandboxData : public ::testing::TestWithParam<BadSandbox> {};
 
 TEST_P(BadSandboxData, IsRefusedOrStaysFinite) {
   const BadSandbox& c = GetParam();
-  SandboxCopy sandbox;
+  AssetsCopy sandbox;
   c.change(sandbox);
   eng::log::Capture capture;
   eng::World world(eng::WorldConfig{sandbox.dir().path(), "", 1, true});

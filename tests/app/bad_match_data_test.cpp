@@ -14,6 +14,7 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "support/case_name.h"
+#include "support/assets_copy.h"
 #include "support/temp_dir.h"
 
 namespace fftest {
@@ -22,31 +23,6 @@ namespace {
 using nlohmann::json;
 
 constexpr const char* MATCH = "MainGame_off";
-
-/// The shipped assets, copied so that one file can be changed.
-class AssetsCopy {
- public:
-  AssetsCopy() {
-    std::filesystem::copy(std::string(FLOPFIGHT_SOURCE_DIR) + "/assets", dir_.path(),
-                          std::filesystem::copy_options::recursive);
-  }
-  const TempDir& dir() const { return dir_; }
-  void edit(const std::string& file, const std::function<void(json&)>& change) const {
-    std::string path = dir_.file(file);
-    json j = json::parse(std::ifstream(path));
-    change(j);
-    std::ofstream(path) << j.dump(1);
-  }
-
- private:
-  TempDir dir_;
-};
-
-json& componentOf(json& entity, const std::string& type) {
-  for (json& c : entity["components"])
-    if (c["type"] == type) return c;
-  throw std::runtime_error("no " + type);
-}
 
 json& matchGamePlay(json& scene) {
   for (json& e : scene["entities"])
