@@ -7,12 +7,14 @@
 
 #include "body/ragdoll_creature.h"
 #include "combat/sniper.h"
+#include "control/ai_controller.h"
 #include "control/held_item.h"
 #include "control/player_controller.h"
 #include "control/simple_touch_controller.h"
 #include "engine/core/entity.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/physics/physics_world.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/store/settings.h"
 #include "engine/ui/pointer_event.h"
@@ -25,6 +27,7 @@
 #include "menu/rating_panel.h"
 #include "menu/start_ui.h"
 #include "menu/ui_crate_panel.h"
+#include "platform/layers.h"
 
 namespace ff {
 
@@ -210,13 +213,23 @@ void Autoplay::preUpdate() {
       heading_ = -heading_;
       unhook_ = AUTOPLAY_UNHOOK_SECONDS;
     }
+    // A ledge between it and its target: it goes round to where the line is clear (and jumps from there
+    // to a target above) instead of jumping into the ledge or mirroring the target's steps along it.
+    const bool ledgeBetween =
+        std::fabs(to.y) > HIGHER_TARGET && world().physics().raycast(at, at + to, layerMask(GROUND_LAYER)).has_value();
+    if (!ledgeBetween)
+      round_ = 0.0f;
+    else if (round_ == 0.0f)
+      round_ = wayToAClearLine(world(), at, at + to);
     if (unhook_ > 0.0f)
       unhook_ -= dt;
+    else if (round_ != 0.0f)
+      heading_ = round_;
     else if (std::fabs(to.x) > STOP_DISTANCE)
       heading_ = to.x > 0.0f ? 1.0f : -1.0f;
     // A target straight below or above but out of reach (a ledge between them) is walked past, the way
     // the bot was going: standing still there would wait for it forever.
-    if (std::fabs(to.x) > STOP_DISTANCE || best > reach || unhook_ > 0.0f) walk = {heading_, 0.0f};
+    if (std::fabs(to.x) > STOP_DISTANCE || best > reach || unhook_ > 0.0f || round_ != 0.0f) walk = {heading_, 0.0f};
     if (best <= reach && best > 0.0f) {
       aim = to * (1.0f / best);
       fire = true;
@@ -224,7 +237,8 @@ void Autoplay::preUpdate() {
     // Jump at a wall that holds it back, or toward a target standing higher.
     const bool pushing = walk.lengthSquared() > 0.0f;
     stuck_ = pushing && body && std::fabs(body->velocity().x) < STUCK_SPEED ? stuck_ + dt : 0.0f;
-    if (jumpHeld_ <= 0.0f && (stuck_ >= AUTOPLAY_STUCK_SECONDS || to.y > HIGHER_TARGET) && self->isGrounded) {
+    const bool jumpUp = to.y > HIGHER_TARGET && !ledgeBetween;
+    if (jumpHeld_ <= 0.0f && (stuck_ >= AUTOPLAY_STUCK_SECONDS || jumpUp) && self->isGrounded) {
       match->JumpClickedDown();
       jumpHeld_ = AUTOPLAY_JUMP_HOLD;
       stuck_ = 0.0f;

@@ -1,9 +1,9 @@
 #pragma once
 // A simple bot for --autoplay that plays the local player through the match screen's own controls, as
-// a finger would: it drags the move stick toward the nearest living fighter, drags the attack stick
-// toward it and fires when it is close enough for the held weapon, presses the jump button when it is
-// stuck at a wall or the target stands higher, pushes the other way when it stays off the ground, clicks the
-// weapon bar to a weapon that still works when its gun runs dry, and at game over collects the coins. In
+// a finger would: it drags the move stick toward the nearest living fighter (round a ledge between
+// them, to where the line is clear), drags the attack stick toward it and fires when it is close enough
+// for the held weapon, presses the jump button when it is stuck at a wall or the target stands higher,
+// pushes the other way when it stays off the ground, clicks the weapon bar to a weapon that still works when its gun runs dry, and at game over collects the coins. In
 // the menu it opens its crate, the Standard one unless told otherwise (and declines the rating prompt), so
 // a bot run goes from the loading screen into matches and back on its own.
 
@@ -63,6 +63,8 @@ class Autoplay : public eng::WorldSystem {
   float stuck_ = 0.0f;
   /// The way the bot last walked toward its target: -1 left, 1 right.
   float heading_ = 1.0f;
+  /// The way it goes round a ledge between it and its target; 0 when none is between.
+  float round_ = 0.0f;
   float jumpHeld_ = 0.0f;
   float hang_ = 0.0f;
   float unhook_ = 0.0f;

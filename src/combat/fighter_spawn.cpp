@@ -16,6 +16,9 @@ namespace ff {
 
 namespace {
 
+/// Points whose nearest enemies lie within this many units of each other are equally near the fight.
+constexpr float NEAR_TIE = 0.01f;
+
 bool isFree(eng::Vec2 point, const std::vector<SpawnNeighbour>& neighbours) {
   for (const SpawnNeighbour& n : neighbours)
     if ((n.at - point).length() < (n.enemy ? SPAWN_ENEMY_CLEARANCE : SPAWN_ALLY_CLEARANCE)) return false;
@@ -38,14 +41,22 @@ eng::Vec2 standsAt(const RagdollCreature& fighter) {
 }  // namespace
 
 std::optional<std::size_t> pickSpawnIndex(const std::vector<eng::Vec2>& points,
-                                          const std::vector<SpawnNeighbour>& neighbours, eng::Random& random) {
+                                          const std::vector<SpawnNeighbour>& neighbours, eng::Random& random,
+                                          SpawnChoice choice) {
   if (points.empty()) return std::nullopt;
   std::vector<std::size_t> free;
   for (std::size_t i = 0; i < points.size(); ++i)
     if (isFree(points[i], neighbours)) free.push_back(i);
-  if (!free.empty()) return free[static_cast<std::size_t>(random.range(0, static_cast<int>(free.size())))];
   const bool anyEnemy =
       std::any_of(neighbours.begin(), neighbours.end(), [](const SpawnNeighbour& n) { return n.enemy; });
+  if (!free.empty() && choice == SpawnChoice::NearTheFight && anyEnemy) {
+    // Free points are all far enough; the nearest of them (one of the equally near, drawn) brings the
+    // fighter back into the fight soonest.
+    float least = std::numeric_limits<float>::infinity();
+    for (std::size_t i : free) least = std::min(least, nearest(points[i], neighbours, true));
+    std::erase_if(free, [&](std::size_t i) { return nearest(points[i], neighbours, true) > least + NEAR_TIE; });
+  }
+  if (!free.empty()) return free[static_cast<std::size_t>(random.range(0, static_cast<int>(free.size())))];
   std::size_t best = 0;
   float farthest = -1.0f;
   for (std::size_t i = 0; i < points.size(); ++i) {
@@ -70,7 +81,7 @@ std::vector<SpawnNeighbour> spawnNeighbours(eng::World& world, bool computerFigh
 }
 
 eng::Entity* pickSpawnPoint(eng::World& world, const std::vector<eng::Ref<eng::Entity>>& points, bool computerFighter,
-                            std::size_t limit, const RagdollCreature* self) {
+                            std::size_t limit, const RagdollCreature* self, SpawnChoice choice) {
   std::vector<eng::Entity*> entities;
   std::vector<eng::Vec2> places;
   for (std::size_t i = 0; i < points.size() && i < limit; ++i) {
@@ -80,7 +91,7 @@ eng::Entity* pickSpawnPoint(eng::World& world, const std::vector<eng::Ref<eng::E
     places.push_back(point->transform().position().xy());
   }
   std::optional<std::size_t> index =
-      pickSpawnIndex(places, spawnNeighbours(world, computerFighter, self), world.random());
+      pickSpawnIndex(places, spawnNeighbours(world, computerFighter, self), world.random(), choice);
   return index ? entities[*index] : nullptr;
 }
 
@@ -90,8 +101,9 @@ FighterMaker templateMaker(eng::World& world, const eng::TemplateRef& prefab) {
 }
 
 eng::Entity* spawnFighter(eng::World& world, const std::vector<eng::Ref<eng::Entity>>& points, bool computerFighter,
-                          const FighterMaker& make, const std::string& name, std::size_t limit) {
-  eng::Entity* point = pickSpawnPoint(world, points, computerFighter, limit);
+                          const FighterMaker& make, const std::string& name, std::size_t limit,
+                          SpawnChoice choice) {
+  eng::Entity* point = pickSpawnPoint(world, points, computerFighter, limit, nullptr, choice);
   if (!point || !make) return nullptr;
   eng::Entity* root = make(point->transform().position().xy());
   if (!root || !computerFighter) return root;

@@ -69,6 +69,19 @@ void HealthSystem::update() {
   }
   // Gone fighters read as empty and can never match again; dropping them keeps the scan short.
   std::erase_if(listened, [](const eng::Ref<RagdollCreature>& r) { return !r; });
+  const std::vector<eng::Ref<RagdollCreature>> fighters = listened;
+  for (const eng::Ref<RagdollCreature>& each : fighters)
+    if (RagdollCreature* creature = each.get()) dieIfFallenOut(*creature);
+}
+
+void HealthSystem::dieIfFallenOut(RagdollCreature& creature) {
+  RagdollLimb* centre = creature.centerOfMass.get();
+  Health* health = creature.entity().get<Health>();
+  if (creature.isDead || !centre || !health || centre->transform().position().y >= FALL_OUT_DEPTH) return;
+  Blow blow;
+  blow.damage = blow.wound = health->health;
+  blow.from = centre->transform().position().xy();
+  die(creature, *health, blow, *centre);
 }
 
 void HealthSystem::doHitDamage(RagdollLimb& limb, const eng::Contact& contact) {
@@ -190,7 +203,8 @@ eng::Routine HealthSystem::Respawn(std::string name) {
   if (state && state->ended) co_return;
   MatchControls* match = MatchControls::Instance(world());
   if (!match || !match->aiPrefab) co_return;
-  spawnFighter(world(), match->spPoints, true, templateMaker(world(), match->aiPrefab), name, RESPAWN_POINTS);
+  spawnFighter(world(), match->spPoints, true, templateMaker(world(), match->aiPrefab), name, RESPAWN_POINTS,
+               SpawnChoice::NearTheFight);
 }
 
 eng::Routine HealthSystem::DestroyObjCoroutine(eng::Ref<RagdollCreature> creature) {

@@ -53,7 +53,7 @@ class HealthSystem final : public eng::Component {
   static constexpr float RESPAWN_DELAY = 20.0f;
   /// Game seconds with no computer fighter standing after which a fallen one comes back early: an arena
   /// emptied of them would otherwise stand still until the first RESPAWN_DELAY ran out.
-  static constexpr float EMPTY_ARENA_RETURN_DELAY = 3.0f;
+  static constexpr float EMPTY_ARENA_RETURN_DELAY = 1.5f;
   /// Game seconds until a fallen computer fighter's body is removed.
   static constexpr float REMOVAL_DELAY = 5.0f;
   /// Game seconds from the local player's death to the game-over panel.
@@ -65,6 +65,9 @@ class HealthSystem final : public eng::Component {
   /// Offline wound factors: a computer fighter takes five times the damage, the player half of it.
   static constexpr float AI_DAMAGE_FACTOR = 5.0f;
   static constexpr float HUMAN_DAMAGE_FACTOR = 0.5f;
+  /// A fighter whose centre falls below this height (world units) has left the arena (thrown over a wall)
+  /// and dies: nothing could reach it, and a player falling for ever would never end the match.
+  static constexpr float FALL_OUT_DEPTH = -20.0f;
   /// A returning computer fighter takes one of the first this many spawn points.
   static constexpr int RESPAWN_POINTS = 8;
 
@@ -102,7 +105,7 @@ class HealthSystem final : public eng::Component {
 
  protected:
   void awake() override;
-  /// Starts listening to every fighter not yet listened to.
+  /// Starts listening to every fighter not yet listened to; a fighter fallen out of the arena dies.
   void update() override;
   /// A match left while its player is dying (the back button, a scene load) gives the time scale back.
   void onDestroy() override;
@@ -110,6 +113,8 @@ class HealthSystem final : public eng::Component {
  private:
   void die(RagdollCreature& creature, Health& health, const Blow& blow, RagdollLimb& limb);
   void pushBack(RagdollCreature& creature, RagdollLimb& limb, eng::Vec2 from);
+  /// A living fighter below FALL_OUT_DEPTH dies, as by a blow from nobody.
+  void dieIfFallenOut(RagdollCreature& creature);
   /// Some computer fighter of the world is alive.
   bool computerFighterStanding();
   /// The kill coins of `victim`'s death go to this device's match: the killer (`owner`) is a human

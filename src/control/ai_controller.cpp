@@ -6,6 +6,7 @@
 #include "body/body_links.h"
 #include "body/ragdoll_creature.h"
 #include "body/ragdoll_limb.h"
+#include "control/abstract_ragdoll_creature_controller.h"
 #include "control/interact.h"
 #include "control/match_controls.h"
 #include "control/player_controller.h"
@@ -71,6 +72,21 @@ float AIReach::miss(float distance) const {
 
 AIReach reachOf(const AIWeapon& weapon, float meleeRange) {
   return weapon.melee ? AIReach{0.0f, meleeRange} : gunReach(weapon.kind);
+}
+
+float wayToAClearLine(eng::World& world, eng::Vec2 from, eng::Vec2 to) {
+  const std::uint32_t ground = layerMask(GROUND_LAYER);
+  const eng::PhysicsWorld& physics = world.physics();
+  const float first = to.x < from.x ? -1.0f : 1.0f;
+  for (float aside = AI_GO_ROUND_STEP; aside <= AI_GO_ROUND_REACH; aside += AI_GO_ROUND_STEP)
+    for (const float way : {first, -first}) {
+      const eng::Vec2 spot{from.x + way * aside, from.y};
+      // Past the arena's edges, or behind a wall on the way there, is no way round (a ray that starts
+      // inside a wall does not see it, so the edges are checked apart).
+      if (std::fabs(spot.x) > AI_EDGE_X || physics.raycast(from, spot, ground)) continue;
+      if (!physics.raycast(spot, to, ground)) return way;
+    }
+  return 0.0f;
 }
 
 bool isTeamMate(const RagdollCreature& self, const RagdollCreature* other, AITeamRule rule) {
@@ -229,6 +245,12 @@ void AIController::watchHits(RagdollCreature* foe, float now) {
   watchedTarget_ = watched;
 }
 
+float AIController::goRoundWay(eng::Vec2 to) {
+  const eng::Vec2 at = transform().position().xy();
+  if (const float way = wayToAClearLine(world(), at, at + to); way != 0.0f) return way;
+  return world().random().range(0, 2) == 0 ? -1.0f : 1.0f;
+}
+
 void AIController::aimThrow(eng::Vec2 to, float speed) {
   if (!interact) return;
   const float g = std::fabs(world().physics().gravity().y);
@@ -254,9 +276,9 @@ bool AIController::moveOnWhenIdle(eng::Vec2 to, float toward, float now) {
   lastHit_ = now;
   const bool meleeCannotReach = std::fabs(to.y) > AI_MELEE_REACH_UP;
   if (const int other = bestFor(to.length(), meleeCannotReach, selected_); other >= 0) hold(other);
-  // A target straight above or below is gone round, either way; any other is walked at.
+  // A target straight above or below is gone round; any other is walked at.
   const bool goRound = meleeCannotReach && std::fabs(to.x) < STRAIGHT_ABOVE;
-  moveWay_ = goRound ? (world().random().range(0, 2) == 0 ? -1.0f : 1.0f) : toward;
+  moveWay_ = goRound ? goRoundWay(to) : toward;
   moveUntil_ = now + AI_MOVE_SECONDS;
   return true;
 }
@@ -283,7 +305,7 @@ AIIntent AIController::decide(float toward, float speed) {
   if (intent.attack && groundInTheWay(to)) {
     intent.attack = false;
     if (now >= moveUntil_) {
-      moveWay_ = world().random().range(0, 2) == 0 ? -1.0f : 1.0f;
+      moveWay_ = goRoundWay(to);
       moveUntil_ = now + AI_MOVE_SECONDS;
     }
   }

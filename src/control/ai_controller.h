@@ -70,6 +70,13 @@ enum class AITeamRule : std::int32_t {
 /// a target. Non-fighters always count as team mates.
 bool isTeamMate(const RagdollCreature& self, const RagdollCreature* other, AITeamRule rule);
 
+/// The way (-1 left, 1 right) to walk from `from`, at its height, to the nearest spot at most
+/// AI_GO_ROUND_REACH units aside and inside the arena's edges (±AI_EDGE_X) from where no ground stands
+/// between it and `to`; on a tie the way toward `to`. 0 when no spot that near has a clear line. A
+/// fighter on a ledge above or below its target goes round this way instead of mirroring the target's
+/// steps along the ledge.
+float wayToAClearLine(eng::World& world, eng::Vec2 from, eng::Vec2 to);
+
 /// What the brain asks the locomotion step to do this fixed step.
 struct AIIntent {
   /// -1 walk left, 1 walk right, 0 stand.
@@ -143,6 +150,9 @@ class AIController final : public eng::Component {
   bool mateInTheWay(eng::Vec2 to, const AIWeapon& weapon) const;
   /// With a gun in hand (not a grenade), ground stands between the fighter and its target `to`.
   bool groundInTheWay(eng::Vec2 to) const;
+  /// The way to go round ground between the fighter and its target `to` (relative): toward the nearest
+  /// clear line, or either way at random when there is none near.
+  float goRoundWay(eng::Vec2 to);
   /// Points the hand for a grenade throw that lands on `to` (the target relative to the fighter).
   void aimThrow(eng::Vec2 to, float speed);
 
@@ -165,6 +175,9 @@ inline constexpr float AI_MELEE_REACH_UP = 1.4f;
 /// Seconds pushing at a speed below AI_STUCK_SPEED before the fighter jumps.
 inline constexpr float AI_STUCK_SECONDS = 0.5f;
 inline constexpr float AI_STUCK_SPEED = 0.3f;
+/// The farthest aside, world units, a fighter looks for a clear line to its target, and the step.
+inline constexpr float AI_GO_ROUND_REACH = 9.0f;
+inline constexpr float AI_GO_ROUND_STEP = 1.0f;
 /// The farthest a fighter's limbs reach from its centre, world units.
 inline constexpr float AI_FIGHTER_EXTENT = 3.0f;
 /// A team mate whose centre lies within this many units of the line of fire blocks the shot.

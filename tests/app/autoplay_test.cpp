@@ -12,6 +12,7 @@
 #include "app/autoplay.h"
 #include "app/options.h"
 #include "app/startup.h"
+#include "body/ragdoll_creature.h"
 #include "combat/sniper.h"
 #include "control/held_item.h"
 #include "control/player_controller.h"
@@ -24,6 +25,7 @@
 #include "engine/ui/toggle.h"
 #include "engine/ui/toggle_group.h"
 #include "match/game_play.h"
+#include "support/fighters.h"
 #include "support/temp_dir.h"
 
 namespace fftest {
@@ -214,6 +216,47 @@ TEST(AutoplayWeapons, ADryGunIsSwitchedThroughTheWeaponBar) {
     EXPECT_TRUE(bar[static_cast<std::size_t>(expected)]->isOn());
     EXPECT_FALSE(bar[static_cast<std::size_t>(3 - expected)]->isOn());
   }
+}
+
+// A fighter standing on a ledge right above the player: the bot goes round the ledge to where the line
+// is clear and jumps up to it, rather than jumping into the ledge's underside or mirroring its steps.
+TEST(AutoplayLedge, ATargetOnALedgeOverheadIsReachedByGoingRound) {
+  eng::log::setConsoleLevel(eng::log::Level::Error);
+  eng::World world;
+  world.random().seed(3);
+  ASSERT_TRUE(world.scenes().loadSceneNow("MainGame_off"));
+  auto frames = [&](float seconds) {
+    for (float t = 0.0f; t < seconds; t += 1.0f / 60.0f) world.frame(1.0f / 60.0f);
+  };
+  frames(0.6f);
+  ff::GamePlay* match = ff::GamePlay::Instance(world);
+  ASSERT_NE(match, nullptr);
+  auto* me = match->localPlayer ? match->localPlayer->entity().get<ff::RagdollCreature>() : nullptr;
+  ASSERT_NE(me, nullptr);
+  for (ff::RagdollCreature* other : world.findAll<ff::RagdollCreature>())
+    if (other != me) world.destroy(other->entity());
+  frames(0.1f);
+  auto centre = [](const ff::RagdollCreature& c) { return c.centerObj->transform().position().xy(); };
+  const eng::Vec2 at = centre(*me);
+  ASSERT_LT(at.y, 2.5f) << "the player stands on the floor";
+  // A ledge 7 u wide whose nearer end is 2 u to the right, its underside 1.4 u above the player's
+  // centre, and a fighter that stands still on it.
+  const float top = at.y + 1.8f;
+  addGround(world, "TestLedge", {at.x - 1.5f, top - 0.2f}, {7.0f, 0.4f});
+  ff::RagdollCreature* onLedge = spawnShippedFighter(world, {at.x, top + 0.1f});
+  ASSERT_NE(onLedge, nullptr);
+  frames(0.5f);
+  ASSERT_GT(centre(*onLedge).y, top) << "the target stands on the ledge";
+
+  world.installSystem<ff::Autoplay>(false);
+  bool above = false;
+  for (int i = 0; i < 4 * 60 && !above; ++i) {
+    frames(1.0f / 60.0f);
+    above = centre(*me).y > top;
+  }
+  eng::log::setConsoleLevel(eng::log::Level::Info);
+  EXPECT_TRUE(above) << "the player got up beside the target within 4 s";
+  EXPECT_LT(std::fabs(centre(*me).x - at.x), 5.0f) << "up onto the target's ledge, not another";
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The spawn rule: which points are free (away from living enemies, off living allies), the uniform draw
-// among them, the farthest point when none is free, who counts as an enemy, and the shipped arenas'
+// among them (the nearest of them for a computer fighter brought back), the farthest point when none is free, who counts as an enemy, and the shipped arenas'
 // points, which keep every start apart.
 
 #include <gtest/gtest.h>
@@ -69,6 +69,30 @@ TEST(SpawnRule, TakesAFreePointUniformlyElseTheOneFarthestFromTheEnemies) {
   EXPECT_FALSE(ff::pickSpawnIndex({}, {}, random)) << "no points, no pick";
 }
 
+TEST(SpawnRule, AFighterBroughtBackTakesTheFreePointNearestTheFight) {
+  struct Case {
+    const char* name;
+    std::vector<Vec2> points;
+    std::vector<SpawnNeighbour> neighbours;
+    std::set<std::size_t> drawn;
+  };
+  const Case cases[] = {
+      {"an enemy on point 0: the free point nearest it", row(4), {{{0.0f, 0.0f}, true}}, {1}},
+      {"equally near on both sides: either", row(5), {{{20.0f, 0.0f}, true}}, {1, 3}},
+      {"each point by its nearest enemy", row(6), {{{-9.5f, 0.0f}, true}, {{38.0f, 0.0f}, true}}, {0}},
+      {"allies only: any free point", row(3), {{{10.0f, 0.5f}, false}}, {0, 2}},
+      {"no point free: still the farthest", {{0.0f, 0.0f}, {5.0f, 0.0f}}, {{{0.5f, 0.0f}, true}}, {1}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    eng::Random random(7);
+    std::set<std::size_t> drawn;
+    for (int i = 0; i < 200; ++i)
+      drawn.insert(ff::pickSpawnIndex(c.points, c.neighbours, random, ff::SpawnChoice::NearTheFight).value());
+    EXPECT_EQ(drawn, c.drawn);
+  }
+}
+
 class SpawnWorld : public ::testing::Test, public CombatScene {};
 
 TEST_F(SpawnWorld, TheLivingFightersCountAsEnemiesUnlessBothAreComputerFighters) {
@@ -104,7 +128,7 @@ TEST_F(SpawnWorld, TheLivingFightersCountAsEnemiesUnlessBothAreComputerFighters)
   EXPECT_EQ(all[1].at, ally.root->transform().position().xy());
 }
 
-TEST(SpawnReturn, AComputerFighterBroughtBackStartsAwayFromThePlayerAtOneOfTheFirstEightPoints) {
+TEST(SpawnReturn, AComputerFighterBroughtBackStartsAwayFromThePlayerButNearestItAtOneOfTheFirstEightPoints) {
   std::set<float> taken;
   for (std::uint64_t seed = 1; seed <= 40; ++seed) {
     DamageScene scene;
@@ -122,8 +146,8 @@ TEST(SpawnReturn, AComputerFighterBroughtBackStartsAwayFromThePlayerAtOneOfTheFi
     ASSERT_EQ(back.size(), 1u);
     taken.insert(back.front()->entity().parentEntity()->transform().position().x);
   }
-  EXPECT_EQ(taken, (std::set<float>{0.0f, 24.0f, 30.0f, 36.0f, 42.0f}))
-      << "at least 9 u from the player, within the first eight points, each of them drawn";
+  EXPECT_EQ(taken, (std::set<float>{0.0f, 24.0f}))
+      << "at least 9 u from the player, within the first eight points, the nearest such (two equally near)";
 }
 
 /// The shipped match scenes' spawn points.

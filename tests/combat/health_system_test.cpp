@@ -311,6 +311,38 @@ TEST_F(CombatHealthSystem, WithNoComputerFighterStandingTheFallenComeBackEarlyOn
   EXPECT_EQ(back(), 2) << "and comes back at its own 20 s";
 }
 
+TEST_F(CombatHealthSystem, AFighterThatFallsOutOfTheArenaDiesThroughTheDeathPath) {
+  struct Case {
+    const char* name;
+    bool ai;
+    float depth;  // where its centre is moved
+    bool dies;
+  };
+  const Case cases[] = {
+      {"a computer fighter below the arena", true, ff::HealthSystem::FALL_OUT_DEPTH - 1.0f, true},
+      {"the player below the arena", false, ff::HealthSystem::FALL_OUT_DEPTH - 1.0f, true},
+      {"a fighter just above the depth", true, ff::HealthSystem::FALL_OUT_DEPTH + 1.0f, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DamageScene scene;
+    scene.countingMatch();
+    Fighter faller = scene.hurtable("Faller", c.ai, 80);
+    faller.creature->centerOfMass.reset(faller.torso);
+    std::vector<std::string> deaths;
+    scene.healthSystem().OnDeath.addListener([&](eng::Entity& dead) { deaths.push_back(dead.name()); });
+    scene.runFor(0.5f);
+    ASSERT_TRUE(deaths.empty());
+    faller.root->transform().setPosition({0.0f, c.depth - 3.0f, 0.0f});  // the torso stands 3 above the root
+    scene.runFor(0.5f);
+    EXPECT_EQ(faller.creature->isDead, c.dies);
+    EXPECT_EQ(deaths.size(), c.dies ? 1u : 0u);
+    EXPECT_EQ(faller.health->health, c.dies ? 0 : 80);
+    // The player's fall ends the match as any death does.
+    EXPECT_EQ(scene.world.clock().timeScale() < 1.0f, c.dies && !c.ai);
+  }
+}
+
 TEST_F(CombatHealthSystem, ThePlayersDeathSlowsTimeAndEndsTheMatchOneAndAHalfGameSecondsLater) {
   CountingMatch& match = countingMatch();
   ff::GameState& game = gameState();

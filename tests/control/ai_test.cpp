@@ -280,6 +280,49 @@ TEST_F(ControlAI, AGunIsNotFiredIntoALedgeBetweenTheFighterAndItsTarget) {
   }
 }
 
+/// A ground box from x `left` to `right`, `y` its middle, 0.4 thick.
+void ground(ControlScene& scene, float left, float right, float y) {
+  eng::Entity& box = scene.make("Ground", {(left + right) * 0.5f, y});
+  box.setLayer(GROUND_LAYER);
+  box.add<eng::BoxCollider>().setSize({right - left, 0.4f});
+}
+
+TEST_F(ControlAI, TheWayRoundALedgeLeadsToTheNearestClearLineInsideTheArena) {
+  struct Case {
+    const char* name;
+    eng::Vec2 from, to;
+    float left, right;  // the ledge between them, at y = -2
+    float way;
+  };
+  const Case cases[] = {
+      {"the ledge ends nearer on the right", {0, 0}, {1, -4}, -6, 2, 1},
+      {"the ledge ends nearer on the left", {0, 0}, {-1, -4}, -2, 6, -1},
+      {"nothing between: the way toward the target", {0, 0}, {-1, -4}, 5, 9, -1},
+      {"the near end lies past the arena's edge", {20, 0}, {20, -4}, 16, 23, -1},
+      {"no clear line within reach", {0, 0}, {0, -4}, -20, 20, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ControlScene scene;
+    ground(scene, c.left, c.right, -2.0f);
+    scene.step();
+    EXPECT_EQ(ff::wayToAClearLine(scene.world, c.from, c.to), c.way);
+  }
+}
+
+TEST_F(ControlAI, AFighterOnALedgeAboveItsTargetWalksOffAtTheNearerEndWhateverTheSeed) {
+  for (const float nearerEnd : {-1.0f, 1.0f})
+    for (std::uint64_t seed = 1; seed <= 4; ++seed) {
+      SCOPED_TRACE("end " + std::to_string(nearerEnd) + ", seed " + std::to_string(seed));
+      ArmedBot scene({{Kind::HandGun, 20}}, {nearerEnd, -4}, seed);
+      ground(scene, nearerEnd > 0 ? -6.0f : -2.0f, nearerEnd > 0 ? 2.0f : 6.0f, -2.0f);
+      auto* gun = scene.bot.ai->weapons[0]->get<ff::Sniper>();
+      scene.step(40);
+      EXPECT_EQ(gun->ammo_num, 20) << "no shot into the ledge";
+      EXPECT_EQ(scene.bot.move().horizontalMove.x * nearerEnd, ff::AI_WALK);
+    }
+}
+
 TEST_F(ControlAI, TeamRules) {
   ControlScene scene;
   Fighter bot = scene.fighter("Bot", {.ai = true});
