@@ -69,9 +69,8 @@ void HealthSystem::update() {
   }
   // Gone fighters read as empty and can never match again; dropping them keeps the scan short.
   std::erase_if(listened, [](const eng::Ref<RagdollCreature>& r) { return !r; });
-  const std::vector<eng::Ref<RagdollCreature>> fighters = listened;
-  for (const eng::Ref<RagdollCreature>& each : fighters)
-    if (RagdollCreature* creature = each.get()) dieIfFallenOut(*creature);
+  for (std::size_t i = 0; i < listened.size(); ++i)
+    if (RagdollCreature* creature = listened[i].get()) dieIfFallenOut(*creature);
 }
 
 void HealthSystem::dieIfFallenOut(RagdollCreature& creature) {
