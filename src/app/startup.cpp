@@ -24,6 +24,7 @@
 #include "engine/input/input.h"
 #include "engine/render/render_state.h"
 #include "engine/ui/ui.h"
+#include "match/game_manager.h"
 #include "net/local_room_transport.h"
 #include "platform/multiplayer.h"
 
@@ -190,6 +191,12 @@ int runGame(const Options& options) {
         static_cast<unsigned long long>(world.fixedStepCount()), wall, wall > 0.0 ? gameSeconds / wall : 0.0);
     if (const MatchStats* stats = world.findSystem<MatchStats>())
       for (const std::string& line : stats->scoreboard()) std::printf("%s\n", line.c_str());
+  }
+  // Coins the store did not keep are the player's loss: the run says so once and does not end well.
+  if (const CoinLedger* ledger = world.findSystem<CoinLedger>(); ledger && ledger->lostChanges > 0) {
+    eng::log::error("the stored settings did not keep " + std::to_string(ledger->lostChanges) +
+                    " change(s) of the coin balance: " + ledger->lastError);
+    written = false;
   }
   eng::log::closeFile();
   return written ? 0 : 1;

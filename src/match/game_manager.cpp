@@ -3,9 +3,11 @@
 #include "match/game_manager.h"
 
 #include "engine/core/entity.h"
+#include "engine/core/log.h"
 #include "engine/core/registry.h"
 #include "engine/core/world.h"
 #include "engine/store/settings.h"
+#include "match/game_play.h"
 #include "match/menu_link.h"
 #include "match/stored_keys.h"
 
@@ -32,6 +34,100 @@ const eng::ComponentRegistration<Game_Manager> registration("Game_Manager", [](e
 });
 
 }  // namespace
+
+CoinChange coinAward(std::string what, std::int32_t coins) {
+  CoinChange change;
+  change.what = std::move(what);
+  change.coins = coins;
+  return change;
+}
+
+CoinChange coinPrice(std::string what, std::int32_t price) {
+  CoinChange change = coinAward(std::move(what), -price);
+  change.price = true;
+  return change;
+}
+
+CoinChange coinGift(std::string what, std::int32_t coins, const char* key, const char* value) {
+  CoinChange change = coinAward(std::move(what), coins);
+  change.onceKey = key;
+  change.onceValue = value;
+  return change;
+}
+
+CoinChange coinBalanceSet(std::string what, std::int32_t balance) {
+  CoinChange change = coinAward(std::move(what), 0);
+  change.setTo = balance;
+  return change;
+}
+
+CoinResult changeStoredCoins(eng::Settings& settings, const CoinChange& change) {
+  CoinResult out;
+  bool refused = false;
+  const eng::Result done = settings.transact([&](eng::Settings& store) -> eng::Result {
+    out.before = out.after = store.getInt(PLAYER_COIN_KEY, 0);
+    if (change.onceKey && store.has(change.onceKey)) {
+      refused = true;
+      return eng::Result::success();
+    }
+    if (change.price && static_cast<std::int64_t>(out.before) + change.coins < 0) {
+      refused = true;
+      return eng::Result::success();
+    }
+    const std::int32_t after = change.setTo.value_or(coinSum(out.before, change.coins));
+    if (eng::Result written = store.setInt(PLAYER_COIN_KEY, after); !written) return written;
+    if (change.onceKey)
+      if (eng::Result written = store.setString(change.onceKey, change.onceValue); !written) return written;
+    out.after = after;
+    return eng::Result::success();
+  });
+  if (!done) {
+    out.outcome = CoinResult::Outcome::Failed;
+    out.after = out.before;
+    out.error = done.error;
+  } else if (refused) {
+    out.outcome = CoinResult::Outcome::Refused;
+  } else if (std::string why = settings.unsaved(); !why.empty()) {
+    out.outcome = CoinResult::Outcome::Unsaved;
+    out.error = why;
+  } else {
+    out.outcome = CoinResult::Outcome::Saved;
+  }
+  return out;
+}
+
+CoinResult changeCoins(eng::World& world, const CoinChange& change) {
+  CoinResult result = changeStoredCoins(world.settings(), change);
+  const std::string amount = change.setTo ? "=" + std::to_string(*change.setTo)
+                                          : (change.coins >= 0 ? "+" : "") + std::to_string(change.coins);
+  const std::string line = "coins " + amount + " (" + change.what + "): ";
+  switch (result.outcome) {
+    case CoinResult::Outcome::Saved:
+      eng::log::info(line + std::to_string(result.before) + " -> " + std::to_string(result.after));
+      break;
+    case CoinResult::Outcome::Refused:
+      eng::log::info(line + "refused at " + std::to_string(result.before));
+      break;
+    case CoinResult::Outcome::Unsaved:
+    case CoinResult::Outcome::Failed: {
+      const bool failed = result.outcome == CoinResult::Outcome::Failed;
+      eng::log::error(line + (failed ? "not made: " : "made for this run only, not saved: ") + result.error);
+      CoinLedger& ledger = world.ensureSystem<CoinLedger>();
+      ++ledger.lostChanges;
+      ledger.lastError = result.error;
+      ledger.untold = failed ? "The coins could not be saved (" + change.what + "): " + result.error
+                             : "The coin balance cannot be saved: " + result.error +
+                                   ". Coins won or spent now are gone when the game closes.";
+      break;
+    }
+  }
+  // A change that was not made leaves the game state as it was.
+  if (Game_Manager* state = Game_Manager::Instance(world); state && result.made()) {
+    state->originCoins = result.before;
+    state->updatedCoins = result.after;
+  }
+  return result;
+}
 
 Game_Manager* Game_Manager::Instance(eng::World& world) { return world.instance<Game_Manager>(); }
 

@@ -6,15 +6,84 @@
 // through Game_Manager::Instance.
 
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include "control/match_controls.h"
+#include "engine/core/world_system.h"
 #include "match/crate.h"
 
 namespace eng {
+class Settings;
 class World;
-}
+}  // namespace eng
 
 namespace ff {
+
+/// One change of the stored coin balance, made as one transaction of the store together with what
+/// belongs to it, so that two games on one data folder and a kill at any moment neither lose nor make
+/// coins. Every change of the balance goes through changeCoins.
+struct CoinChange {
+  /// What the change is, for the log ("match settlement", "Death crate").
+  std::string what;
+  /// Added to the balance as stored when the change is made (negative: taken), held to the coin range.
+  std::int32_t coins = 0;
+  /// A price: refused, changing nothing, when the balance is below what it takes.
+  bool price = false;
+  /// A one-time gift: refused when this key is stored already; otherwise `onceValue` is stored under
+  /// it with the coins.
+  const char* onceKey = nullptr;
+  const char* onceValue = "";
+  /// Sets the balance to this instead of adding `coins`.
+  std::optional<std::int32_t> setTo;
+};
+
+/// The four kinds of change: coins won, a price, a one-time gift marked paid under `key`, and a
+/// balance set outright.
+CoinChange coinAward(std::string what, std::int32_t coins);
+CoinChange coinPrice(std::string what, std::int32_t price);
+CoinChange coinGift(std::string what, std::int32_t coins, const char* key, const char* value);
+CoinChange coinBalanceSet(std::string what, std::int32_t balance);
+
+struct CoinResult {
+  enum class Outcome {
+    Saved,    ///< stored for good
+    Unsaved,  ///< made, but the store keeps nothing past this run (it could not be opened)
+    Refused,  ///< too few coins for a price, or a gift paid before: nothing changed
+    Failed,   ///< the store could not make it: nothing changed
+  };
+  Outcome outcome = Outcome::Failed;
+  /// The balance the store held before and holds after the change (equal when nothing changed).
+  std::int32_t before = 0;
+  std::int32_t after = 0;
+  /// Why it failed or is not kept.
+  std::string error;
+  /// The balance changed in the store (kept for good or for this run).
+  bool made() const { return outcome == Outcome::Saved || outcome == Outcome::Unsaved; }
+};
+
+/// The store side of changeCoins: reads, checks and writes the balance (and a gift's key) in one
+/// transaction of `settings`.
+CoinResult changeStoredCoins(eng::Settings& settings, const CoinChange& change);
+
+/// Makes `change` on the world's store (one log line each); a change made hands the store's balance to
+/// the game state (`originCoins` before, `updatedCoins` after). A change that failed or is kept only
+/// for this run is counted in the world's CoinLedger, for the menu to tell.
+CoinResult changeCoins(eng::World& world, const CoinChange& change);
+
+/// Coin changes of this run that the store did not keep, and what the player has been told of them.
+class CoinLedger final : public eng::WorldSystem {
+ public:
+  explicit CoinLedger(eng::World& world) : WorldSystem(world) {}
+  /// Changes that failed or were kept only in memory.
+  int lostChanges = 0;
+  /// Why the last of them was not kept.
+  std::string lastError;
+  /// A message for the player that the menu has not shown yet.
+  std::string untold;
+  /// The menu has told the player that the store cannot be saved.
+  bool toldUnsaved = false;
+};
 
 class Game_Manager final : public GameState {
  public:

@@ -87,17 +87,19 @@ void GameOverPanel::setButtonsInteractable(bool on) {
 
 void GameOverPanel::CollectCoins() {
   GamePlay* match = GamePlay::Instance(world());
-  if (!match || settled_) return;
-  settled_ = true;
-  match->SetPlayerCoins();
+  if (match) collect(*match, match->earnedCoins);
 }
 
 void GameOverPanel::CollectCoinsAfterAD() {
   GamePlay* match = GamePlay::Instance(world());
-  if (!match || settled_) return;
-  settled_ = true;
-  match->Coins = coinSum(match->Coins, match->earnedCoins);
-  match->SetPlayerCoins();
+  if (match) collect(*match, coinSum(match->earnedCoins, match->earnedCoins));
+}
+
+void GameOverPanel::collect(GamePlay& match, std::int32_t coins) {
+  if (collected_) return;
+  collected_ = true;
+  // Only coins the store kept for good count as collected; the menu tells the player of the others.
+  settled_ = match.settleCoins(coins).outcome == CoinResult::Outcome::Saved;
 }
 
 }  // namespace ff

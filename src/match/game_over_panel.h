@@ -18,6 +18,7 @@ class World;
 
 namespace ff {
 
+class GamePlay;
 struct MatchTally;
 
 /// The summary line of a match: "Kills 2   Hits 14   Alive 1:23   Coins +40".
@@ -42,7 +43,7 @@ class GameOverPanel final : public eng::Component {
   void CollectCoins();
   /// Settles them with the earned coins counted twice (once per panel); called after a rewarded video.
   void CollectCoinsAfterAD();
-  /// The match's coins were collected through this panel.
+  /// The match's coins were collected through this panel and the store kept them.
   bool settled() const { return settled_; }
   /// Whether the panel's buttons wait for a pointer held since the panel opened to be lifted.
   bool buttonsLocked() const { return locked_; }
@@ -55,7 +56,10 @@ class GameOverPanel final : public eng::Component {
 
  private:
   void setButtonsInteractable(bool on);
+  /// Settles `coins` once per panel.
+  void collect(GamePlay& match, std::int32_t coins);
 
+  bool collected_ = false;
   bool settled_ = false;
   bool locked_ = false;
 };

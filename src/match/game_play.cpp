@@ -356,18 +356,16 @@ void GamePlay::WeaponDisable(eng::Entity* player) {
   if (creature && !creature->aiCont && controller) controller->DisableWeapon();
 }
 
-void GamePlay::SetPlayerCoins() {
-  const std::int32_t stored = GetOriginCoins();
-  if (CoinTxt) CoinTxt->setText(std::to_string(stored));
-  const eng::Result written = world().settings().setInt(PLAYER_COIN_KEY, Coins);
-  if (!written)
-    eng::log::error("GamePlay: the coin balance " + std::to_string(Coins) + " was not stored: " + written.error);
-  if (Game_Manager* state = Game_Manager::Instance(world())) {
-    state->originCoins = stored;
-    // The menu counts up to what the store now holds: a balance that was not written is not shown as won.
-    state->updatedCoins = written ? Coins : stored;
-  }
+void GamePlay::SetPlayerCoins() { settleCoins(earnedCoins); }
+
+CoinResult GamePlay::settleCoins(std::int32_t coins) {
+  // The match's coins are added to the balance as the store holds it now, not to the one this match
+  // started with: another game on the same data folder may have spent or won coins meanwhile.
+  const CoinResult result = changeCoins(world(), coinAward("match settlement", coins));
+  if (CoinTxt) CoinTxt->setText(std::to_string(result.before));
+  Coins = result.after;
   BackToMenu();
+  return result;
 }
 
 void GamePlay::BackToMenu() {

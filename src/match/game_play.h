@@ -16,6 +16,7 @@
 #include "engine/core/ref.h"
 #include "engine/core/routine.h"
 #include "match/crate.h"
+#include "match/game_manager.h"
 #include "platform/multiplayer.h"
 
 namespace eng {
@@ -122,9 +123,12 @@ class GamePlay final : public MatchControls {
   void RecordHit(const eng::Entity* attacker, bool killed) override;
   /// The local player's kills and hits, time alive and coins earned in this match.
   MatchTally tally() const;
-  /// Settlement: hands the stored and new balance to the game state, stores Coins as the balance
-  /// (a store that cannot write is logged and the match still returns to the menu), and goes back.
+  /// Settlement of the match's earned coins: settleCoins(earnedCoins).
   void SetPlayerCoins();
+  /// Adds `coins` to the stored balance in one change of the store (changeCoins), hands the balance
+  /// before and after to the game state, sets Coins to what the store kept and goes back to the menu.
+  /// A change the store did not keep is logged, counted in the CoinLedger and told in the menu.
+  CoinResult settleCoins(std::int32_t coins);
   /// Online: leaves the room (the menu loads once it is left). Offline: loads the menu.
   void BackToMenu();
   /// Hands out the crate's weapons: shows the weapon bar (hidden until then) with the toggles of the

@@ -3,6 +3,7 @@
 #include "menu/ad_display.h"
 
 #include <cmath>
+#include <functional>
 
 #include "engine/audio/audio_source.h"
 #include "engine/core/entity.h"
@@ -106,6 +107,8 @@ void AdDisplay::RetryLoad() {
 
 void AdDisplay::CloseMask() {
   requested_ = false;
+  adStarted = false;
+  cratePaid = nullptr;
   cancelCall("RetryLoad");
   showMask(false);
 }
@@ -129,12 +132,9 @@ void AdDisplay::onInitializationFailed(AdError error, const std::string& message
 void AdDisplay::onAdLoaded(const std::string& adUnit) {
   status(std::string("Ad Loaded: ") + flag(adStarted) + ":" + flag(adCompleted));
   eng::log::info("Ad Loaded: " + adUnit);
-  // A request given up through the mask's way out shows nothing when its load arrives late.
-  if (!requested_) return;
-  if (adStarted) {
-    DoActionAfterADS();
-    return;
-  }
+  // A request given up through the mask's way out shows nothing when its load arrives late, and a load
+  // that arrives while a video runs pays nothing: only a video's end does.
+  if (!requested_ || adStarted) return;
   if (RewardedAds* service = ads()) service->show(myAdUnitId, self());
 }
 
@@ -157,6 +157,11 @@ void AdDisplay::onShowFailure(const std::string& adUnit, AdError error, const st
   myAdStatus = message;
   status(std::string("Error showing Ad Unit:") + flag(adStarted));
   eng::log::info("Error showing Ad Unit " + adUnit + ": " + adErrorName(error) + " - " + message);
+  // A video that broke, before or after it started, ends its request without paying: the next request
+  // shows a new one.
+  adStarted = false;
+  requested_ = false;
+  cratePaid = nullptr;
   offerWayOut();
 }
 
@@ -184,6 +189,11 @@ void AdDisplay::onShowComplete(const std::string& /*adUnit*/, AdCompletion compl
 void AdDisplay::DoActionAfterADS() {
   GamePlay* match = GamePlay::Instance(world());
   if (!match) {
+    // What the video paid for enters the game state now, before the opening panel shows it.
+    if (std::function<void()> paid = std::move(cratePaid)) {
+      cratePaid = nullptr;
+      paid();
+    }
     // The opening panel starts the match once its reveal has held.
     if (!openCratePanel(cratePanel.get())) connectLauncher(world());
     return;

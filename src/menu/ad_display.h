@@ -2,10 +2,12 @@
 // Puts a rewarded video between a request and its reward: in the menu the Epic crate's price (then the
 // opening panel shows and the match starts), on the game-over panel the doubling of the match's coins.
 // A blocking mask covers the screen while a video is prepared; after a failure it offers a way out. A
-// failed load is tried again after a growing delay, at most AD_LOAD_RETRIES times. A video that ended,
-// completed or skipped, clears adStarted, so the next request shows another one.
+// failed load is tried again after a growing delay, at most AD_LOAD_RETRIES times. Every end of a video
+// (completed, skipped, failed after it started, or given up through the mask) clears adStarted, so the
+// next request shows another one; only a completed or skipped video pays.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "engine/core/component.h"
@@ -46,6 +48,9 @@ class AdDisplay final : public eng::Component, public RewardedVideoListener {
   bool adCompleted = false;
   /// The opening panel shown after a menu video.
   eng::Ref<eng::Entity> cratePanel;
+  /// What a menu video pays before the opening panel shows (the crate's items enter the game state);
+  /// set by the crate panel with its request, dropped when the request fails or is given up.
+  std::function<void()> cratePaid;
   /// Blocking mask and loading indicator shown while a video is prepared.
   eng::Ref<eng::Entity> loadingMask;
   eng::Ref<eng::Entity> loading;

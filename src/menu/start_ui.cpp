@@ -108,6 +108,7 @@ void StartUI::onEnable() {
     ShowConnectionProblem(notice->text);
     notice->text.clear();
   }
+  tellLostCoins();
   Game_Manager* state = Game_Manager::Instance(world());
   if (!state) return;
   SetPlayerMode();
@@ -159,33 +160,30 @@ void StartUI::showBadge(eng::Entity* button, bool on) {
     if (eng::Transform* child = button->transform().child(i)) child->entity().setActive(on);
 }
 
-bool StartUI::setBalance(std::int32_t coins) {
-  eng::Settings& settings = world().settings();
-  const eng::Result written = settings.setInt(PLAYER_COIN_KEY, coins);
-  if (!written)
-    eng::log::error("StartUI: the coin balance " + std::to_string(coins) + " was not stored: " + written.error);
-  // What the store holds is what the player has, also when the write failed.
-  const std::int32_t kept = settings.getInt(PLAYER_COIN_KEY, 0);
-  if (eng::Text* label = playerCoin.get()) label->setText(std::to_string(kept));
+void StartUI::showKeptBalance() {
+  // The store's balance, as the change left it: a gift or gesture does not count the label up.
   if (Game_Manager* state = Game_Manager::Instance(world())) {
-    state->originCoins = kept;
-    state->updatedCoins = kept;
+    state->originCoins = state->updatedCoins;
+    if (eng::Text* label = playerCoin.get()) label->setText(std::to_string(state->updatedCoins));
     SetCoins();
   }
-  return written.ok;
+  tellLostCoins();
 }
 
 void StartUI::onSocial(const SocialLink& link, const char* key, const eng::Ref<eng::Entity>& button) {
   eng::Settings& settings = world().settings();
   world().ensureSystem<ExternalLinks>().open(socialLink(settings, link));
-  if (!settings.has(key)) {
-    const std::int32_t coins = coinSum(settings.getInt(PLAYER_COIN_KEY, 0), SOCIAL_GIFT_COINS);
-    // A gift the store did not keep is not marked as paid, so the next press pays it.
-    if (!setBalance(coins)) return;
-    showBadge(button.get(), false);
+  if (settings.has(key)) {
+    if (eng::Result written = settings.setString(key, SOCIAL_PRESSED); !written)
+      eng::log::error(std::string("StartUI: \"") + key + "\" was not stored: " + written.error);
+    return;
   }
-  if (eng::Result written = settings.setString(key, SOCIAL_PRESSED); !written)
-    eng::log::error(std::string("StartUI: \"") + key + "\" was not stored: " + written.error);
+  // The gift and the key that marks it paid are one change: a kill between them can neither pay it
+  // twice nor mark it paid unpaid, and a second game on the folder sees it paid.
+  const CoinResult gift =
+      changeCoins(world(), coinGift(std::string(key) + " gift", SOCIAL_GIFT_COINS, key, SOCIAL_PRESSED));
+  if (gift.made() || gift.outcome == CoinResult::Outcome::Refused) showBadge(button.get(), false);
+  showKeptBalance();
 }
 
 void StartUI::OnFaceBook() { onSocial(SOCIAL_PAGE_LINK, FACEBOOK_KEY, facebookBtn); }
@@ -204,7 +202,8 @@ void StartUI::OnLogoClick() {
 
 void StartUI::GuranteeFreeCoin() {
   if (coinClickNum < freeCoinTaps || logoClickNum < freeCoinTaps) return;
-  setBalance(FREE_COIN_BALANCE);
+  changeCoins(world(), coinBalanceSet("free-coin gesture", FREE_COIN_BALANCE));
+  showKeptBalance();
 }
 
 void StartUI::GenerateRandomName() {
@@ -248,6 +247,17 @@ void StartUI::ShowConnectionProblem(const std::string& message) {
   loadingTime = 0.0f;
   if (eng::Text* text = noticeText.get()) text->setText(message);
   if (eng::Entity* notice = NoticePanel.get()) notice->setActive(true);
+}
+
+void StartUI::tellLostCoins() {
+  CoinLedger& ledger = world().ensureSystem<CoinLedger>();
+  std::string message = std::move(ledger.untold);
+  ledger.untold.clear();
+  if (const std::string why = world().settings().unsaved(); !why.empty() && !ledger.toldUnsaved)
+    message = "The coin balance cannot be saved: " + why + ". Coins won or spent now are gone when the game closes.";
+  if (message.empty()) return;
+  ledger.toldUnsaved = ledger.toldUnsaved || !world().settings().unsaved().empty();
+  ShowConnectionProblem(message);
 }
 
 void StartUI::CloseNotice() {

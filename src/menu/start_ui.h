@@ -118,9 +118,10 @@ class StartUI final : public MenuLink {
   void onSocial(const SocialLink& link, const char* key, const eng::Ref<eng::Entity>& button);
   /// Shows or hides a social button's image and coin badge.
   static void showBadge(eng::Entity* button, bool on);
-  /// Stores `coins` as the balance and hands what the store holds to the label and the game state;
-  /// false when the store did not write it.
-  bool setBalance(std::int32_t coins);
+  /// After a change of the balance in the menu: the label shows what the store kept, without counting.
+  void showKeptBalance();
+  /// Shows the notice of coins the store did not keep, or (once a run) that it cannot keep any.
+  void tellLostCoins();
 };
 
 }  // namespace ff

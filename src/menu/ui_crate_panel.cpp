@@ -11,7 +11,6 @@
 #include "engine/core/registry.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
-#include "engine/store/settings.h"
 #include "engine/physics/box_collider.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/ui/image.h"
@@ -19,7 +18,6 @@
 #include "match/game_manager.h"
 #include "match/launcher_rag.h"
 #include "match/menu_link.h"
-#include "match/stored_keys.h"
 #include "menu/ad_display.h"
 #include "menu/screen_fit.h"
 #include "platform/multiplayer.h"
@@ -55,6 +53,20 @@ const eng::ComponentRegistration<UICratePanel> registration("UICratePanel", [](e
 });
 
 constexpr ScreenFit CRATE_PANEL_FIT{1.1f, 1.1f};
+
+const char* crateName(CrateType type) {
+  switch (type) {
+    case CrateType::Standard:
+      return "Standard";
+    case CrateType::Epic:
+      return "Epic";
+    case CrateType::Destruction:
+      return "Destruction";
+    case CrateType::Death:
+      return "Death";
+  }
+  return "unknown";
+}
 
 /// Share of its icon a weapon picture may fill.
 constexpr float PICTURE_FILL = 0.85f;
@@ -213,17 +225,10 @@ void UICratePanel::ClosePanel() { entity().setActive(false); }
 bool UICratePanel::pay(Game_Manager& state) {
   const std::int32_t price = crateCoinPrice(type).value_or(0);
   if (price <= 0) return true;
-  eng::Settings& settings = world().settings();
-  const std::int32_t balance = settings.getInt(PLAYER_COIN_KEY, 0);
-  if (balance < price) return false;
-  const std::int32_t left = balance - price;
-  if (eng::Result written = settings.setInt(PLAYER_COIN_KEY, left); !written) {
-    eng::log::error("UICratePanel: the crate was not opened, the balance " + std::to_string(left) +
-                    " was not stored: " + written.error);
-    return false;
-  }
-  state.originCoins = left;
-  state.updatedCoins = left;
+  const CoinResult paid = changeCoins(world(), coinPrice(std::string(crateName(type)) + " crate", price));
+  if (!paid.made()) return false;
+  // A purchase does not count the label down: it shows the balance left.
+  state.originCoins = state.updatedCoins;
   if (MenuLink* menu = MenuLink::Instance(world())) menu->SetCoins();
   return true;
 }
@@ -245,8 +250,6 @@ void UICratePanel::OpenGame() {
                       " distinct items for " + std::to_string(crateItemCount(type).value_or(0)) + " draws");
   // A crate that is not paid leaves the last crate's items and type for the next match.
   if (!pay(*state)) return;
-  state->chestItems = std::move(drawn);
-  state->selectedType = type;
   eng::Entity* opening = CrateOpenPanel.get();
   if (type == CrateType::Epic) {
     AdDisplay* ads = AdDisplay::Instance(world());
@@ -254,10 +257,20 @@ void UICratePanel::OpenGame() {
       eng::log::warning("UICratePanel: no AdDisplay in the scene; the Epic crate's video cannot be shown");
       return;
     }
+    // The video is the price: the items are the game state's only once it has paid, so a video that
+    // fails or is closed leaves the last crate's items for the next match.
     ads->cratePanel.reset(opening);
+    ads->cratePaid = [&world = world(), drawn = std::move(drawn), crate = type] {
+      if (Game_Manager* paidFor = Game_Manager::Instance(world)) {
+        paidFor->chestItems = drawn;
+        paidFor->selectedType = crate;
+      }
+    };
     ads->ShowAds();
     return;
   }
+  state->chestItems = std::move(drawn);
+  state->selectedType = type;
   if (!openCratePanel(opening)) connectLauncher(world());
 }
 

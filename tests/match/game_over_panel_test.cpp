@@ -135,7 +135,7 @@ TEST_F(MatchSettlement, AStoreThatCannotWriteIsReportedAndTheMenuCountsToTheBala
   match().GameOverPanel->setActive(true);
   eng::log::Capture capture;
   p.CollectCoins();
-  EXPECT_TRUE(capture.contains("the coin balance 120 was not stored: the disk is full writing PlayerCoin"))
+  EXPECT_TRUE(capture.contains("coins +20 (match settlement): not made: the disk is full writing PlayerCoin"))
       << capture.text();
   EXPECT_EQ(capture.lineCount(), 1u);
   EXPECT_EQ(state().originCoins, 100);

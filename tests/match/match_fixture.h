@@ -104,6 +104,7 @@ class FailingSettings : public eng::Settings {
   eng::Result remove(std::string_view key) override {
     return eng::Result::failure("the disk is full removing " + std::string(key));
   }
+  eng::Result transact(const std::function<eng::Result(eng::Settings&)>& change) override { return change(*this); }
 
  private:
   std::int32_t coins_;

@@ -62,6 +62,7 @@ class CoinWritesFail : public eng::Settings {
   }
   eng::Result setString(std::string_view key, std::string_view value) override { return inner_->setString(key, value); }
   eng::Result remove(std::string_view key) override { return inner_->remove(key); }
+  eng::Result transact(const std::function<eng::Result(eng::Settings&)>& change) override { return change(*this); }
 
  private:
   std::unique_ptr<eng::Settings> inner_ = eng::makeMemorySettings();

@@ -258,7 +258,7 @@ TEST_F(MenuTest, AGiftTheStoreCouldNotKeepIsNotMarkedAsPaid) {
   openMenu();
   eng::log::Capture capture;
   menu->OnFaceBook();
-  EXPECT_TRUE(capture.contains("the coin balance 200 was not stored: the disk is full")) << capture.text();
+  EXPECT_TRUE(capture.contains("coins +200 (FaceBook gift): not made: the disk is full")) << capture.text();
   EXPECT_FALSE(world.settings().has("FaceBook"));
   EXPECT_EQ(badge(*facebook), "1111");
   EXPECT_EQ(state().updatedCoins, 0) << "the menu shows what the store kept";

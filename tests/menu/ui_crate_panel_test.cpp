@@ -100,32 +100,81 @@ TEST_F(CratePanelTest, ACoinCrateWhoseBalanceTheStoreCannotWriteIsNotOpened) {
   lastCrate({2, 3}, ff::CrateType::Standard);
   eng::log::Capture capture;
   panel.OpenGame();
-  EXPECT_TRUE(capture.contains("the crate was not opened, the balance 700 was not stored")) << capture.text();
+  EXPECT_TRUE(capture.contains("coins -300 (Destruction crate): not made: the disk is full writing PlayerCoin")) << capture.text();
   EXPECT_FALSE(opening->entity().activeSelf());
   EXPECT_FALSE(launch->isConnecting);
   EXPECT_EQ(state().chestItems, (ff::ItemList{2, 3}));
 }
 
-TEST_F(CratePanelTest, TheEpicCrateAsksForAVideoAndOpensOnlyWhenItHasRun) {
-  auto ads = std::make_unique<ScriptedAds>();
-  ScriptedAds& service = *ads;
-  service.initialized = true;
-  world.ensureSystem<ff::AdService>().install(std::move(ads));
-  ff::AdDisplay& display = make("Ads").add<ff::AdDisplay>();
-  ASSERT_TRUE(world.settings().setInt("PlayerCoin", 400));
-  ff::UICratePanel& panel = cratePanel(ff::CrateType::Epic);
-  step();
-  panel.OpenGame();
-  EXPECT_EQ(display.cratePanel.get(), &opening->entity());
-  EXPECT_EQ(service.requests, (std::vector<std::string>{"load:Rewarded_Android"}));
-  EXPECT_FALSE(opening->entity().activeSelf()) << "nothing opens before the video";
-  EXPECT_FALSE(launch->isConnecting);
-  EXPECT_EQ(stored(), 400) << "the video is the price, not coins";
-  EXPECT_EQ(state().selectedType, ff::CrateType::Epic);
-  EXPECT_EQ(state().chestItems.size(), 2u);
-  service.playThrough(ff::AdCompletion::Skipped);
-  EXPECT_TRUE(opening->entity().activeSelf());
-  EXPECT_EQ(stored(), 400);
+// The video is the Epic crate's price: its items reach the game state only when a video has paid, so
+// a failed or closed one leaves the last crate for the next match (a direct start finds it there).
+TEST_F(CratePanelTest, TheEpicCratesItemsEnterTheGameStateOnlyWhenItsVideoPays) {
+  struct Case {
+    const char* name;
+    void (*video)(ScriptedAds&, ff::AdDisplay&);
+    bool pays;
+  };
+  const Case cases[] = {
+      {"skipped", [](ScriptedAds& s, ff::AdDisplay&) { s.playThrough(ff::AdCompletion::Skipped); }, true},
+      {"completed", [](ScriptedAds& s, ff::AdDisplay&) { s.playThrough(ff::AdCompletion::Completed); }, true},
+      {"fails to show",
+       [](ScriptedAds& s, ff::AdDisplay&) {
+         s.finishLoad(true);
+         s.failShow();
+       },
+       false},
+      {"fails after it started",
+       [](ScriptedAds& s, ff::AdDisplay&) {
+         s.finishLoad(true);
+         s.start();
+         s.failShow();
+       },
+       false},
+      {"never loads, then closed",
+       [](ScriptedAds& s, ff::AdDisplay& d) {
+         s.finishLoad(false);
+         d.CloseMask();
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MenuScene scene;
+    ASSERT_TRUE(scene.world.settings().setInt("PlayerCoin", 400));
+    auto ads = std::make_unique<ScriptedAds>();
+    ScriptedAds& service = *ads;
+    service.initialized = true;
+    scene.world.ensureSystem<ff::AdService>().install(std::move(ads));
+    scene.openMenu();
+    scene.state();
+    scene.launcher();
+    scene.openingPanel();
+    ff::AdDisplay& display = scene.make("Ads").add<ff::AdDisplay>();
+    ff::UICratePanel& panel = scene.cratePanel(ff::CrateType::Epic);
+    scene.step();
+    scene.state().chestItems = {2, 3};
+    scene.state().selectedType = ff::CrateType::Standard;
+    panel.OpenGame();
+    EXPECT_EQ(display.cratePanel.get(), &scene.opening->entity());
+    EXPECT_EQ(service.requests, (std::vector<std::string>{"load:Rewarded_Android"}));
+    EXPECT_FALSE(scene.opening->entity().activeSelf()) << "nothing opens before the video";
+    EXPECT_EQ(scene.state().selectedType, ff::CrateType::Standard) << "not paid yet";
+    EXPECT_EQ(scene.state().chestItems, (ff::ItemList{2, 3}));
+    c.video(service, display);
+    EXPECT_EQ(scene.opening->entity().activeSelf(), c.pays);
+    EXPECT_FALSE(display.adStarted);
+    if (c.pays) {
+      EXPECT_EQ(scene.state().selectedType, ff::CrateType::Epic);
+      EXPECT_EQ(scene.state().chestItems.size(), 2u);
+    } else {
+      EXPECT_EQ(scene.state().selectedType, ff::CrateType::Standard);
+      EXPECT_EQ(scene.state().chestItems, (ff::ItemList{2, 3}));
+      EXPECT_EQ(display.cratePaid, nullptr) << "a later video does not pay this crate";
+    }
+    EXPECT_EQ(scene.stored(), 400) << "the video is the price, not coins";
+    scene.runFor(ff::REVEAL_SECONDS);
+    EXPECT_EQ(scene.launch->isConnecting, c.pays);
+  }
 }
 
 TEST_F(CratePanelTest, TheCratesDrawTheirItemsIntoTheGameState) {
@@ -141,6 +190,12 @@ TEST_F(CratePanelTest, TheCratesDrawTheirItemsIntoTheGameState) {
       {"death", ff::CrateType::Death, 4, {5, 6, 7, 8}},
   };
   ASSERT_TRUE(world.settings().setInt("PlayerCoin", 1000000));
+  auto ads = std::make_unique<ScriptedAds>();
+  ScriptedAds& service = *ads;
+  service.initialized = true;
+  world.ensureSystem<ff::AdService>().install(std::move(ads));
+  make("Ads").add<ff::AdDisplay>();
+  step();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ff::UICratePanel& panel = cratePanel(c.type);
@@ -149,6 +204,7 @@ TEST_F(CratePanelTest, TheCratesDrawTheirItemsIntoTheGameState) {
     const ff::ItemList lists[] = {state().epicItems, state().destructionItems, state().deathItems};
     for (int round = 0; round < 300; ++round) {
       panel.OpenGame();
+      if (c.type == ff::CrateType::Epic) service.playThrough(ff::AdCompletion::Completed);
       const ff::ItemList& drawn = state().chestItems;
       ASSERT_EQ(drawn.size(), c.count);
       EXPECT_EQ(std::set<int>(drawn.begin(), drawn.end()).size(), c.count) << "no code twice";

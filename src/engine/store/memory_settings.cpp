@@ -9,6 +9,8 @@ namespace {
 
 class MemorySettings final : public Settings {
  public:
+  explicit MemorySettings(std::string unsavedReason) : unsaved_(std::move(unsavedReason)) {}
+
   bool has(std::string_view key) const override { return values_.find(key) != values_.end(); }
 
   std::int32_t getInt(std::string_view key, std::int32_t fallback) const override {
@@ -41,12 +43,28 @@ class MemorySettings final : public Settings {
     return Result::success();
   }
 
+  Result transact(const std::function<Result(Settings&)>& change) override {
+    if (inTransaction_) return change(*this);
+    auto before = values_;
+    inTransaction_ = true;
+    Result result = change(*this);
+    inTransaction_ = false;
+    if (!result) values_ = std::move(before);
+    return result;
+  }
+
+  std::string unsaved() const override { return unsaved_; }
+
  private:
+  std::string unsaved_;
+  bool inTransaction_ = false;
   std::map<std::string, std::variant<std::int32_t, std::string>, std::less<>> values_;
 };
 
 }  // namespace
 
-std::unique_ptr<Settings> makeMemorySettings() { return std::make_unique<MemorySettings>(); }
+std::unique_ptr<Settings> makeMemorySettings(std::string unsavedReason) {
+  return std::make_unique<MemorySettings>(std::move(unsavedReason));
+}
 
 }  // namespace eng

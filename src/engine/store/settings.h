@@ -3,6 +3,7 @@
 // before it returns; a crash or kill never leaves a half-written or lost value.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,10 +30,20 @@ class Settings {
   virtual Result setString(std::string_view key, std::string_view value) = 0;
   /// Deletes and commits; removing an absent key succeeds. Fails after logging when it could not write.
   virtual Result remove(std::string_view key) = 0;
+  /// Runs `change` as one transaction on this store: what it reads through the store it is handed
+  /// stays as read until it returns (another program's writes to the same file wait), and its writes
+  /// are committed together when it returns success. When it returns a failure, a write inside it
+  /// fails or the program dies before the commit, none of them stays. A transaction begun inside
+  /// another joins it. Fails without running `change` when the store cannot begin one.
+  virtual Result transact(const std::function<Result(Settings&)>& change) = 0;
+  /// Why what is written here does not outlive the run (a store that could not be opened, kept in
+  /// memory in its place); empty for a file, and for memory chosen on purpose.
+  virtual std::string unsaved() const { return {}; }
 };
 
-/// Settings kept in memory only (tests, and the fallback when the file cannot be opened).
-std::unique_ptr<Settings> makeMemorySettings();
+/// Settings kept in memory only: for tests and runs that keep nothing on purpose (`unsavedReason`
+/// empty), or in place of a store that could not be opened (`unsavedReason` says why).
+std::unique_ptr<Settings> makeMemorySettings(std::string unsavedReason = {});
 
 /// How long a read or write waits for another connection's lock on the same file before it fails (ms).
 inline constexpr int SETTINGS_BUSY_TIMEOUT_MS = 2000;

@@ -15,10 +15,13 @@ class SettingsHolder : public WorldSystem {
   explicit SettingsHolder(World& world) : WorldSystem(world) {
     const std::string& path = world.config().settingsPath;
     if (!path.empty()) settings = openSqliteSettings(path);
-    if (!settings) {
-      if (!path.empty()) log::warning("stored settings unavailable at " + path + "; this run keeps them in memory");
-      settings = makeMemorySettings();
+    if (!settings && !path.empty()) {
+      // The reason travels with the store, so that what depends on keeping a value (the coins) can
+      // say it is not kept instead of claiming success.
+      log::warning("stored settings unavailable at " + path + "; this run keeps them in memory");
+      settings = makeMemorySettings("the settings file " + path + " cannot be opened");
     }
+    if (!settings) settings = makeMemorySettings();
   }
   std::unique_ptr<Settings> settings;
 };

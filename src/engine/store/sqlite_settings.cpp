@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <string>
 
@@ -136,6 +137,8 @@ class SqliteSettings final : public Settings {
     if (value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::int32_t>::max()) {
       warn("settings file \"" + path_ + "\": \"" + std::string(key) + "\" holds " + std::to_string(value) +
            ", out of the 32-bit range");
+      // A transaction must not write over a value it could not read.
+      faultInside_ = inTransaction_;
       return fallback;
     }
     return static_cast<std::int32_t>(value);
@@ -169,6 +172,24 @@ class SqliteSettings final : public Settings {
     return runWrite(use, "remove", key);
   }
 
+  Result transact(const std::function<Result(Settings&)>& change) override {
+    if (inTransaction_) return change(*this);
+    // IMMEDIATE takes the write lock first (waiting out another program's transaction for the busy
+    // timeout), so what the change reads cannot be changed by anyone before it commits.
+    if (sqlite3_exec(db_.get(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+      return transactionFailed("begin");
+    inTransaction_ = true;
+    faultInside_ = false;
+    Result result = change(*this);
+    inTransaction_ = false;
+    if (result && faultInside_) result = Result::failure("settings file \"" + path_ + "\": a read or write inside the transaction failed");
+    if (result && sqlite3_exec(db_.get(), "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+      result = transactionFailed("commit");
+    // A failed statement may have ended the transaction already; only an open one is rolled back.
+    if (!result && !sqlite3_get_autocommit(db_.get())) sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+    return result;
+  }
+
  private:
   bool find(const Use& use, std::string_view key) const {
     if (bindText(use.get(), 1, key) != SQLITE_OK) return failed("read", key);
@@ -182,6 +203,7 @@ class SqliteSettings final : public Settings {
   // failed step has already been rolled back.
   Result runWrite(const Use& use, const char* what, std::string_view key) {
     if (sqlite3_step(use.get()) == SQLITE_DONE) return Result::success();
+    faultInside_ = inTransaction_;
     return writeFailed(what, key);
   }
 
@@ -195,13 +217,23 @@ class SqliteSettings final : public Settings {
     return Result::failure(why);
   }
 
+  Result transactionFailed(const char* what) const {
+    std::string why = "settings file \"" + path_ + "\": cannot " + what + " a transaction: " + sqlite3_errmsg(db_.get());
+    warn(why);
+    return Result::failure(why);
+  }
+
   bool failed(const char* what, std::string_view key) const {
+    faultInside_ = inTransaction_;
     warn(describeFailure(what, key));
     return false;
   }
 
   std::string path_;
   Db db_;
+  bool inTransaction_ = false;
+  /// A read or write inside the open transaction failed: it must not commit.
+  mutable bool faultInside_ = false;
   // Declared after db_ so they are finalized before the connection closes.
   Statement select_;
   Statement upsert_;
