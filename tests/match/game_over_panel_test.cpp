@@ -6,6 +6,7 @@
 #include "engine/assets/scenes.h"
 #include "engine/input/input.h"
 #include "engine/input/input_event.h"
+#include "engine/store/settings.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
@@ -141,6 +142,46 @@ TEST_F(MatchSettlement, AStoreThatCannotWriteIsReportedAndTheMenuCountsToTheBala
   EXPECT_EQ(state().originCoins, 100);
   EXPECT_EQ(state().updatedCoins, 100);
   EXPECT_TRUE(match().backToMenu);
+}
+
+// In place of a file that could not be opened the store keeps the coins for the run only: settlement
+// does not count as collected and is counted as lost, for the menu and the run's exit to tell.
+TEST_F(MatchSettlement, AStoreKeptInMemoryInsteadOfItsFileDoesNotCountAsCollected) {
+  world.replaceSettings(eng::makeMemorySettings("the settings file /gone/settings.db cannot be opened"));
+  ASSERT_TRUE(world.settings().setInt("PlayerCoin", 100));
+  ff::GameOverPanel& p = panel();
+  step();
+  match().AddCoins(20);
+  match().GameOverPanel->setActive(true);
+  p.CollectCoins();
+  EXPECT_FALSE(p.settled());
+  EXPECT_EQ(stored(), 120) << "the coins hold for the run";
+  EXPECT_EQ(state().updatedCoins, 120);
+  const ff::CoinLedger* ledger = world.findSystem<ff::CoinLedger>();
+  ASSERT_NE(ledger, nullptr);
+  EXPECT_EQ(ledger->lostChanges, 1);
+  EXPECT_NE(ledger->untold.find("cannot be saved"), std::string::npos) << ledger->untold;
+  EXPECT_TRUE(match().backToMenu);
+}
+
+// Settlement adds the match's coins to the balance as stored at that moment: coins another game on the
+// same data folder spent or won during the match stay spent or won.
+TEST_F(MatchSettlement, SettlementAddsToTheBalanceAsStoredWhenCollecting) {
+  for (bool afterVideo : {false, true}) {
+    SCOPED_TRACE(afterVideo ? "after a video" : "collected");
+    SettlementScene scene;
+    ASSERT_TRUE(scene.world.settings().setInt("PlayerCoin", 3000));
+    ff::GameOverPanel& p = scene.panel();
+    scene.step();
+    scene.match().AddCoins(20);
+    ASSERT_TRUE(scene.world.settings().setInt("PlayerCoin", 500));  // a Death crate bought elsewhere
+    scene.match().GameOverPanel->setActive(true);
+    afterVideo ? p.CollectCoinsAfterAD() : p.CollectCoins();
+    EXPECT_TRUE(p.settled());
+    EXPECT_EQ(scene.stored(), afterVideo ? 540 : 520);
+    EXPECT_EQ(scene.state().originCoins, 500);
+    EXPECT_EQ(scene.match().CoinTxt->text, "500");
+  }
 }
 
 TEST_F(MatchSettlement, LeavingWithoutCollectingKeepsTheStoredBalance) {

@@ -142,6 +142,33 @@ TEST_F(MenuAds, OnlyTheGameOverPanelsOwnComponentGrantsInAMatch) {
   EXPECT_FALSE(match().backToMenu);
 }
 
+// Every end of a video clears adStarted, a failure after the video started included: the next request
+// shows a new video and pays only at its end, never at once from its load.
+TEST_F(MenuAds, AVideoThatFailsAfterItStartedPaysNothingAndTheNextRequestShowsAnother) {
+  ASSERT_TRUE(world.settings().setInt("PlayerCoin", 100));
+  ads->initialized = true;
+  ff::AdDisplay& d = gameOverDisplay();
+  step();
+  match().AddCoins(30);
+  d.ShowAds();
+  ads->finishLoad(true);
+  ads->start();
+  ASSERT_TRUE(d.adStarted);
+  ads->failShow();
+  EXPECT_FALSE(d.adStarted);
+  EXPECT_TRUE(close->activeSelf()) << "the mask offers its way out";
+  EXPECT_EQ(world.settings().getInt("PlayerCoin"), 100);
+  d.CloseMask();
+
+  d.ShowAds();
+  ads->finishLoad(true);
+  EXPECT_EQ(ads->count("show:"), 2u) << "a second video, not the reward from the load";
+  EXPECT_EQ(world.settings().getInt("PlayerCoin"), 100);
+  ads->start();
+  ads->end(ff::AdCompletion::Completed);
+  EXPECT_EQ(world.settings().getInt("PlayerCoin"), 160) << "paid once, at the video's end";
+}
+
 TEST_F(MenuAds, FailedLoadsAreTriedAgainLaterEachTimeAndThenGivenUp) {
   ads->initialized = true;
   ff::AdDisplay& d = display(make("Menu"));

@@ -9,6 +9,7 @@
 #include "engine/input/control_names.h"
 #include "engine/input/input.h"
 #include "engine/render/sprite_renderer.h"
+#include "engine/store/settings.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/ui_rect.h"
@@ -119,6 +120,27 @@ TEST_F(ShippedMenu, AMultiPlayerStartWithNoRoomServerClosesTheCrateAndTellsThePl
     EXPECT_FALSE(ui.NoticePanel->activeSelf());
     EXPECT_FALSE(world.input().quitRequested()) << "back closed the notice, not the game";
   }
+}
+
+// A store kept in memory because its file could not be opened is told at the first menu of the run (not
+// at every visit), and a coin change that was not kept is told when it is made.
+TEST_F(ShippedMenu, TheMenuSaysWhenTheBalanceCannotBeSaved) {
+  world.replaceSettings(eng::makeMemorySettings("the settings file /gone/settings.db cannot be opened"));
+  ff::StartUI& ui = load();
+  ASSERT_TRUE(ui.NoticePanel && ui.noticeText);
+  EXPECT_TRUE(ui.NoticePanel->activeSelf());
+  EXPECT_NE(ui.noticeText->text.find("The coin balance cannot be saved: the settings file /gone/settings.db"),
+            std::string::npos)
+      << ui.noticeText->text;
+  click("Canvas/NoticePanel/Card/Ok");
+  ui.entity().setActive(false);
+  ui.entity().setActive(true);
+  EXPECT_FALSE(ui.NoticePanel->activeSelf()) << "told once a run";
+
+  click("Canvas/Social/Community");
+  EXPECT_EQ(world.settings().getInt("PlayerCoin"), 200) << "the gift holds for the run";
+  EXPECT_TRUE(ui.NoticePanel->activeSelf()) << "and the player hears it is not kept";
+  EXPECT_NE(ui.noticeText->text.find("cannot be saved"), std::string::npos) << ui.noticeText->text;
 }
 
 TEST_F(ShippedMenu, ThePlayerOpensADestructionCrateWithTheCoinsOfTheStore) {

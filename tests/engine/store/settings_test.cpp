@@ -163,6 +163,48 @@ TEST_P(SettingsTest, RemoveDeletesOnlyThatKey) {
   EXPECT_EQ(settings->getInt("PlayerCoin"), 300);
 }
 
+TEST_P(SettingsTest, ATransactionKeepsAllOfItsWritesOrNone) {
+  ASSERT_NE(settings, nullptr);
+  ASSERT_TRUE(settings->setInt("PlayerCoin", 100));
+  ASSERT_TRUE(settings->setString("FaceBook", "old"));
+  EXPECT_TRUE(settings->transact([](Settings& s) {
+    EXPECT_EQ(s.getInt("PlayerCoin"), 100);
+    if (Result r = s.setInt("PlayerCoin", 300); !r) return r;
+    EXPECT_EQ(s.getInt("PlayerCoin"), 300) << "a transaction reads its own writes";
+    return s.setString("Subscribe", "connected");
+  }));
+  EXPECT_EQ(settings->getInt("PlayerCoin"), 300);
+  EXPECT_EQ(settings->getString("Subscribe"), "connected");
+
+  const Result refused = settings->transact([](Settings& s) {
+    EXPECT_TRUE(s.setInt("PlayerCoin", 5000));
+    EXPECT_TRUE(s.remove("FaceBook"));
+    EXPECT_TRUE(s.setString("LeftReview", "DONE"));
+    return Result::failure("changed its mind");
+  });
+  EXPECT_FALSE(refused);
+  EXPECT_EQ(refused.error, "changed its mind");
+  EXPECT_EQ(settings->getInt("PlayerCoin"), 300) << "a failed transaction leaves nothing behind";
+  EXPECT_EQ(settings->getString("FaceBook"), "old");
+  EXPECT_FALSE(settings->has("LeftReview"));
+
+  // One begun inside another joins it: the outer failure takes the inner writes with it.
+  EXPECT_FALSE(settings->transact([](Settings& s) {
+    EXPECT_TRUE(s.transact([](Settings& inner) { return inner.setInt("PlayerCoin", 1); }));
+    return Result::failure("outer");
+  }));
+  EXPECT_EQ(settings->getInt("PlayerCoin"), 300);
+}
+
+TEST_P(SettingsTest, OnlyAStoreInPlaceOfOneThatCouldNotOpenSaysItIsUnsaved) {
+  ASSERT_NE(settings, nullptr);
+  EXPECT_EQ(settings->unsaved(), "");
+  auto fallback = makeMemorySettings("the file cannot be opened");
+  EXPECT_EQ(fallback->unsaved(), "the file cannot be opened");
+  EXPECT_TRUE(fallback->setInt("PlayerCoin", 20)) << "it still holds values for the run";
+  EXPECT_EQ(fallback->getInt("PlayerCoin"), 20);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Store, SettingsTest,
     testing::Values(Backend{"Memory", [](const ScratchDir&) { return makeMemorySettings(); }},
@@ -257,6 +299,69 @@ TEST_F(SqliteSettingsTest, AcknowledgedWritesSurviveSigkill) {
   // The kill may fall between the two writes of one round.
   std::string blob = after->getString("blob");
   EXPECT_TRUE(blob == blobFor(counter) || blob == blobFor(counter - 1)) << "counter " << counter;
+}
+
+// Two programs adding to one value through transactions never lose each other's additions: each reads
+// the value under the write lock it commits with.
+TEST_F(SqliteSettingsTest, TransactionsOfTwoProcessesOnOneFileLoseNoUpdate) {
+  constexpr int ROUNDS = 150;
+  ASSERT_NE(openSqliteSettings(path), nullptr);
+  auto addAll = [&](std::int32_t step) {
+    auto store = openSqliteSettings(path);
+    int done = 0;
+    for (int i = 0; store && i < ROUNDS; ++i)
+      done += store->transact([&](Settings& s) { return s.setInt("PlayerCoin", s.getInt("PlayerCoin") + step); }).ok;
+    return done;
+  };
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) _exit(addAll(1000) == ROUNDS ? 0 : 1);
+  const int mine = addAll(1);
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other process's transactions failed";
+  ASSERT_EQ(mine, ROUNDS);
+  EXPECT_EQ(openSqliteSettings(path)->getInt("PlayerCoin"), ROUNDS * 1000 + ROUNDS);
+}
+
+TEST_F(SqliteSettingsTest, ATransactionThatCannotBeginRunsNothing) {
+  auto settings = openSqliteSettings(path, 10);
+  ASSERT_NE(settings, nullptr);
+  ASSERT_TRUE(settings->setInt("PlayerCoin", 300));
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  bool ran = false;
+  {
+    log::Capture capture;
+    const Result r = settings->transact([&](Settings&) {
+      ran = true;
+      return Result::success();
+    });
+    EXPECT_FALSE(r);
+    EXPECT_FALSE(ran);
+    EXPECT_TRUE(capture.contains(path)) << capture.text();
+  }
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+}
+
+// A file written before transactions existed (the schema and values as the first version wrote them)
+// opens and takes a change of its balance.
+TEST_F(SqliteSettingsTest, AFileWrittenTheOldWayKeepsWorking) {
+  rawExec(path,
+          "CREATE TABLE settings (key TEXT PRIMARY KEY NOT NULL, int_value INTEGER, text_value TEXT,"
+          " CHECK ((int_value IS NULL) <> (text_value IS NULL))) WITHOUT ROWID;"
+          "PRAGMA application_id = 1181504340; PRAGMA user_version = 1;"
+          "INSERT INTO settings VALUES ('PlayerCoin', 3000, NULL), ('PlayerMode', 1, NULL),"
+          " ('PlayerName', NULL, 'Biscuit-Pudding-451'), ('FaceBook', NULL, 'connected');");
+  auto settings = openSqliteSettings(path);
+  ASSERT_NE(settings, nullptr);
+  EXPECT_EQ(settings->getInt("PlayerMode"), 1);
+  EXPECT_EQ(settings->getString("PlayerName"), "Biscuit-Pudding-451");
+  EXPECT_TRUE(settings->has("FaceBook"));
+  EXPECT_TRUE(settings->transact([](Settings& s) { return s.setInt("PlayerCoin", s.getInt("PlayerCoin") - 500); }));
+  EXPECT_EQ(settings->getInt("PlayerCoin"), 2500);
 }
 
 struct RefusedFile {
