@@ -97,12 +97,16 @@ void DesktopRewardedAds::skip() {
   if (screen_) skipPressed_ = true;
 }
 
-void DesktopRewardedAds::finish(AdCompletion completion) {
+AdListenerRef DesktopRewardedAds::endShow() {
   if (eng::Entity* s = screen_.get()) world_.destroy(*s);
   screen_.reset();
   AdListenerRef listener = std::move(showListener_);
   showListener_ = {};
-  if (RewardedVideoListener* l = listener.get()) l->onShowComplete(showingUnit_, completion);
+  return listener;
+}
+
+void DesktopRewardedAds::finish(AdCompletion completion) {
+  if (RewardedVideoListener* l = endShow().get()) l->onShowComplete(showingUnit_, completion);
 }
 
 void DesktopRewardedAds::frame(float unscaledDt) {
@@ -158,6 +162,11 @@ void DesktopRewardedAds::frame(float unscaledDt) {
     return;
   }
   remaining_ -= std::isfinite(unscaledDt) && unscaledDt > 0.0f ? unscaledDt : 0.0f;
+  if (config.breakAfter && config.videoSeconds - remaining_ >= *config.breakAfter) {
+    if (RewardedVideoListener* l = endShow().get())
+      l->onShowFailure(showingUnit_, AdError::VideoPlayerError, "the stand-in player broke mid-video");
+    return;
+  }
   if (remaining_ <= 0.0f) {
     finish(AdCompletion::Completed);
     return;

@@ -27,6 +27,8 @@ struct DesktopAdsConfig {
   float loadSeconds = 0.5f;
   /// Length of the stand-in video, seconds (real time).
   float videoSeconds = 5.0f;
+  /// When set, a video that started breaks this many seconds in (a show failure after its start).
+  std::optional<float> breakAfter = std::nullopt;
 };
 
 /// Sort order of the video's canvas: above every canvas of the game.
@@ -58,6 +60,8 @@ class DesktopRewardedAds : public RewardedAds {
     AdListenerRef listener;
   };
   void buildScreen();
+  /// Takes the screen down; the listener that heard the show, which is let go.
+  AdListenerRef endShow();
   void finish(AdCompletion completion);
 
   eng::World& world_;

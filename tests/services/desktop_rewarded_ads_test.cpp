@@ -108,6 +108,7 @@ TEST_F(DesktopAds, EachStepFailsWhenSetTo) {
        {"init-failed:InternalError", "load-failed:NotInitialized", "show-failed:NotReady"}},
       {"loading", {.failLoad = true}, {"init", "load-failed:NoFill", "show-failed:NotReady"}},
       {"showing", {.failShow = true}, {"init", "loaded", "show-failed:VideoPlayerError"}},
+      {"mid-video", {.breakAfter = 0.05f}, {"init", "loaded", "start", "show-failed:VideoPlayerError"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
