@@ -115,9 +115,8 @@ CoinResult changeCoins(eng::World& world, const CoinChange& change) {
       CoinLedger& ledger = world.ensureSystem<CoinLedger>();
       ++ledger.lostChanges;
       ledger.lastError = result.error;
-      ledger.untold = failed ? "The coins could not be saved (" + change.what + "): " + result.error
-                             : "The coin balance cannot be saved: " + result.error +
-                                   ". Coins won or spent now are gone when the game closes.";
+      ledger.untold = failed ? "The coins could not be saved:\nthe " + change.what + " was not made.\nThe log says why."
+                             : std::string(UNSAVED_COINS_NOTICE);
       break;
     }
   }

@@ -71,6 +71,10 @@ CoinResult changeStoredCoins(eng::Settings& settings, const CoinChange& change);
 /// for this run is counted in the world's CoinLedger, for the menu to tell.
 CoinResult changeCoins(eng::World& world, const CoinChange& change);
 
+/// What the player is told when the store keeps nothing past the run.
+inline constexpr const char* UNSAVED_COINS_NOTICE =
+    "Your coins cannot be saved on this device.\nCoins won or spent now are lost\nwhen the game closes.";
+
 /// Coin changes of this run that the store did not keep, and what the player has been told of them.
 class CoinLedger final : public eng::WorldSystem {
  public:

@@ -39,6 +39,7 @@ const eng::ComponentRegistration<StartUI> registration("StartUI", [](eng::TypeBu
       .field("RatingPanel", &StartUI::RatingPanel)
       .field("NoticePanel", &StartUI::NoticePanel)
       .field("noticeText", &StartUI::noticeText)
+      .field("noticeTitle", &StartUI::noticeTitle)
       .field("noticeCard", &StartUI::noticeCard)
       .field("playerCoin", &StartUI::playerCoin)
       .field("playerName", &StartUI::playerName)
@@ -245,6 +246,11 @@ void StartUI::ShowConnectionProblem(const std::string& message) {
   }
   HideAllCrates();
   loadingTime = 0.0f;
+  showNotice(CONNECTION_NOTICE_TITLE, message);
+}
+
+void StartUI::showNotice(const char* title, const std::string& message) {
+  if (eng::Text* text = noticeTitle.get()) text->setText(title);
   if (eng::Text* text = noticeText.get()) text->setText(message);
   if (eng::Entity* notice = NoticePanel.get()) notice->setActive(true);
 }
@@ -253,11 +259,12 @@ void StartUI::tellLostCoins() {
   CoinLedger& ledger = world().ensureSystem<CoinLedger>();
   std::string message = std::move(ledger.untold);
   ledger.untold.clear();
-  if (const std::string why = world().settings().unsaved(); !why.empty() && !ledger.toldUnsaved)
-    message = "The coin balance cannot be saved: " + why + ". Coins won or spent now are gone when the game closes.";
+  const bool unsaved = !world().settings().unsaved().empty();
+  if (unsaved && !ledger.toldUnsaved) message = UNSAVED_COINS_NOTICE;
   if (message.empty()) return;
-  ledger.toldUnsaved = ledger.toldUnsaved || !world().settings().unsaved().empty();
-  ShowConnectionProblem(message);
+  ledger.toldUnsaved = ledger.toldUnsaved || unsaved;
+  eng::log::info("StartUI: " + message);
+  showNotice(COINS_NOTICE_TITLE, message);
 }
 
 void StartUI::CloseNotice() {

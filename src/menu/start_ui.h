@@ -38,6 +38,9 @@ struct SocialLink {
 };
 inline constexpr SocialLink SOCIAL_PAGE_LINK{"SocialPageLink", "https://flopfight.example/community"};
 inline constexpr SocialLink VIDEO_CHANNEL_LINK{"VideoChannelLink", "https://flopfight.example/videos"};
+/// Titles of the notice panel.
+inline constexpr const char* CONNECTION_NOTICE_TITLE = "Online play";
+inline constexpr const char* COINS_NOTICE_TITLE = "Coins";
 /// Longest link accepted from the settings, characters.
 inline constexpr std::size_t MAX_LINK_LENGTH = 2048;
 
@@ -57,9 +60,11 @@ class StartUI final : public MenuLink {
   eng::Ref<eng::Entity> DeathCratePanel;
   /// The rating prompt, activated after a match that earned it.
   eng::Ref<eng::Entity> RatingPanel;
-  /// The notice of a failed online start, its message label and its card (laid out for the screen).
+  /// The notice of a failed online start or of coins that are not saved, its message label, its title
+  /// (optional) and its card (laid out for the screen).
   eng::Ref<eng::Entity> NoticePanel;
   eng::Ref<eng::Text> noticeText;
+  eng::Ref<eng::Text> noticeTitle;
   eng::Ref<eng::UiRect> noticeCard;
   /// Coin balance label (carries a NumberEffect) and the player's name label.
   eng::Ref<eng::Text> playerCoin;
@@ -122,6 +127,7 @@ class StartUI final : public MenuLink {
   void showKeptBalance();
   /// Shows the notice of coins the store did not keep, or (once a run) that it cannot keep any.
   void tellLostCoins();
+  void showNotice(const char* title, const std::string& message);
 };
 
 }  // namespace ff

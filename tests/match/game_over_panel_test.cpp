@@ -160,7 +160,7 @@ TEST_F(MatchSettlement, AStoreKeptInMemoryInsteadOfItsFileDoesNotCountAsCollecte
   const ff::CoinLedger* ledger = world.findSystem<ff::CoinLedger>();
   ASSERT_NE(ledger, nullptr);
   EXPECT_EQ(ledger->lostChanges, 1);
-  EXPECT_NE(ledger->untold.find("cannot be saved"), std::string::npos) << ledger->untold;
+  EXPECT_EQ(ledger->untold, ff::UNSAVED_COINS_NOTICE);
   EXPECT_TRUE(match().backToMenu);
 }
 

@@ -13,6 +13,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/ui_rect.h"
+#include "match/game_manager.h"
 #include "menu/ad_display.h"
 #include "menu/ui_crate_panel.h"
 #include "menu_fixture.h"
@@ -105,6 +106,7 @@ TEST_F(ShippedMenu, AMultiPlayerStartWithNoRoomServerClosesTheCrateAndTellsThePl
     ASSERT_TRUE(ui.NoticePanel && ui.noticeText);
     EXPECT_TRUE(ui.NoticePanel->activeSelf());
     EXPECT_NE(ui.noticeText->text.find("No room server"), std::string::npos) << ui.noticeText->text;
+    EXPECT_EQ(ui.noticeTitle->text, "Online play");
     if (byEscape) {
       eng::InputEvent e;
       e.kind = eng::InputEvent::Kind::KeyDown;
@@ -129,9 +131,9 @@ TEST_F(ShippedMenu, TheMenuSaysWhenTheBalanceCannotBeSaved) {
   ff::StartUI& ui = load();
   ASSERT_TRUE(ui.NoticePanel && ui.noticeText);
   EXPECT_TRUE(ui.NoticePanel->activeSelf());
-  EXPECT_NE(ui.noticeText->text.find("The coin balance cannot be saved: the settings file /gone/settings.db"),
-            std::string::npos)
-      << ui.noticeText->text;
+  EXPECT_EQ(ui.noticeText->text, ff::UNSAVED_COINS_NOTICE);
+  ASSERT_TRUE(ui.noticeTitle);
+  EXPECT_EQ(ui.noticeTitle->text, "Coins");
   click("Canvas/NoticePanel/Card/Ok");
   ui.entity().setActive(false);
   ui.entity().setActive(true);
@@ -140,7 +142,7 @@ TEST_F(ShippedMenu, TheMenuSaysWhenTheBalanceCannotBeSaved) {
   click("Canvas/Social/Community");
   EXPECT_EQ(world.settings().getInt("PlayerCoin"), 200) << "the gift holds for the run";
   EXPECT_TRUE(ui.NoticePanel->activeSelf()) << "and the player hears it is not kept";
-  EXPECT_NE(ui.noticeText->text.find("cannot be saved"), std::string::npos) << ui.noticeText->text;
+  EXPECT_EQ(ui.noticeText->text, ff::UNSAVED_COINS_NOTICE);
 }
 
 TEST_F(ShippedMenu, ThePlayerOpensADestructionCrateWithTheCoinsOfTheStore) {
