@@ -17,6 +17,7 @@
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/store/settings.h"
+#include "match/game_manager.h"
 #include "engine/ui/pointer_event.h"
 #include "engine/ui/scroll_view.h"
 #include "engine/ui/toggle.h"
@@ -148,7 +149,7 @@ eng::Entity* Autoplay::cratePanel(StartUI& menu) {
   eng::Settings& settings = world().settings();
   const std::int32_t balance = settings.getInt(PLAYER_COIN_KEY, 0);
   if (balance >= price) return own;
-  if (fundCrates_ && settings.setInt(PLAYER_COIN_KEY, price)) {
+  if (fundCrates_ && changeCoins(world(), coinBalanceSet("autoplay's own funds", price)).made()) {
     menu.SetCoins();
     return own;
   }
