@@ -31,14 +31,17 @@ void checkAddress(std::string_view text) {
 }
 
 void checkDirectoryUrl(std::string_view text) {
-  std::string host;
+  std::string host, password;
   std::uint16_t port = 0;
-  if (!ff::parseDirectoryUrl(text, host, port)) return;
+  if (!ff::parseDirectoryUrl(text, host, port, password)) return;
   if (host.empty() || host.size() > ff::MAX_HOST_NAME_BYTES || port == 0) std::abort();
-  std::string again;
+  if (password.size() > ff::MAX_DIRECTORY_PASSWORD_BYTES) std::abort();
+  std::string again, againPassword;
   std::uint16_t againPort = 0;
-  if (!ff::parseDirectoryUrl("redis://" + host + ":" + std::to_string(port), again, againPort)) std::abort();
-  if (again != host || againPort != port) std::abort();
+  const std::string auth = password.empty() ? "" : ":" + password + "@";
+  if (!ff::parseDirectoryUrl("redis://" + auth + host + ":" + std::to_string(port), again, againPort, againPassword))
+    std::abort();
+  if (again != host || againPort != port || againPassword != password) std::abort();
 }
 
 }  // namespace

@@ -172,6 +172,7 @@ void EnetRoomHost::service(std::uint32_t waitMs) {
   host_.flushStreams(t);
   cutSlowPeers();
   host_.rooms().publishRooms(t);
+  host_.rooms().answerDirectory();
   // Everything this tick produced leaves together.
   enet_host_flush(enet_);
   // ENet's counts are 32 bits: taken over each tick before they can wrap.
@@ -307,13 +308,16 @@ eng::Result parseRoomHostOptions(const std::vector<std::string>& args, RoomHostO
     seen = true;
     const bool named = option == "--directory" || option == "--public-host";
     if (i + 1 >= args.size())
-      return eng::Result::failure(option + (option == "--directory" ? " needs redis://HOST:PORT"
-                                            : named                 ? " needs a host name"
-                                                                    : " needs a number"));
+      return eng::Result::failure(option + (option == "--directory"
+                                                ? " needs redis://HOST:PORT or redis://:PASSWORD@HOST:PORT"
+                                            : named ? " needs a host name"
+                                                    : " needs a number"));
     const std::string& value = args[++i];
     std::size_t n = 0;
     if (option == "--directory") {
-      if (eng::Result r = parseDirectoryUrl(value, parsed.directoryHost, parsed.directoryPort); !r)
+      if (eng::Result r =
+              parseDirectoryUrl(value, parsed.directoryHost, parsed.directoryPort, parsed.directoryPassword);
+          !r)
         return eng::Result::failure("--directory: " + r.error);
     } else if (option == "--public-host") {
       // A host as a client's server address takes it, since that is what clients of other servers get.

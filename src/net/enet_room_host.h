@@ -137,6 +137,8 @@ struct RoomHostOptions {
   /// The shared room directory's Redis; an empty host for none.
   std::string directoryHost;
   std::uint16_t directoryPort = 0;
+  /// Its password; empty for none.
+  std::string directoryPassword;
   /// Where clients of other servers are sent to reach this one (a host name or IPv4 address).
   std::string publicHost = "127.0.0.1";
 };

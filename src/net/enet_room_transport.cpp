@@ -202,6 +202,7 @@ void EnetRoomTransport::fail(DisconnectCause cause) {
   lookup_.reset();
   queued_.clear();
   state_ = State::Down;
+  if (returnHome()) return;
   arrived_.push_back(delivery::Disconnected{cause});
 }
 
@@ -339,6 +340,7 @@ void EnetRoomTransport::noteForRedirect(const RoomRequest& request) {
     if (state_ == State::Idle || state_ == State::Down) {
       server_ = home_;
       hideConnected_ = false;
+      returning_ = false;
     }
     connectSent_ = *connect;
   } else if (const auto* join = std::get_if<request::JoinRandom>(&request)) {
@@ -347,8 +349,27 @@ void EnetRoomTransport::noteForRedirect(const RoomRequest& request) {
   }
 }
 
+bool EnetRoomTransport::returnHome() {
+  // Only a redirected join whose next server never took the connect: anything later is that server's.
+  if (!hideConnected_ || redirects_ == 0 || returning_ || !connectSent_) return false;
+  eng::log::warning("multiplayer: the server at " + server_.host + ":" + std::to_string(server_.port) +
+                    " that the room is on cannot be joined; back to " + home_.host + ":" + std::to_string(home_.port) +
+                    " to make a room there");
+  returning_ = true;
+  server_ = home_;
+  start();
+  if (state_ != State::Resolving && state_ != State::Connecting) return true;
+  queued_.push_back(*connectSent_);
+  return true;
+}
+
 bool EnetRoomTransport::takeForRedirect(const RoomDelivery& d) {
-  if (std::holds_alternative<delivery::Connected>(d) && std::exchange(hideConnected_, false)) return true;
+  if (std::holds_alternative<delivery::Connected>(d) && std::exchange(hideConnected_, false)) {
+    // Back where the join started: it failed as if no room had been found, so the front end makes one.
+    if (std::exchange(returning_, false))
+      arrived_.push_back(delivery::JoinRandomFailed{RoomError::NoMatchFound, "the room found could not be reached"});
+    return true;
+  }
   const auto* to = std::get_if<delivery::Redirect>(&d);
   if (!to) return false;
   ServerAddress next;

@@ -9,7 +9,9 @@
 // A server of a shared room directory may answer a join random with a redirect to the server that holds
 // the room: the client then leaves the first server, connects to the other and repeats its connect and
 // join there, so that the front end sees one connect and a joined room as from any server (at most a few
-// redirects a join; a redirect to a server that cannot be reached ends in ServerUnreachable). Every
+// redirects a join). A server it is sent to that cannot be reached or refuses the connection (another
+// protocol version, full) is not believed: the client goes back to the configured server, and its join
+// random fails there as if no room had been found, so that the front end makes a room on it. Every
 // connect the front end asks for starts at the configured server again.
 
 #include <cstddef>
@@ -118,6 +120,10 @@ class EnetRoomTransport : public RoomTransport {
   /// Handles what belongs to a redirect (the redirect itself, the next server's connect answer); true when
   /// `d` is not for the front end.
   bool takeForRedirect(const RoomDelivery& d);
+  /// After a failure at the server a redirect named, before it took the connect: reconnects to the
+  /// configured one (its Connected not passed on) and fails the join there; false when the failure is
+  /// not of a redirect, or the way back failed too.
+  bool returnHome();
 
   /// The configured server.
   ServerAddress home_;
@@ -127,6 +133,8 @@ class EnetRoomTransport : public RoomTransport {
   int redirects_ = 0;
   /// The front end is connected already: the next server's Connected is not passed on.
   bool hideConnected_ = false;
+  /// On the way back to the configured server after a redirect that led nowhere.
+  bool returning_ = false;
 };
 
 }  // namespace ff

@@ -1,11 +1,13 @@
-// The room directory in Redis over hiredis: pipelined commands with bounded timeouts, every reply checked
-// before it is believed.
+// The room directory in Redis over hiredis: pipelined commands, each round by one deadline, every reply
+// bounded and checked before it is believed.
 
 #include "net/redis_room_directory.h"
 
 #include <hiredis/hiredis.h>
+#include <poll.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "engine/core/log.h"
+#include "net/enet_link.h"
 #include "net/enet_room_transport.h"
 #include "net/room_codec.h"
 
@@ -51,6 +54,19 @@ bool roomCharacter(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.';
 }
 
+bool passwordCharacter(char c) { return c > 0x20 && c < 0x7F; }
+
+/// The URL as it may be shown: a password in it is replaced.
+std::string withoutPassword(std::string_view url) {
+  const std::size_t at = url.rfind('@');
+  if (at == std::string_view::npos) return std::string(url);
+  return "redis://:(password)@" + std::string(url.substr(at + 1));
+}
+
+}  // namespace
+
+namespace redis_detail {
+
 /// Frees a reply when it goes out of scope.
 struct Reply {
   redisReply* r = nullptr;
@@ -63,17 +79,32 @@ struct Reply {
   Reply(Reply&& o) noexcept : r(std::exchange(o.r, nullptr)) {}
 };
 
-}  // namespace
+}  // namespace redis_detail
 
-eng::Result parseDirectoryUrl(std::string_view text, std::string& host, std::uint16_t& port) {
+eng::Result parseDirectoryUrl(std::string_view text, std::string& host, std::uint16_t& port, std::string& password) {
   constexpr std::string_view SCHEME = "redis://";
+  const std::string seen = shown(withoutPassword(text));
   if (text.substr(0, SCHEME.size()) != SCHEME)
-    return eng::Result::failure("directory " + shown(text) + " is not redis://HOST:PORT");
+    return eng::Result::failure("directory " + seen + " is not redis://HOST:PORT or redis://:PASSWORD@HOST:PORT");
+  std::string_view rest = text.substr(SCHEME.size());
+  std::string_view secret;
+  if (const std::size_t at = rest.rfind('@'); at != std::string_view::npos) {
+    const std::string_view user = rest.substr(0, at);
+    if (user.empty() || user.front() != ':')
+      return eng::Result::failure("directory " + seen + " names a user: only redis://:PASSWORD@HOST:PORT is taken");
+    secret = user.substr(1);
+    if (secret.empty() || secret.size() > MAX_DIRECTORY_PASSWORD_BYTES ||
+        !std::all_of(secret.begin(), secret.end(), passwordCharacter))
+      return eng::Result::failure("directory " + seen + ": the password is not 1 to " +
+                                  std::to_string(MAX_DIRECTORY_PASSWORD_BYTES) + " visible characters");
+    rest = rest.substr(at + 1);
+  }
   ServerAddress address;
-  eng::Result r = parseServerAddress(text.substr(SCHEME.size()), address);
-  if (!r) return eng::Result::failure("directory " + shown(text) + " is not redis://HOST:PORT: " + r.error);
+  eng::Result r = parseServerAddress(rest, address);
+  if (!r) return eng::Result::failure("directory " + seen + " is not redis://HOST:PORT: " + r.error);
   host = address.host;
   port = address.port;
+  password = std::string(secret);
   return eng::Result::success();
 }
 
@@ -101,6 +132,10 @@ std::optional<DirectoryEntry> readDirectoryEntry(std::string_view member, std::s
   if (room.empty() || room.size() > MAX_NAME_BYTES || !std::all_of(room.begin(), room.end(), roomCharacter)) {
     error = "member " + shown(member) + " has no room name of up to " + std::to_string(MAX_NAME_BYTES) +
             " letters, digits, '-', '_' or '.'";
+    return std::nullopt;
+  }
+  if (value.size() > MAX_DIRECTORY_VALUE_BYTES) {
+    error = "entry of " + shown(member) + " is longer than " + std::to_string(MAX_DIRECTORY_VALUE_BYTES) + " bytes";
     return std::nullopt;
   }
   int free = 0;
@@ -134,6 +169,9 @@ RedisRoomDirectory::RedisRoomDirectory(RedisDirectoryConfig config) : config_(st
   if (!(std::isfinite(config_.entryLifetimeSeconds) && config_.entryLifetimeSeconds >= 0.01))
     config_.entryLifetimeSeconds = DIRECTORY_ENTRY_LIFETIME_SECONDS;
   if (!(std::isfinite(config_.retrySeconds) && config_.retrySeconds >= 0.0)) config_.retrySeconds = 2.0;
+  config_.commandTimeoutMs = std::clamp(config_.commandTimeoutMs, 1, 10'000);
+  if (config_.protocolVersion == 0) config_.protocolVersion = enet_link::PROTOCOL_VERSION;
+  keyStart_ = config_.keyPrefix + "p" + std::to_string(config_.protocolVersion) + ":";
   ready();
 }
 
@@ -142,10 +180,10 @@ RedisRoomDirectory::~RedisRoomDirectory() {
 }
 
 std::string RedisRoomDirectory::indexKey(const std::string& gameVersion) const {
-  return config_.keyPrefix + "open:" + gameVersion;
+  return keyStart_ + "open:" + gameVersion;
 }
 std::string RedisRoomDirectory::entryKey(std::string_view member) const {
-  return config_.keyPrefix + "room:" + std::string(member);
+  return keyStart_ + "room:" + std::string(member);
 }
 
 bool RedisRoomDirectory::ready() {
@@ -162,6 +200,21 @@ bool RedisRoomDirectory::ready() {
     return false;
   }
   context_ = c;
+  // A PING after the password: a Redis that wants a password we did not give says so here, not at
+  // every later command.
+  const bool auth = !config_.password.empty();
+  if (auth) redisAppendCommand(context_, "AUTH %b", config_.password.data(), config_.password.size());
+  redisAppendCommand(context_, "PING");
+  std::vector<Reply> replies;
+  if (!exchange(auth ? 2 : 1, replies)) return false;
+  for (const Reply& reply : replies)
+    if (reply.r->type == REDIS_REPLY_ERROR) {
+      const std::string said(reply.r->str, std::min<std::size_t>(reply.r->len, 128));
+      goDown(auth && &reply == &replies.front() ? "it refused the password: " + said
+             : said.rfind("NOAUTH", 0) == 0     ? "it asks for a password (redis://:PASSWORD@HOST:PORT): " + said
+                                                : "it refused a PING: " + said);
+      return false;
+    }
   eng::log::info("room directory: connected to redis at " + config_.host + ":" + std::to_string(config_.port));
   toldDown_ = false;
   return true;
@@ -176,7 +229,7 @@ void RedisRoomDirectory::goDown(const std::string& why) {
   if (toldDown_) return;
   toldDown_ = true;
   eng::log::warning("room directory: redis at " + config_.host + ":" + std::to_string(config_.port) +
-                    " cannot be reached (" + why.substr(0, 128) +
+                    " cannot be used (" + why.substr(0, 160) +
                     "); join random uses this server's own rooms until it is back");
 }
 
@@ -185,12 +238,64 @@ void RedisRoomDirectory::skipMalformed(std::string_view what, const std::string&
     eng::log::warning("room directory: skipped a malformed entry in " + shown(what) + ": " + why);
 }
 
+bool RedisRoomDirectory::waitUntil(double deadline, bool write) {
+  const double left = deadline - steadySeconds();
+  if (left <= 0.0) return false;
+  pollfd p{};
+  p.fd = context_->fd;
+  p.events = write ? POLLOUT : POLLIN;
+  const int ms = static_cast<int>(std::ceil(left * 1000.0));
+  const int got = ::poll(&p, 1, ms);
+  return got > 0 || (got < 0 && errno == EINTR && steadySeconds() < deadline);
+}
+
+bool RedisRoomDirectory::exchange(std::size_t count, std::vector<Reply>& out) {
+  out.clear();
+  const double deadline = steadySeconds() + config_.commandTimeoutMs / 1000.0;
+  const std::string late = "no answer within " + std::to_string(config_.commandTimeoutMs) + " ms";
+  for (int done = 0; !done;) {
+    if (!waitUntil(deadline, true)) {
+      goDown(late);
+      return false;
+    }
+    if (redisBufferWrite(context_, &done) != REDIS_OK) {
+      goDown(context_->errstr);
+      return false;
+    }
+  }
+  while (out.size() < count) {
+    void* raw = nullptr;
+    if (redisReaderGetReply(context_->reader, &raw) != REDIS_OK) {
+      goDown("a reply that does not read as one");
+      return false;
+    }
+    if (raw) {
+      out.emplace_back(raw);
+      continue;
+    }
+    // A reply is read whole before it is looked at: one that would grow without bound is not read on.
+    if (context_->reader->len - context_->reader->pos > MAX_DIRECTORY_REPLY_BYTES) {
+      goDown("a reply longer than " + std::to_string(MAX_DIRECTORY_REPLY_BYTES) + " bytes");
+      return false;
+    }
+    if (!waitUntil(deadline, false)) {
+      goDown(late);
+      return false;
+    }
+    if (redisBufferRead(context_) != REDIS_OK) {
+      goDown(context_->errstr);
+      return false;
+    }
+  }
+  return true;
+}
+
 void RedisRoomDirectory::publish(std::span<const DirectoryEntry> rooms) {
   if (rooms.empty() || !ready()) return;
   std::vector<DirectoryEntry> gone;
   const long long entryMs = std::llround(config_.entryLifetimeSeconds * 1000.0);
   const long long indexMs = std::llround(config_.entryLifetimeSeconds * 1000.0 * INDEX_LIFETIME_FACTOR);
-  int commands = 0;
+  std::size_t commands = 0;
   for (const DirectoryEntry& e : rooms) {
     if (e.freePlaces < 1) {
       gone.push_back(e);
@@ -204,14 +309,14 @@ void RedisRoomDirectory::publish(std::span<const DirectoryEntry> rooms) {
     redisAppendCommand(context_, "PEXPIRE %b %lld", index.data(), index.size(), indexMs);
     commands += 3;
   }
-  for (int i = 0; i < commands; ++i) {
-    void* raw = nullptr;
-    if (redisGetReply(context_, &raw) != REDIS_OK) return goDown(context_->errstr);
-    Reply reply(raw);
-    if (reply.r->type == REDIS_REPLY_ERROR)
+  std::vector<Reply> replies;
+  if (commands > 0 && !exchange(commands, replies)) return;
+  for (const Reply& reply : replies)
+    if (reply.r->type == REDIS_REPLY_ERROR) {
       eng::log::warning("room directory: redis refused a publish: " +
                         std::string(reply.r->str, reply.r->len).substr(0, 128));
-  }
+      break;
+    }
   if (!gone.empty()) remove(gone);
 }
 
@@ -222,35 +327,40 @@ void RedisRoomDirectory::remove(std::span<const DirectoryEntry> rooms) {
     redisAppendCommand(context_, "DEL %b", entry.data(), entry.size());
     redisAppendCommand(context_, "ZREM %b %b", index.data(), index.size(), member.data(), member.size());
   }
-  for (std::size_t i = 0; i < rooms.size() * 2; ++i) {
-    void* raw = nullptr;
-    if (redisGetReply(context_, &raw) != REDIS_OK) return goDown(context_->errstr);
-    Reply reply(raw);
-  }
+  std::vector<Reply> replies;
+  exchange(rooms.size() * 2, replies);
+}
+
+void RedisRoomDirectory::takeOut(const std::string& index, const std::vector<std::string>& members,
+                                 const std::vector<std::string>& entries) {
+  if (!context_ || (members.empty() && entries.empty())) return;
+  for (const std::string& m : members)
+    redisAppendCommand(context_, "ZREM %b %b", index.data(), index.size(), m.data(), m.size());
+  for (const std::string& k : entries) redisAppendCommand(context_, "DEL %b", k.data(), k.size());
+  std::vector<Reply> replies;
+  exchange(members.size() + entries.size(), replies);
 }
 
 std::optional<DirectoryEntry> RedisRoomDirectory::findOpen(const std::string& gameVersion,
                                                            const std::string& exceptHost, std::uint16_t exceptPort) {
   if (!ready()) return std::nullopt;
   const std::string index = indexKey(gameVersion);
-  Reply range(redisCommand(context_, "ZRANGEBYSCORE %b 1 +inf LIMIT 0 %d", index.data(), index.size(),
-                           static_cast<int>(MAX_DIRECTORY_CANDIDATES)));
-  if (!range.r) {
-    goDown(context_->errstr);
-    return std::nullopt;
-  }
-  if (range.r->type != REDIS_REPLY_ARRAY || range.r->elements > MAX_DIRECTORY_CANDIDATES) {
+  redisAppendCommand(context_, "ZRANGEBYSCORE %b 1 +inf LIMIT 0 %d", index.data(), index.size(),
+                     static_cast<int>(MAX_DIRECTORY_CANDIDATES));
+  std::vector<Reply> range;
+  if (!exchange(1, range)) return std::nullopt;
+  const redisReply* listed = range.front().r;
+  if (listed->type != REDIS_REPLY_ARRAY || listed->elements > MAX_DIRECTORY_CANDIDATES) {
     skipMalformed(index,
                   "the index is not a sorted set of at most " + std::to_string(MAX_DIRECTORY_CANDIDATES) + " members");
     return std::nullopt;
   }
-  // The members worth a look: well-formed, not this server's own.
-  std::vector<std::string> members;
-  for (std::size_t i = 0; i < range.r->elements; ++i) {
-    const redisReply* m = range.r->element[i];
-    if (m->type != REDIS_REPLY_STRING || m->len > MAX_DIRECTORY_MEMBER_BYTES) {
-      skipMalformed(index,
-                    "a member is not a string of at most " + std::to_string(MAX_DIRECTORY_MEMBER_BYTES) + " bytes");
+  // The members worth a look: well-formed, not this server's own. The others go.
+  std::vector<std::string> members, stale, badEntries;
+  for (std::size_t i = 0; i < listed->elements; ++i) {
+    const redisReply* m = listed->element[i];
+    if (m->type != REDIS_REPLY_STRING) {
+      skipMalformed(index, "a member is not a string");
       continue;
     }
     std::string member(m->str, m->len);
@@ -258,58 +368,47 @@ std::optional<DirectoryEntry> RedisRoomDirectory::findOpen(const std::string& ga
     std::optional<DirectoryEntry> e = readDirectoryEntry(member, "1", gameVersion, error);
     if (!e) {
       skipMalformed(index, error);
+      stale.push_back(std::move(member));
       continue;
     }
     if (e->host == exceptHost && e->port == exceptPort) continue;
     members.push_back(std::move(member));
   }
-  if (members.empty()) return std::nullopt;
 
+  // Each entry read no further than one of ours can reach, so that a long one costs a few bytes; a
+  // missing key reads as empty, which no server writes.
   std::vector<std::string> keys;
-  std::vector<const char*> argv{"MGET"};
-  std::vector<std::size_t> argl{4};
-  for (const std::string& m : members) keys.push_back(entryKey(m));
-  for (const std::string& k : keys) {
-    argv.push_back(k.data());
-    argl.push_back(k.size());
+  for (const std::string& m : members) {
+    keys.push_back(entryKey(m));
+    redisAppendCommand(context_, "GETRANGE %b 0 %d", keys.back().data(), keys.back().size(),
+                       static_cast<int>(MAX_DIRECTORY_VALUE_BYTES));
   }
-  Reply values(redisCommandArgv(context_, static_cast<int>(argv.size()), argv.data(), argl.data()));
-  if (!values.r) {
-    goDown(context_->errstr);
-    return std::nullopt;
-  }
-  if (values.r->type != REDIS_REPLY_ARRAY || values.r->elements != members.size()) {
-    skipMalformed(index, "the entries did not come back one for each member");
-    return std::nullopt;
-  }
+  std::vector<Reply> values;
+  if (!members.empty() && !exchange(members.size(), values)) return std::nullopt;
   std::optional<DirectoryEntry> found;
-  std::vector<std::string> expired;
-  for (std::size_t i = 0; i < members.size() && !found; ++i) {
-    const redisReply* v = values.r->element[i];
-    // Nil: the entry expired (its server stopped refreshing it) or is not a string of ours.
-    if (v->type == REDIS_REPLY_NIL) {
-      expired.push_back(members[i]);
-      continue;
-    }
-    if (v->type != REDIS_REPLY_STRING) {
-      skipMalformed(keys[i], "not a string");
-      continue;
-    }
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    const redisReply* v = values[i].r;
     std::string error;
-    found = readDirectoryEntry(members[i], std::string_view(v->str, v->len), gameVersion, error);
-    if (!found) skipMalformed(keys[i], error);
-  }
-  // The index forgets rooms whose entries have gone, so the next find does not read them again.
-  for (const std::string& m : expired)
-    redisAppendCommand(context_, "ZREM %b %b", index.data(), index.size(), m.data(), m.size());
-  for (std::size_t i = 0; i < expired.size(); ++i) {
-    void* raw = nullptr;
-    if (redisGetReply(context_, &raw) != REDIS_OK) {
-      goDown(context_->errstr);
-      break;
+    std::optional<DirectoryEntry> e;
+    if (v->type == REDIS_REPLY_STRING && v->len == 0) {
+      // Expired: its server stopped refreshing it.
+      stale.push_back(members[i]);
+      continue;
     }
-    Reply reply(raw);
+    if (v->type != REDIS_REPLY_STRING)
+      error = "not a string";
+    else
+      e = readDirectoryEntry(members[i], std::string_view(v->str, v->len), gameVersion, error);
+    if (!e) {
+      skipMalformed(keys[i], error);
+      stale.push_back(members[i]);
+      badEntries.push_back(keys[i]);
+    } else if (!found) {
+      found = std::move(e);
+    }
   }
+  // The index forgets rooms whose entries have gone or are not ours, so the next find does not read them.
+  takeOut(index, stale, badEntries);
   return found;
 }
 

@@ -1,11 +1,12 @@
-// flopfight-server --port N [--max-clients N] [--directory redis://HOST:PORT] [--public-host NAME]: hosts
-// rooms until SIGINT or SIGTERM, listing them in the shared room directory when one is given.
+// flopfight-server --port N [--max-clients N] [--directory redis://[:PASSWORD@]HOST:PORT] [--public-host
+// NAME]: hosts rooms until SIGINT or SIGTERM, listing them in the shared room directory when one is given.
 
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/log.h"
@@ -31,7 +32,7 @@ int main(int argc, char** argv) {
   if (eng::Result parsed = ff::parseRoomHostOptions(args, options); !parsed) {
     std::fprintf(stderr,
                  "flopfight-server: %s\nusage: flopfight-server --port N [--max-clients N] "
-                 "[--directory redis://HOST:PORT] [--public-host NAME]\n",
+                 "[--directory redis://[:PASSWORD@]HOST:PORT] [--public-host NAME]\n",
                  parsed.error.c_str());
     return 2;
   }
@@ -44,8 +45,11 @@ int main(int argc, char** argv) {
     ff::RedisDirectoryConfig directory;
     directory.host = options.directoryHost;
     directory.port = options.directoryPort;
-    // A Redis that is down now is tried again while the server runs; meanwhile it hosts on its own.
-    config.directory = std::make_shared<ff::RedisRoomDirectory>(directory);
+    directory.password = options.directoryPassword;
+    // A Redis that is down now is tried again while the server runs; meanwhile it hosts on its own. Its
+    // calls wait on the network, so they run on a thread of their own, never on the rooms'.
+    config.directory =
+        std::make_shared<ff::DirectoryWorker>(std::make_unique<ff::RedisRoomDirectory>(std::move(directory)));
     eng::log::info("flopfight-server: rooms listed in the directory at redis://" + options.directoryHost + ":" +
                    std::to_string(options.directoryPort) + "; other servers send clients to " + options.publicHost);
   }

@@ -57,6 +57,10 @@ void RoomServer::useDirectory(RoomDirectory* directory, std::string host, std::u
   }
   unlisted_.clear();
   changed_.clear();
+  // Answers of the directory let go of are not waited for.
+  for (auto& [ticket, id] : asked_)
+    if (auto it = clients_.find(id); it != clients_.end()) it->second.asking = 0;
+  asked_.clear();
   directory_ = directory;
   publicHost_ = std::move(host);
   publicPort_ = port;
@@ -80,6 +84,7 @@ void RoomServer::changed(const Room& room) {
 
 void RoomServer::publishRooms(double now) {
   if (!directory_) return;
+  now_ = std::max(now_, now);
   const bool refresh = now >= nextRefresh_;
   if (refresh) {
     // A third of the lifetime: an entry survives two refreshes lost to a slow or absent directory.
@@ -108,12 +113,42 @@ void RoomServer::publishRooms(double now) {
   unlisted_.clear();
 }
 
-bool RoomServer::redirect(ClientId id, const Client& client) {
+bool RoomServer::askDirectory(ClientId id, Client& client) {
   if (!directory_) return false;
-  std::optional<DirectoryEntry> there = directory_->findOpen(client.gameVersion, publicHost_, publicPort_);
-  if (!there) return false;
-  deliver_(id, delivery::Redirect{there->host, there->port});
+  if (client.asking) {
+    deliver_(id, delivery::JoinRandomFailed{RoomError::NoMatchFound, "a join random is under way"});
+    return true;
+  }
+  client.asks = std::min(DIRECTORY_ASK_BURST, client.asks + (now_ - client.asksAt) / DIRECTORY_ASK_SECONDS);
+  client.asksAt = now_;
+  if (client.asks < 1.0) return false;
+  client.asks -= 1.0;
+  client.asking = nextTicket_++;
+  asked_.emplace(client.asking, id);
+  directory_->ask(client.asking, client.gameVersion, publicHost_, publicPort_);
+  // A directory in memory has answered already.
+  answerDirectory();
   return true;
+}
+
+void RoomServer::answerDirectory() {
+  if (!directory_) return;
+  std::vector<DirectoryAnswer> answers;
+  directory_->takeAnswers(answers);
+  for (const DirectoryAnswer& a : answers) {
+    auto asked = asked_.find(a.ticket);
+    if (asked == asked_.end()) continue;
+    const ClientId id = asked->second;
+    asked_.erase(asked);
+    auto it = clients_.find(id);
+    if (it == clients_.end() || std::exchange(it->second.asking, 0) != a.ticket) continue;
+    // One that made a room or left meanwhile has its answer already.
+    if (it->second.room || !it->second.connected) continue;
+    if (a.room)
+      deliver_(id, delivery::Redirect{a.room->host, a.room->port});
+    else
+      deliver_(id, delivery::JoinRandomFailed{RoomError::NoMatchFound, "no open room with a free place"});
+  }
 }
 
 RoomServer::ClientId RoomServer::addClient() {
@@ -212,7 +247,7 @@ void RoomServer::handle(ClientId id, const RoomRequest& request) {
                 join(id, client, room, m.nickname, m.properties);
                 return;
               }
-            if (redirect(id, client)) return;
+            if (askDirectory(id, client)) return;
             deliver_(id, delivery::JoinRandomFailed{RoomError::NoMatchFound, "no open room with a free place"});
           },
           [&](const request::CreateRoom& m) {

@@ -10,7 +10,10 @@
 // Given a room directory (room_directory.h), the rooms list their open rooms there and keep the listing
 // current: a room whose places or openness changed is published again at the next publishRooms(), and all
 // of them well within the directory's entry lifetime. A join random that finds no room here asks the
-// directory for one on another server and sends the client there (delivery::Redirect).
+// directory for one on another server without waiting for it, and sends the client there
+// (delivery::Redirect) when the answer comes (answerDirectory); a client asks the directory at most
+// DIRECTORY_ASK_BURST times at once and once every DIRECTORY_ASK_SECONDS on average, one question at a
+// time; beyond that its join random matches among this server's rooms only.
 
 #include <cstdint>
 #include <functional>
@@ -34,6 +37,11 @@ inline constexpr std::size_t MAX_SPAWNS_PER_PARTICIPANT = 64;
 /// Networked objects one room keeps at once, leavers' kept objects included: a full room's shares.
 inline constexpr std::size_t MAX_SPAWNS_PER_ROOM = MAX_ROOM_PLAYERS * MAX_SPAWNS_PER_PARTICIPANT;
 
+/// Directory questions a client may ask at once, and seconds it waits for each one more after that: a
+/// player asks once a match, and a client that asks much more costs the shared directory, not a match.
+inline constexpr double DIRECTORY_ASK_BURST = 3.0;
+inline constexpr double DIRECTORY_ASK_SECONDS = 2.0;
+
 class RoomServer {
  public:
   /// A connection to the service, as the transport numbers it.
@@ -56,6 +64,9 @@ class RoomServer {
   /// Publishes the rooms that changed since the last call, and every room once a refresh is due; `now` in
   /// seconds of any monotonic origin. Nothing without a directory.
   void publishRooms(double now);
+  /// Carries out the directory's answers to join randoms that have come since the last call: a redirect
+  /// for a client still outside any room, or its join random's failure. A server calls it every tick.
+  void answerDirectory();
 
   /// A new connection; it still has to send Connect.
   ClientId addClient();
@@ -86,6 +97,11 @@ class RoomServer {
     PlayerProperties properties;
     std::uint32_t room = 0;
     std::int32_t actor = 0;
+    /// The ticket of its question to the directory under way, 0 for none.
+    std::uint64_t asking = 0;
+    /// Questions it may ask the directory now, refilled at publishRooms' clock.
+    double asks = DIRECTORY_ASK_BURST;
+    double asksAt = 0.0;
   };
   struct Spawned {
     std::int32_t owner = 0;
@@ -120,8 +136,9 @@ class RoomServer {
   DirectoryEntry entryOf(const Room& room) const;
   /// Notes that `room`'s listing may have changed.
   void changed(const Room& room);
-  /// Sends the client to a room of another server, when the directory knows one; false when not.
-  bool redirect(ClientId id, const Client& client);
+  /// Asks the directory for a room on another server for the client's join random; false when there is
+  /// no directory or the client has asked too often (its join random then fails here).
+  bool askDirectory(ClientId id, Client& client);
 
   Deliver deliver_;
   HoldStream holdStream_;
@@ -140,6 +157,11 @@ class RoomServer {
   /// Listed rooms that have closed since the last publish, to take out.
   std::vector<DirectoryEntry> unlisted_;
   double nextRefresh_ = 0.0;
+  /// The time of the last publish: the clock of the clients' directory questions.
+  double now_ = 0.0;
+  std::uint64_t nextTicket_ = 1;
+  /// Questions under way, and whose they are.
+  std::unordered_map<std::uint64_t, ClientId> asked_;
 };
 
 /// Who may send remote calls of this handler name, from the handlers the program registers: anyone when

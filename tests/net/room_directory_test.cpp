@@ -1,11 +1,20 @@
 // The shared room directory: one table of its rules, held by the in-memory directory and by the Redis one
 // against a real redis-server; entries of a server that stopped refreshing expire; malformed entries are
-// skipped with a log line; a Redis that is not there is said once and finds nothing; the rooms list their
-// open rooms and send a join random elsewhere; and two servers sharing a directory, over ENet, put
-// clients started against either into one room.
+// skipped with a log line and taken out, a long one refused by its size; a password is sent, a wrong one
+// said; servers of two protocol versions do not see each other; a Redis that is not there, or trickles
+// its answers, is said once and finds nothing, and never holds the rooms' relay; the rooms list their
+// open rooms and send a join random elsewhere, asking the directory a bounded number of times; two servers
+// sharing a directory, over ENet, put clients started against either into one room; and a redirect to a
+// server that is gone brings the client back to make a room on its own.
 
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -16,6 +25,7 @@
 #include <vector>
 
 #include "engine/core/log.h"
+#include "net/enet_link.h"
 #include "net/enet_room_host.h"
 #include "net/enet_room_transport.h"
 #include "net/loopback.h"
@@ -128,6 +138,10 @@ class RedisDirectory : public ::testing::Test {
     eng::log::setConsoleLevel(eng::log::Level::Error);
   }
   void TearDown() override { eng::log::setConsoleLevel(eng::log::Level::Info); }
+  /// A key of the directory under the test's prefix, as this protocol version writes it.
+  static std::string key(const std::string& rest) {
+    return "flopfight:test:p" + std::to_string(ff::enet_link::PROTOCOL_VERSION) + ":" + rest;
+  }
   ff::RedisDirectoryConfig config(const std::string& prefix = "flopfight:test:") const {
     ff::RedisDirectoryConfig c;
     c.port = redis.port();
@@ -165,35 +179,111 @@ TEST_F(RedisDirectory, TheEntriesOfAServerThatStopsRefreshingExpireAndLeaveTheIn
   ASSERT_TRUE(other.findOpen("1", "127.0.0.1", ASKING_PORT)) << "listed at first";
   EXPECT_TRUE(waitFor([&] { return !other.findOpen("1", "127.0.0.1", ASKING_PORT); },
                       [] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); }));
-  EXPECT_EQ(redis.integer("EXISTS %s", "flopfight:test:room:127.0.0.1:5001/room-1"), 0);
+  EXPECT_EQ(redis.integer("EXISTS %s", key("room:127.0.0.1:5001/room-1").c_str()), 0);
   // The find that saw it gone took it out of the index too.
-  EXPECT_EQ(redis.integer("ZCARD %s", "flopfight:test:open:1"), 0);
+  EXPECT_EQ(redis.integer("ZCARD %s", key("open:1").c_str()), 0);
 }
 
-TEST_F(RedisDirectory, MalformedEntriesAreSkippedWithALogLineEach) {
+TEST_F(RedisDirectory, MalformedEntriesAreSkippedWithALogLineEachAndTakenOut) {
+  const std::string index = key("open:1");
   // Written by something that is not a server of ours, in front of one good entry.
-  redis.run("ZADD flopfight:test:open:1 1 %s", "garbage");
-  redis.run("ZADD flopfight:test:open:1 1 %s", "127.0.0.1:5001/room-1");
-  redis.run("SET flopfight:test:room:127.0.0.1:5001/room-1 %s", "lots");
-  redis.run("ZADD flopfight:test:open:1 1 %s", "127.0.0.1:5004/room-4");
-  redis.run("SET flopfight:test:room:127.0.0.1:5004/room-4 %s", "999");
-  redis.run("ZADD flopfight:test:open:1 1 %s", "127.0.0.1:5002/room-2");
-  redis.run("RPUSH flopfight:test:room:127.0.0.1:5002/room-2 %s", "3");
-  redis.run("ZADD flopfight:test:open:1 2 %s", "127.0.0.1:5003/room-3");
-  redis.run("SET flopfight:test:room:127.0.0.1:5003/room-3 %s", "2");
+  redis.run("ZADD %s 1 %s", index.c_str(), "garbage");
+  redis.run("ZADD %s 1 %s", index.c_str(), "127.0.0.1:5001/room-1");
+  redis.run("SET %s %s", key("room:127.0.0.1:5001/room-1").c_str(), "lots");
+  redis.run("ZADD %s 1 %s", index.c_str(), "127.0.0.1:5004/room-4");
+  redis.run("SET %s %s", key("room:127.0.0.1:5004/room-4").c_str(), "999");
+  redis.run("ZADD %s 1 %s", index.c_str(), "127.0.0.1:5002/room-2");
+  redis.run("RPUSH %s %s", key("room:127.0.0.1:5002/room-2").c_str(), "3");
+  // A value far longer than any of ours: refused by its size, having read only a few bytes of it.
+  redis.run("ZADD %s 1 %s", index.c_str(), "127.0.0.1:5005/room-5");
+  redis.run("SET %s %b", key("room:127.0.0.1:5005/room-5").c_str(), std::string(4 << 20, '1').data(),
+            std::size_t{4 << 20});
+  redis.run("ZADD %s 2 %s", index.c_str(), "127.0.0.1:5003/room-3");
+  redis.run("SET %s %s", key("room:127.0.0.1:5003/room-3").c_str(), "2");
 
   ff::RedisRoomDirectory directory(config());
   eng::log::Capture log;
   std::optional<ff::DirectoryEntry> got = directory.findOpen("1", "127.0.0.1", ASKING_PORT);
+  ASSERT_TRUE(directory.isUp()) << log.text();
   ASSERT_TRUE(got);
   EXPECT_EQ(got->room, "room-3");
   EXPECT_EQ(got->port, 5003);
   EXPECT_EQ(got->freePlaces, 2);
-  EXPECT_EQ(directory.malformedEntries(), 3);
-  EXPECT_EQ(log.lineCount(), 3u) << log.text();
+  EXPECT_EQ(directory.malformedEntries(), 5);
+  EXPECT_EQ(log.lineCount(), 5u) << log.text();
   EXPECT_TRUE(log.contains("\"garbage\" is not HOST:PORT/ROOM")) << log.text();
   EXPECT_TRUE(log.contains("holds \"lots\"")) << log.text();
   EXPECT_TRUE(log.contains("holds \"999\"")) << log.text();
+  EXPECT_TRUE(log.contains("not a string")) << log.text();
+  EXPECT_TRUE(log.contains("longer than 8 bytes")) << log.text();
+
+  // Taken out: the index holds the good room alone, the bad entries are gone, and the next find is clean.
+  EXPECT_EQ(redis.integer("ZCARD %s", index.c_str()), 1);
+  for (const char* bad : {"5001/room-1", "5004/room-4", "5002/room-2", "5005/room-5"})
+    EXPECT_EQ(redis.integer("EXISTS %s", key(std::string("room:127.0.0.1:") + bad).c_str()), 0) << bad;
+  ASSERT_TRUE(directory.findOpen("1", "127.0.0.1", ASKING_PORT));
+  EXPECT_EQ(directory.malformedEntries(), 5);
+}
+
+TEST_F(RedisDirectory, MoreMalformedMembersThanOneFindReadsHoldNoPlaceForLong) {
+  const std::string index = key("open:1");
+  for (std::size_t i = 0; i < ff::MAX_DIRECTORY_CANDIDATES * 2; ++i)
+    redis.run("ZADD %s 1 %s", index.c_str(), ("not-a-member-" + std::to_string(i)).c_str());
+  const ff::DirectoryEntry good = room(5001, "room-1", 2);
+  ff::RedisRoomDirectory directory(config());
+  directory.publish(std::span(&good, 1));
+  // Each find reads a bounded number and takes the bad ones out, so the good room comes up within a few.
+  std::optional<ff::DirectoryEntry> got;
+  for (int find = 0; find < 3 && !got; ++find) got = directory.findOpen("1", "127.0.0.1", ASKING_PORT);
+  ASSERT_TRUE(got);
+  EXPECT_EQ(got->room, "room-1");
+  EXPECT_EQ(redis.integer("ZCARD %s", index.c_str()), 1);
+}
+
+TEST_F(RedisDirectory, APasswordIsSentAndAWrongOrMissingOneIsSaidWithoutShowingIt) {
+  redis.run("CONFIG SET requirepass %s", "hunter-two-7");
+  struct Case {
+    const char* password;
+    bool up;
+    const char* said;
+  };
+  for (const Case& c : {Case{"hunter-two-7", true, "connected to redis"},
+                        Case{"wrong-guess-9", false, "refused the password"}, Case{"", false, "asks for a password"}}) {
+    SCOPED_TRACE(c.password);
+    eng::log::Capture log;
+    ff::RedisDirectoryConfig withPassword = config();
+    withPassword.password = c.password;
+    withPassword.retrySeconds = 60.0;
+    ff::RedisRoomDirectory directory(withPassword);
+    EXPECT_EQ(directory.isUp(), c.up);
+    EXPECT_TRUE(log.contains(c.said)) << log.text();
+    EXPECT_FALSE(log.contains("hunter") || log.contains("guess")) << log.text();
+    const ff::DirectoryEntry listed = room(5001, "room-1", 3);
+    directory.publish(std::span(&listed, 1));
+    EXPECT_EQ(directory.findOpen("1", "127.0.0.1", ASKING_PORT).has_value(), c.up);
+  }
+  std::string host, password;
+  std::uint16_t port = 0;
+  ASSERT_TRUE(ff::parseDirectoryUrl("redis://:hunter-two-7@127.0.0.1:6380", host, port, password));
+  EXPECT_EQ(host, "127.0.0.1");
+  EXPECT_EQ(port, 6380);
+  EXPECT_EQ(password, "hunter-two-7");
+  for (const char* bad : {"redis://admin:hunter-two-7@127.0.0.1:6380", "redis://:hunter two@127.0.0.1:6380",
+                          "redis://:hunter-two-7@127.0.0.1", "redis:/:hunter-two-7@127.0.0.1:6380"}) {
+    const eng::Result r = ff::parseDirectoryUrl(bad, host, port, password);
+    EXPECT_FALSE(r) << bad;
+    EXPECT_EQ(r.error.find("hunter"), std::string::npos) << r.error;
+  }
+}
+
+TEST_F(RedisDirectory, ServersOfAnotherProtocolVersionSharingItAreNotOffered) {
+  ff::RedisDirectoryConfig older = config();
+  older.protocolVersion = ff::enet_link::PROTOCOL_VERSION + 1;
+  ff::RedisRoomDirectory theirs(older), ours(config());
+  const ff::DirectoryEntry listed = room(5001, "room-1", 3);
+  theirs.publish(std::span(&listed, 1));
+  EXPECT_TRUE(theirs.findOpen("1", "127.0.0.1", ASKING_PORT)) << "seen by its own version";
+  EXPECT_FALSE(ours.findOpen("1", "127.0.0.1", ASKING_PORT));
 }
 
 TEST_F(RedisDirectory, ARedisThatIsNotThereIsSaidOnceAndFindsNothing) {
@@ -208,7 +298,7 @@ TEST_F(RedisDirectory, ARedisThatIsNotThereIsSaidOnceAndFindsNothing) {
   EXPECT_FALSE(directory.findOpen("1", "127.0.0.1", ASKING_PORT));
   EXPECT_FALSE(directory.findOpen("1", "127.0.0.1", ASKING_PORT));
   EXPECT_EQ(log.lineCount(), 1u) << log.text();
-  EXPECT_TRUE(log.contains("cannot be reached")) << log.text();
+  EXPECT_TRUE(log.contains("cannot be used")) << log.text();
   EXPECT_TRUE(log.contains("this server's own rooms")) << log.text();
 }
 
@@ -225,7 +315,7 @@ TEST_F(RedisDirectory, ARedisThatGoesAwayIsSaidOnceFindsNothingAndIsUsedAgainWhe
     EXPECT_FALSE(directory.findOpen("1", "127.0.0.1", ASKING_PORT));
     EXPECT_FALSE(directory.isUp());
     EXPECT_EQ(log.lineCount(), 1u) << log.text();
-    EXPECT_TRUE(log.contains("cannot be reached")) << log.text();
+    EXPECT_TRUE(log.contains("cannot be used")) << log.text();
   }
   RedisServer again(dir, port);
   if (!again.available()) GTEST_SKIP() << "redis-server did not come back on port " << port << ": " << again.why();
@@ -235,6 +325,120 @@ TEST_F(RedisDirectory, ARedisThatGoesAwayIsSaidOnceFindsNothingAndIsUsedAgainWhe
   EXPECT_TRUE(directory.isUp());
   EXPECT_TRUE(log.contains("connected to redis")) << log.text();
   EXPECT_TRUE(directory.findOpen("1", "127.0.0.1", ASKING_PORT));
+}
+
+/// A stand-in for a Redis on a bad network: it takes connections on 127.0.0.1 and answers whatever it is
+/// sent with a reply that never ends, one byte every few milliseconds, until it is let go of.
+class TricklingServer {
+ public:
+  TricklingServer() {
+    listener_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(0x7F000001u);
+    socklen_t size = sizeof address;
+    if (listener_ < 0 || bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        listen(listener_, 8) != 0 || getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+      return;
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this] { run(); });
+  }
+  ~TricklingServer() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    if (listener_ >= 0) close(listener_);
+  }
+  std::uint16_t port() const { return port_; }
+
+ private:
+  void run() {
+    // Each connection with the bytes sent to it.
+    std::vector<std::pair<int, int>> open;
+    while (!stop_) {
+      std::vector<pollfd> waits{{listener_, POLLIN, 0}};
+      for (const auto& [c, sent] : open) waits.push_back({c, POLLIN, 0});
+      poll(waits.data(), waits.size(), 5);
+      if (waits[0].revents & POLLIN) open.emplace_back(accept(listener_, nullptr, nullptr), 0);
+      char buffer[512];
+      for (std::size_t i = 1; i < waits.size(); ++i)
+        if (waits[i].revents & POLLIN) (void)!recv(waits[i].fd, buffer, sizeof buffer, MSG_DONTWAIT);
+      // A simple-string reply whose end never comes.
+      for (auto& [c, sent] : open) (void)!send(c, sent++ == 0 ? "+" : "x", 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+    }
+    for (const auto& [c, sent] : open) close(c);
+  }
+  int listener_ = -1;
+  std::uint16_t port_ = 0;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+TEST(SlowRedis, ARedisThatTricklesItsAnswerIsGivenUpOnAtTheRoundsDeadline) {
+  TricklingServer slow;
+  ASSERT_NE(slow.port(), 0);
+  ff::RedisDirectoryConfig c;
+  c.port = slow.port();
+  c.retrySeconds = 0.0;
+  eng::log::Capture log;
+  ff::RedisRoomDirectory directory(c);
+  EXPECT_FALSE(directory.isUp());
+  EXPECT_FALSE(directory.findOpen("1", "127.0.0.1", ASKING_PORT));
+  EXPECT_TRUE(log.contains("no answer within 100 ms")) << log.text();
+}
+
+/// Rooms of one server whose shared directory is a Redis that trickles, behind its thread; `a` and `b`
+/// play in a room, `c` has no room.
+struct RoomsWithASlowDirectory {
+  RoomsWithASlowDirectory()
+      : rooms([this](ff::RoomServer::ClientId to, const ff::RoomDelivery& d) {
+          got.push_back({to, d});
+        }) {
+    ff::RedisDirectoryConfig c;
+    c.port = slow.port();
+    c.retrySeconds = 0.0;
+    worker = std::make_unique<ff::DirectoryWorker>(std::make_unique<ff::RedisRoomDirectory>(c));
+    rooms.useDirectory(worker.get(), "127.0.0.1", ASKING_PORT);
+    for (auto* id : {&a, &b, &c_}) {
+      *id = rooms.addClient();
+      rooms.handle(*id, ff::request::Connect{"1"});
+    }
+    // Two places: b takes the last, so c finds no room here.
+    rooms.handle(a, ff::request::CreateRoom{{2, true, true, true}, "a", {}});
+    rooms.handle(b, ff::request::JoinRandom{"b", {}});
+  }
+  ~RoomsWithASlowDirectory() { rooms.useDirectory(nullptr, {}, 0); }
+  int countTo(ff::RoomServer::ClientId to, std::size_t variant) const {
+    int n = 0;
+    for (const auto& [who, d] : got) n += who == to && d.index() == variant;
+    return n;
+  }
+
+  TricklingServer slow;
+  std::unique_ptr<ff::DirectoryWorker> worker;
+  std::vector<std::pair<ff::RoomServer::ClientId, ff::RoomDelivery>> got;
+  ff::RoomServer rooms;
+  ff::RoomServer::ClientId a = 0, b = 0, c_ = 0;
+};
+
+TEST(SlowRedis, RoomsKeepRelayingWhileAJoinRandomWaitsForTheDirectory) {
+  eng::log::setConsoleLevel(eng::log::Level::Error);
+  RoomsWithASlowDirectory s;
+  ASSERT_EQ(s.rooms.roomIdOf(s.a), s.rooms.roomIdOf(s.b));
+  const std::size_t failed = ff::RoomDelivery(ff::delivery::JoinRandomFailed{}).index();
+  const std::size_t stream = ff::RoomDelivery(ff::delivery::Stream{}).index();
+  s.rooms.handle(s.c_, ff::request::JoinRandom{"c", {}});
+  // The relay goes on, state after state, while c's question waits on the directory's thread.
+  int relayed = 0;
+  while (s.worker->unanswered() > 0 && relayed < 1'000'000) {
+    s.rooms.handle(s.a, ff::request::Stream{ff::VIEW_IDS_PER_ACTOR + 1, {1.0f}});
+    s.rooms.answerDirectory();
+    ++relayed;
+  }
+  EXPECT_GT(relayed, 10) << "relayed while the directory was asked";
+  EXPECT_EQ(s.countTo(s.b, stream), relayed);
+  // Its answer, when the deadline has given up on Redis, is that no room was found.
+  ASSERT_TRUE(waitFor([&] { return s.countTo(s.c_, failed) == 1; }, [&] { s.rooms.answerDirectory(); }));
+  eng::log::setConsoleLevel(eng::log::Level::Info);
 }
 
 // --- The rooms and their directory, without sockets ----------------------------------------------------------
@@ -336,6 +540,41 @@ TEST(RoomServerDirectory, AJoinRandomThatFindsNoRoomHereIsSentToTheServerThatHas
   EXPECT_TRUE(std::holds_alternative<ff::delivery::JoinRandomFailed>(s.got.back().second));
 }
 
+/// The in-memory directory, counting the questions it is asked.
+class CountingDirectory final : public ff::InMemoryRoomDirectory {
+ public:
+  using InMemoryRoomDirectory::InMemoryRoomDirectory;
+  std::optional<ff::DirectoryEntry> findOpen(const std::string& version, const std::string& host,
+                                             std::uint16_t port) override {
+    ++asked;
+    return InMemoryRoomDirectory::findOpen(version, host, port);
+  }
+  int asked = 0;
+};
+
+TEST(RoomServerDirectory, AClientThatKeepsJoiningAtRandomAsksTheDirectoryABoundedNumberOfTimes) {
+  double now = 0.0;
+  CountingDirectory directory(LIFETIME, [&] { return now; });
+  std::vector<ff::RoomDelivery> got;
+  ff::RoomServer rooms([&](ff::RoomServer::ClientId, const ff::RoomDelivery& d) { got.push_back(d); });
+  rooms.useDirectory(&directory, "127.0.0.1", ASKING_PORT);
+  auto a = rooms.addClient();
+  rooms.handle(a, ff::request::Connect{"1"});
+  constexpr int JOINS = 50;
+  for (int i = 0; i < JOINS; ++i) rooms.handle(a, ff::request::JoinRandom{"a", {}});
+  EXPECT_EQ(directory.asked, static_cast<int>(ff::DIRECTORY_ASK_BURST));
+  const auto failures = std::count_if(got.begin(), got.end(), [](const ff::RoomDelivery& d) {
+    return std::holds_alternative<ff::delivery::JoinRandomFailed>(d);
+  });
+  EXPECT_EQ(failures, JOINS) << "every join random is answered, from this server's rooms beyond the limit";
+  // Time gives it its questions back, one every interval.
+  now += ff::DIRECTORY_ASK_SECONDS * 1.01;
+  rooms.publishRooms(now);
+  for (int i = 0; i < 3; ++i) rooms.handle(a, ff::request::JoinRandom{"a", {}});
+  EXPECT_EQ(directory.asked, static_cast<int>(ff::DIRECTORY_ASK_BURST) + 1);
+  rooms.useDirectory(nullptr, {}, 0);
+}
+
 // --- Two servers over ENet -------------------------------------------------------------------------------------
 
 /// Two room servers on 127.0.0.1 sharing a directory, and worlds each started against one of them.
@@ -424,12 +663,12 @@ TEST_F(TwoServersSharingADirectory, ClientsStartedAgainstEitherEndUpInOneRoomInM
 }
 
 TEST_F(RedisDirectory, TwoServersSharingItPutClientsStartedAgainstEitherIntoOneRoom) {
-  // A directory of its own for each server, as two processes would have.
-  TwoServers net(std::make_shared<ff::RedisRoomDirectory>(config()),
-                 std::make_shared<ff::RedisRoomDirectory>(config()));
+  // A directory of its own for each server, as two processes would have, each on a thread of its own.
+  TwoServers net(std::make_shared<ff::DirectoryWorker>(std::make_unique<ff::RedisRoomDirectory>(config())),
+                 std::make_shared<ff::DirectoryWorker>(std::make_unique<ff::RedisRoomDirectory>(config())));
   clientsOfEitherServerMeet(net);
   net.servers[0].reset();
-  EXPECT_EQ(redis.integer("ZCARD %s", "flopfight:test:open:1"), 0) << "a server that stops takes its rooms out";
+  EXPECT_EQ(redis.integer("ZCARD %s", key("open:1").c_str()), 0) << "a server that stops takes its rooms out";
 }
 
 TEST_F(TwoServersSharingADirectory, WhileTheirRedisIsDownEachMatchesAmongItsOwnRooms) {
@@ -453,18 +692,27 @@ TEST_F(TwoServersSharingADirectory, WhileTheirRedisIsDownEachMatchesAmongItsOwnR
   EXPECT_EQ(net.servers[1]->clientCount(), 1u) << "c stays where it is";
 }
 
-TEST_F(TwoServersSharingADirectory, ARedirectToAServerThatIsGoneEndsInServerUnreachable) {
+TEST_F(TwoServersSharingADirectory, ARedirectToAServerThatIsGoneBringsTheClientBackToMakeARoomWhereItStarted) {
   auto shared = std::make_shared<ff::InMemoryRoomDirectory>();
+  // Listed by nobody that answers: a server that died, or an entry forged to send clients away.
   const ff::DirectoryEntry stale{"127.0.0.1", freePort(), "room-1", "1", 3};
   shared->publish(std::span(&stale, 1));
   TwoServers net(shared, shared);
   ff::Multiplayer& b = net.client(1, 0.5);
   ConnectionLog log(b);
+  int failed = 0;
+  // As the launcher does: no room to join, so it makes one.
+  b.joinRandomFailed.addListener([&](std::int16_t, const std::string&) {
+    ++failed;
+    b.createRoom({8, true, true, true});
+  });
   b.connect("1");
   ASSERT_TRUE(net.until([&] { return b.isConnected(); }));
   b.joinRandomRoom();
-  ASSERT_TRUE(net.until([&] { return log.lines.size() == 2; }));
-  EXPECT_EQ(log.lines, (std::vector<std::string>{"connected", "disconnected ServerUnreachable"}));
+  ASSERT_TRUE(net.until([&] { return b.inRoom(); })) << "back on its own server";
+  EXPECT_EQ(failed, 1);
+  EXPECT_EQ(log.lines, std::vector<std::string>{"connected"}) << "the way there and back is not seen by the game";
+  EXPECT_EQ(net.servers[1]->clientCount(), 1u);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "net/enet_link.h"
 #include "net/loopback.h"
 #include "support/child_process.h"
 #include "support/redis_server.h"
@@ -149,7 +150,11 @@ TEST_F(RoomHostProgram, TwoSharingARedisDirectorySendAClientOfTheSecondIntoTheRo
   ASSERT_TRUE(net.until([&] { return b.inRoom() && a.playerCount() == 2; }))
       << readAll(firstOutput) << readAll(secondOutput);
   EXPECT_EQ(b.room()->name, a.room()->name);
-  EXPECT_EQ(redis.integer("ZCARD %s", "flopfight:directory:open:1"), 1) << "the room, listed by the first";
+  EXPECT_EQ(
+      redis.integer("ZCARD %s",
+                    ("flopfight:directory:p" + std::to_string(ff::enet_link::PROTOCOL_VERSION) + ":open:1").c_str()),
+      1)
+      << "the room, listed by the first";
 }
 
 }  // namespace
