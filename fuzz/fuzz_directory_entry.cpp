@@ -1,6 +1,7 @@
 // Fuzz target: what the Redis room directory reads back: an index member and its entry's value, split
 // at the first NUL (the rest, up to a second NUL, is the game version of the index). What it takes must
-// lie within its bounds, and its member must be written back exactly as it was read.
+// lie within its bounds (a member or value longer than a server writes is refused), and its member must be
+// written back exactly as it was read.
 
 #include <cstddef>
 #include <cstdint>
@@ -35,6 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (error.empty() || error.size() > 512) std::abort();  // a refusal says why, briefly
     return 0;
   }
+  // Taken only within the bounds a find reads: never more of a value than a server writes.
+  if (member.size() > ff::MAX_DIRECTORY_MEMBER_BYTES || value.size() > ff::MAX_DIRECTORY_VALUE_BYTES) std::abort();
   if (entry->host.empty() || entry->host.size() > ff::MAX_HOST_NAME_BYTES || entry->port == 0) std::abort();
   if (entry->room.empty() || entry->room.size() > ff::MAX_NAME_BYTES) std::abort();
   if (entry->freePlaces < 1 || entry->freePlaces > ff::MAX_ROOM_PLAYERS) std::abort();

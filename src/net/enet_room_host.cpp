@@ -308,10 +308,9 @@ eng::Result parseRoomHostOptions(const std::vector<std::string>& args, RoomHostO
     seen = true;
     const bool named = option == "--directory" || option == "--public-host";
     if (i + 1 >= args.size())
-      return eng::Result::failure(option + (option == "--directory"
-                                                ? " needs redis://HOST:PORT or redis://:PASSWORD@HOST:PORT"
-                                            : named ? " needs a host name"
-                                                    : " needs a number"));
+      return eng::Result::failure(option + (option == "--directory" ? " needs redis://HOST:PORT"
+                                            : named                 ? " needs a host name"
+                                                                    : " needs a number"));
     const std::string& value = args[++i];
     std::size_t n = 0;
     if (option == "--directory") {

@@ -30,6 +30,16 @@ constexpr std::int64_t LOGGED_MALFORMED = 16;
 /// room in it, and goes some time after the last one stopped.
 constexpr double INDEX_LIFETIME_FACTOR = 3.0;
 
+/// Reads the index's first members by free places, taking out those longer than a member of ours.
+/// KEYS[1] the index; ARGV[1] members read at most; ARGV[2] the longest member taken.
+constexpr const char* LIST_MEMBERS_SCRIPT =
+    "local listed = redis.call('ZRANGEBYSCORE', KEYS[1], 1, '+inf', 'LIMIT', 0, tonumber(ARGV[1])) "
+    "local out = {} "
+    "for _, m in ipairs(listed) do "
+    "  if string.len(m) > tonumber(ARGV[2]) then redis.call('ZREM', KEYS[1], m) else out[#out + 1] = m end "
+    "end "
+    "return out";
+
 double steadySeconds() {
   using namespace std::chrono;
   return duration<double>(steady_clock::now().time_since_epoch()).count();
@@ -345,10 +355,25 @@ std::optional<DirectoryEntry> RedisRoomDirectory::findOpen(const std::string& ga
                                                            const std::string& exceptHost, std::uint16_t exceptPort) {
   if (!ready()) return std::nullopt;
   const std::string index = indexKey(gameVersion);
-  redisAppendCommand(context_, "ZRANGEBYSCORE %b 1 +inf LIMIT 0 %d", index.data(), index.size(),
-                     static_cast<int>(MAX_DIRECTORY_CANDIDATES));
+  // Members too long to be ours are taken out where they lie, so that none of them is ever sent whole.
+  const std::string candidates = std::to_string(MAX_DIRECTORY_CANDIDATES);
+  const std::string longest = std::to_string(MAX_DIRECTORY_MEMBER_BYTES);
+  redisAppendCommand(context_, "EVAL %s 1 %b %b %b", LIST_MEMBERS_SCRIPT, index.data(), index.size(), candidates.data(),
+                     candidates.size(), longest.data(), longest.size());
   std::vector<Reply> range;
   if (!exchange(1, range)) return std::nullopt;
+  if (range.front().r->type == REDIS_REPLY_ERROR) {
+    // A Redis without scripting: the index as it is.
+    if (!toldNoScripting_) {
+      toldNoScripting_ = true;
+      eng::log::warning("room directory: redis runs no scripts (" +
+                        std::string(range.front().r->str, range.front().r->len).substr(0, 96) +
+                        "); the index is read as it is");
+    }
+    redisAppendCommand(context_, "ZRANGEBYSCORE %b 1 +inf LIMIT 0 %d", index.data(), index.size(),
+                       static_cast<int>(MAX_DIRECTORY_CANDIDATES));
+    if (!exchange(1, range)) return std::nullopt;
+  }
   const redisReply* listed = range.front().r;
   if (listed->type != REDIS_REPLY_ARRAY || listed->elements > MAX_DIRECTORY_CANDIDATES) {
     skipMalformed(index,

@@ -7,10 +7,11 @@
 //   <prefix>pN:open:VERSION         a sorted set, the index of one game version: members HOST:PORT/ROOM,
 //                                   scored by free places, so the fullest rooms come first
 //
-// A find reads a bounded number of index members, then no more of each entry than an entry of ours can
-// hold; a member whose entry has expired is taken out of the index then. Everything read back is checked
-// (its reply type, sizes, the member's address and room name, the free places); a malformed member or
-// entry is skipped with one log line and taken out, so that whoever wrote it holds no place in the index.
+// A find reads a bounded number of index members (a short script takes out, inside Redis, those too long
+// to be ours, so none is ever sent whole), then no more of each entry than an entry of ours can hold; a member whose
+// entry has expired is taken out of the index then. Everything read back is checked (its reply type, sizes, the
+// member's address and room name, the free places); a malformed member or entry is skipped with one log line and taken
+// out, so that whoever wrote it holds no place in the index.
 //
 // Its calls wait: it is meant to run on a thread of its own (DirectoryWorker, room_directory.h), never on
 // the one that relays rooms. Every round of commands has one deadline, however slowly Redis trickles its
@@ -115,6 +116,8 @@ class RedisRoomDirectory : public RoomDirectory {
   redisContext* context_ = nullptr;
   /// Said that Redis is down, and not yet that it is back.
   bool toldDown_ = false;
+  /// Said that Redis runs no scripts.
+  bool toldNoScripting_ = false;
   double nextAttempt_ = 0.0;
   std::int64_t malformed_ = 0;
 };

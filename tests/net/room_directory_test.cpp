@@ -229,6 +229,9 @@ TEST_F(RedisDirectory, MoreMalformedMembersThanOneFindReadsHoldNoPlaceForLong) {
   const std::string index = key("open:1");
   for (std::size_t i = 0; i < ff::MAX_DIRECTORY_CANDIDATES * 2; ++i)
     redis.run("ZADD %s 1 %s", index.c_str(), ("not-a-member-" + std::to_string(i)).c_str());
+  // And one far longer than any reply the directory reads: taken out inside Redis, never sent.
+  const std::string huge(4 << 20, 'h');
+  redis.run("ZADD %s 1 %b", index.c_str(), huge.data(), huge.size());
   const ff::DirectoryEntry good = room(5001, "room-1", 2);
   ff::RedisRoomDirectory directory(config());
   directory.publish(std::span(&good, 1));
@@ -236,6 +239,7 @@ TEST_F(RedisDirectory, MoreMalformedMembersThanOneFindReadsHoldNoPlaceForLong) {
   std::optional<ff::DirectoryEntry> got;
   for (int find = 0; find < 3 && !got; ++find) got = directory.findOpen("1", "127.0.0.1", ASKING_PORT);
   ASSERT_TRUE(got);
+  EXPECT_TRUE(directory.isUp());
   EXPECT_EQ(got->room, "room-1");
   EXPECT_EQ(redis.integer("ZCARD %s", index.c_str()), 1);
 }
