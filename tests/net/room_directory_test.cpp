@@ -696,27 +696,44 @@ TEST_F(TwoServersSharingADirectory, WhileTheirRedisIsDownEachMatchesAmongItsOwnR
   EXPECT_EQ(net.servers[1]->clientCount(), 1u) << "c stays where it is";
 }
 
-TEST_F(TwoServersSharingADirectory, ARedirectToAServerThatIsGoneBringsTheClientBackToMakeARoomWhereItStarted) {
-  auto shared = std::make_shared<ff::InMemoryRoomDirectory>();
-  // Listed by nobody that answers: a server that died, or an entry forged to send clients away.
-  const ff::DirectoryEntry stale{"127.0.0.1", freePort(), "room-1", "1", 3};
-  shared->publish(std::span(&stale, 1));
-  TwoServers net(shared, shared);
-  ff::Multiplayer& b = net.client(1, 0.5);
-  ConnectionLog log(b);
-  int failed = 0;
-  // As the launcher does: no room to join, so it makes one.
-  b.joinRandomFailed.addListener([&](std::int16_t, const std::string&) {
-    ++failed;
-    b.createRoom({8, true, true, true});
-  });
-  b.connect("1");
-  ASSERT_TRUE(net.until([&] { return b.isConnected(); }));
-  b.joinRandomRoom();
-  ASSERT_TRUE(net.until([&] { return b.inRoom(); })) << "back on its own server";
-  EXPECT_EQ(failed, 1);
-  EXPECT_EQ(log.lines, std::vector<std::string>{"connected"}) << "the way there and back is not seen by the game";
-  EXPECT_EQ(net.servers[1]->clientCount(), 1u);
+TEST_F(TwoServersSharingADirectory, ARedirectThatLeadsNowhereBringsTheClientBackToMakeARoomWhereItStarted) {
+  // Listed by a server that does not take the client: one that died (or an entry forged to send clients
+  // away), and one that is full.
+  for (const bool full : {false, true}) {
+    SCOPED_TRACE(full ? "a full server" : "a server that is gone");
+    auto shared = std::make_shared<ff::InMemoryRoomDirectory>();
+    TwoServers net(shared, shared);
+    std::uint16_t target = freePort();
+    if (full) {
+      ff::EnetRoomHostConfig one;
+      one.bindHost = "127.0.0.1";
+      one.maxClients = 1;
+      std::string error;
+      net.servers.push_back(ff::EnetRoomHost::open(one, error));
+      ASSERT_TRUE(net.servers.back()) << error;
+      target = net.servers.back()->port();
+      ff::Multiplayer& holder = net.client(2);
+      holder.connect("1");
+      ASSERT_TRUE(net.until([&] { return holder.isConnected(); }));
+    }
+    const ff::DirectoryEntry listed{"127.0.0.1", target, "room-1", "1", 3};
+    shared->publish(std::span(&listed, 1));
+    ff::Multiplayer& b = net.client(1, 0.5);
+    ConnectionLog log(b);
+    int failed = 0;
+    // As the launcher does: no room to join, so it makes one.
+    b.joinRandomFailed.addListener([&](std::int16_t, const std::string&) {
+      ++failed;
+      b.createRoom({8, true, true, true});
+    });
+    b.connect("1");
+    ASSERT_TRUE(net.until([&] { return b.isConnected(); }));
+    b.joinRandomRoom();
+    ASSERT_TRUE(net.until([&] { return b.inRoom(); })) << "back on its own server";
+    EXPECT_EQ(failed, 1);
+    EXPECT_EQ(log.lines, std::vector<std::string>{"connected"}) << "the way there and back is not seen by the game";
+    EXPECT_EQ(net.servers[1]->clientCount(), 1u);
+  }
 }
 
 }  // namespace
