@@ -141,7 +141,8 @@ void RoomServer::answerDirectory() {
     const ClientId id = asked->second;
     asked_.erase(asked);
     auto it = clients_.find(id);
-    if (it == clients_.end() || std::exchange(it->second.asking, 0) != a.ticket) continue;
+    if (it == clients_.end() || it->second.asking != a.ticket) continue;
+    it->second.asking = 0;
     // One that made a room or left meanwhile has its answer already.
     if (it->second.room || !it->second.connected) continue;
     if (a.room)
