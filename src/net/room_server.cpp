@@ -270,9 +270,6 @@ void RoomServer::relay(ClientId id, Client& client, const RoomRequest& request) 
                    // The scene is the host's to choose.
                    if (sender != room->info.hostActor) return refuse(true);
                    room->info.level = m.name;
-                   // Every networked object belonged to the scene being left: none is kept for joiners.
-                   room->spawns.clear();
-                   room->viewOwners.clear();
                    toRoom(*room, delivery::LevelLoad{sender, m.name}, id);
                  },
                  [&](const request::Spawn& m) {

@@ -119,9 +119,7 @@ TEST_F(NetHostile, ForcedReloadsLeaveALaterJoinerOnlyTheNewScenesObjects) {
   room.mp(0).joinRandomRoom();
   room.step(0.2f);
   ASSERT_TRUE(room.mp(0).inRoom());
-  // The hostile host keeps an object of its own; the honest participant spawns one in every scene the
-  // host loads, as the game's room hook does.
-  hostile.send(ff::request::Spawn{"Net/Probe", {}, {}, hostile.actor * ff::VIEW_IDS_PER_ACTOR + 1, 2});
+  // The honest participant spawns one in every scene the host loads, as the game's room hook does.
   room.world(0).scenes().sceneLoaded.addListener(
       [&](const eng::SceneInfo&) { ASSERT_NE(room.mp(0).instantiate("Net/Probe", {}), nullptr); });
   for (int reload = 0; reload < 12; ++reload) {

@@ -112,8 +112,8 @@ TEST_F(NetRoomServer, OnlyTheOwnerDestroysAndOnlyTheHostLoadsLevels) {
   EXPECT_EQ(server.dropped().notOwner, 2);
   EXPECT_EQ(server.dropped().malformed, 1);
 
-  server.handle(a, ff::request::Destroy{1001});
   server.handle(a, ff::request::LoadLevel{"Arena"});
+  server.handle(a, ff::request::Destroy{1001});
   EXPECT_EQ(count<ff::delivery::LevelLoad>(b), 1);
   EXPECT_EQ(count<ff::delivery::Destroy>(b), 1);
 }
