@@ -11,6 +11,7 @@
 // owns ids a × 1000 + 1 and up (ff::VIEW_IDS_PER_ACTOR), and the service checks ownership against them.
 // The game's online branches also ask for a room hook (ff::isOnline): add one to each world with
 // room.everywhere([](eng::World& w, int) { w.create("Room").add<ff::RoomManager>(); }).
+// A RawParticipant joins the same service without a world, to send what a hostile client would.
 
 #include <gtest/gtest.h>
 
