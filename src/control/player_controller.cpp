@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "body/ragdoll_creature.h"
 #include "control/interact.h"
 #include "control/match_controls.h"
 #include "engine/core/entity.h"
@@ -107,7 +108,11 @@ void PlayerController::RPC_GetBoneBonus(std::int32_t viewID) {
   PlayerController* own = match ? match->localPlayer.get() : nullptr;
   NetworkView* view = own ? own->entity().get<NetworkView>() : nullptr;
   if (!view || view->viewID != viewID || boneBonusPaid_) return;
-  // Every participant that sees this body land on a spear sends the call once; the killer is paid once.
+  // Anyone may say this body landed on a spear, but only a death seen here, by this participant's own
+  // fighter's hand, pays: a call about a living fighter or another's kill changes nothing, whoever sends it.
+  const RagdollCreature* creature = entity().get<RagdollCreature>();
+  if (!creature || !creature->isDead || targetEnemy.get() != &own->entity()) return;
+  // Every participant that sees the landing sends the call once; the killer is paid once per death.
   boneBonusPaid_ = true;
   GetBoneBonus();
 }

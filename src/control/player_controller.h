@@ -47,7 +47,8 @@ class PlayerController final : public eng::Component {
   /// Shows the match's bone-bonus popup and adds the bonus coins.
   void GetBoneBonus();
   /// Handler on the dead fighter: pays the bonus only on the participant whose own fighter (the match's
-  /// local player) has `viewID`, and once per dead fighter, however many participants send the call.
+  /// local player) has `viewID`, is this fighter's recorded killer here and sees this fighter dead here;
+  /// once per death, however many participants send the call.
   void RPC_GetBoneBonus(std::int32_t viewID);
 
  protected:

@@ -1,5 +1,7 @@
 #include "match/room_manager.h"
 
+#include <algorithm>
+
 #include "control/player_controller.h"
 #include "engine/assets/scenes.h"
 #include "engine/core/entity.h"
@@ -11,7 +13,9 @@
 #include "match/game_play.h"
 #include "match/launcher_rag.h"
 #include "match/menu_link.h"
+#include "match/player_manager.h"
 #include "platform/multiplayer.h"
+#include "platform/network_view.h"
 #include "platform/online_match.h"
 
 namespace ff {
@@ -21,6 +25,28 @@ namespace {
 const eng::ComponentRegistration<RoomManager> registration("RoomManager", nullptr);
 
 enum Listener { SCENE_LOADED, ENTERED, LEFT, DISCONNECTED };
+
+/// World units within which a copy counts as standing where its kind starts.
+constexpr float START_TOLERANCE = 1e-3f;
+
+bool near(eng::Vec2 a, eng::Vec2 b) { return (a - b).lengthSquared() <= START_TOLERANCE * START_TOLERANCE; }
+
+/// A fighter starts on one of the match's online spawn points (with no match here there is none to keep).
+bool onSpawnPoint(eng::World& world, eng::Vec2 at) {
+  GamePlay* match = GamePlay::Instance(world);
+  if (!match) return true;
+  const std::size_t points = std::min(match->spPoints.size(), static_cast<std::size_t>(ONLINE_SPAWN_POINTS));
+  for (std::size_t i = 0; i < points; ++i)
+    if (const eng::Entity* point = match->spPoints[i].get(); point && near(point->transform().position().xy(), at))
+      return true;
+  return false;
+}
+
+// All that another participant may have this game build or load.
+const NetworkedTemplateDeclaration spawnerTemplate(PLAYER_MANAGER_PATH,
+                                                   [](eng::World&, eng::Vec2 at) { return near(at, {}); });
+const NetworkedTemplateDeclaration fighterTemplate(PLAYER_CONTROLLER_PATH, onSpawnPoint);
+const RoomSceneDeclaration matchScene(ONLINE_MATCH_SCENE);
 
 }  // namespace
 
@@ -66,15 +92,32 @@ void RoomManager::OnSceneLoaded(const eng::SceneInfo& scene) {
 }
 
 void RoomManager::OnPlayerEnteredRoom(const Participant& other) {
+  if (other.isLocal || !GamePlay::Instance(world())) return;
+  // Arrivals close together share one re-send, so that others' comings and goings cost this game at most
+  // one call per ARRIVAL_BATCH_SECONDS.
+  if (!selectionDue_) selectionDueAt_ = world().clock().preciseUnscaledTime() + ARRIVAL_BATCH_SECONDS;
+  selectionDue_ = true;
+}
+
+void RoomManager::update() {
+  if (!selectionDue_ || world().clock().preciseUnscaledTime() < selectionDueAt_) return;
+  selectionDue_ = false;
+  resendSelection();
+}
+
+void RoomManager::resendSelection() {
   GamePlay* match = GamePlay::Instance(world());
-  if (other.isLocal || !match) return;
-  eng::ToggleGroup* group = match->toggleGroup.get();
-  if (!group) return;
-  for (eng::Transform* child : group->entity().transform().children()) {
-    eng::Entity& e = child->entity();
+  eng::ToggleGroup* group = match ? match->toggleGroup.get() : nullptr;
+  PlayerController* player = match ? match->localPlayer.get() : nullptr;
+  NetworkView* view = player ? player->entity().get<NetworkView>() : nullptr;
+  if (!group || !view || !view->IsMine()) return;
+  // A newcomer's copy starts with every weapon put away: the one in hand is all it lacks.
+  const auto children = group->entity().transform().children();
+  for (std::size_t i = 0; i < children.size(); ++i) {
+    eng::Entity& e = children[i]->entity();
     const eng::Toggle* toggle = e.get<eng::Toggle>();
     if (e.activeInHierarchy() && toggle && toggle->isOn()) {
-      match->WeaponSelect();
+      view->RPC("RPC_SelectWeapon", true, static_cast<std::int32_t>(i));
       return;
     }
   }

@@ -3,8 +3,10 @@
 // whether RoomManager::Instance(world) is alive, which lower layers ask through isOnline (online_match.h).
 // It lives in the online match scene only. When that scene has loaded it spawns this participant's player
 // spawner over the network (every participant does, so each machine holds one spawner per participant);
-// when someone joins, the present participants send their weapon choice again, since no call is kept for
-// a later joiner; leaving the room or losing the connection returns to the menu.
+// when someone joins, the present participants send the weapon in hand again (one call, shared by the
+// arrivals of a short while), since no call is kept for a later joiner; leaving the room or losing the
+// connection returns to the menu. Its source file declares what other participants may have this game
+// build (the player spawner at the origin, the fighter on a spawn point) and load (the online match).
 
 #include <string>
 
@@ -25,6 +27,8 @@ inline constexpr const char* PLAYER_MANAGER_PATH = "Quellforms/PlayerManager";
 inline constexpr const char* PLAYER_CONTROLLER_PATH = "Quellforms/PlayerController";
 /// Scenes below this build index (the loading screen and the menu) spawn nothing.
 inline constexpr int FIRST_MATCH_BUILD_INDEX = 2;
+/// Real seconds from an arrival to the re-sent weapon choice that it and later arrivals share.
+inline constexpr double ARRIVAL_BATCH_SECONDS = 0.5;
 
 class RoomManager final : public eng::Component {
  public:
@@ -42,9 +46,15 @@ class RoomManager final : public eng::Component {
   void awake() override;
   void onEnable() override;
   void onDisable() override;
+  /// Sends the re-send that arrivals asked for, once it is due.
+  void update() override;
 
  private:
+  void resendSelection();
+
   bool duplicate_ = false;
+  bool selectionDue_ = false;
+  double selectionDueAt_ = 0.0;
   bool listening_ = false;
   int listener_[4] = {};
 };

@@ -52,6 +52,9 @@ std::vector<NetworkView*> viewsInOrder(const eng::Entity& root) {
   return root.findAllInDescendants<NetworkView>(eng::Inactive::Include);
 }
 
+/// The registered name of the network view component, as templates count it.
+constexpr const char* NETWORK_VIEW_TYPE = "NetworkView";
+
 /// The entity or one above it is to be destroyed at the end of this frame: to what arrives it is gone.
 bool goingAway(const eng::Entity& entity) {
   for (const eng::Entity* e = &entity; e; e = e->parentEntity())
@@ -59,7 +62,23 @@ bool goingAway(const eng::Entity& entity) {
   return false;
 }
 
+/// What the program declares (filled before main by the declarations' constructors).
+std::map<std::string, Multiplayer::PlaceCheck>& declaredTemplates() {
+  static std::map<std::string, Multiplayer::PlaceCheck> declared;
+  return declared;
+}
+std::set<std::string>& declaredScenes() {
+  static std::set<std::string> declared;
+  return declared;
+}
+
 }  // namespace
+
+NetworkedTemplateDeclaration::NetworkedTemplateDeclaration(std::string path, Multiplayer::PlaceCheck check) {
+  declaredTemplates()[std::move(path)] = std::move(check);
+}
+
+RoomSceneDeclaration::RoomSceneDeclaration(std::string name) { declaredScenes().insert(std::move(name)); }
 
 const char* disconnectCauseName(DisconnectCause cause) {
   switch (cause) {
@@ -104,8 +123,14 @@ struct Multiplayer::State {
   bool indexRebuiltThisFrame = false;
   /// The size of `views` at which gone views are dropped from it (doubles with the live ones).
   std::size_t compactAt = 64;
-  /// Networked objects built through the room here (own and others').
-  std::vector<eng::Ref<eng::Entity>> spawned;
+  /// Networked objects built through the room here (own and others'), with the id of their first view
+  /// and their owner, which outlive the object.
+  struct Spawned {
+    eng::Ref<eng::Entity> root;
+    std::int32_t firstViewId = 0;
+    std::int32_t owner = 0;
+  };
+  std::vector<Spawned> spawned;
   /// While a networked copy is being built: the identity its views take as they wake.
   struct Identity {
     std::int32_t owner = 0;
@@ -130,10 +155,20 @@ struct Multiplayer::State {
 };
 
 Multiplayer::Multiplayer(eng::World& world)
-    : WorldSystem(world), life_(eng::makeLifeToken()), state_(std::make_unique<State>()) {
+    : WorldSystem(world),
+      networkedTemplates(declaredTemplates()),
+      roomScenes(declaredScenes()),
+      life_(eng::makeLifeToken()),
+      state_(std::make_unique<State>()) {
   // Any scene switch ends a hold: the new scene stands, whether it is the level asked for or one that
   // another load put in its place (a newer load replaces the one this front end was waiting for).
-  world.scenes().sceneLoaded.addListener([this](const eng::SceneInfo&) { state_->levelLoading = false; }, life_);
+  // The old scene's own objects went with it: they end at the service before the new scene spawns any.
+  world.scenes().sceneLoaded.addListener(
+      [this](const eng::SceneInfo&) {
+        state_->levelLoading = false;
+        endGoneSpawns();
+      },
+      life_);
 }
 Multiplayer::~Multiplayer() = default;
 
@@ -275,26 +310,24 @@ eng::Entity* Multiplayer::instantiate(const std::string& path, eng::Vec2 positio
   }
   std::shared_ptr<const eng::Template> tpl = world().resources().loadTemplate(path);
   if (!tpl) return nullptr;  // the loader logged why
-  // Numbered once built, when the number of views is known; the views take the identity as they wake.
+  const std::int32_t count = tpl->componentCount(NETWORK_VIEW_TYPE);
+  if (count == 0 || count > MAX_VIEWS_PER_SPAWN) {
+    eng::log::warning("multiplayer: cannot spawn " + path + " over the network: it has " + std::to_string(count) +
+                      " network views (1 to " + std::to_string(MAX_VIEWS_PER_SPAWN) + " expected)");
+    return nullptr;
+  }
+  endGoneSpawns();  // their ids are free again only once the service has let them go
   std::int32_t first = allocateViewIds(*tpl);
   if (first == 0) return nullptr;
   eng::Entity* root = build(*tpl, position, s.localActor, first, data);
   if (!root) return nullptr;
-  std::int32_t count = static_cast<std::int32_t>(viewsInOrder(*root).size());
-  if (count == 0 || count > MAX_VIEWS_PER_SPAWN) {
-    eng::log::warning("multiplayer: cannot spawn " + path + " over the network: it has " + std::to_string(count) +
-                      " network views (1 to " + std::to_string(MAX_VIEWS_PER_SPAWN) + " expected)");
-    world().destroy(*root);
-    return nullptr;
-  }
   s.transport->send(request::Spawn{path, position, data, first, count});
   return root;
 }
 
 std::int32_t Multiplayer::allocateViewIds(const eng::Template& tpl) {
   State& s = *state_;
-  // A template names its views only as components in its JSON; counting them there would duplicate the
-  // loader's reading of variants, so a run of the largest size is found and the copy checked once built.
+  // A run of the largest size, so that every template fits wherever the next slot falls.
   std::set<std::int32_t> used;
   const std::int32_t base = s.localActor * VIEW_IDS_PER_ACTOR;
   for (const auto& ref : s.views)
@@ -328,7 +361,7 @@ eng::Entity* Multiplayer::build(const eng::Template& tpl, eng::Vec2 position, st
     if (v->viewID != 0) s.byId[v->viewID] = v;
   }
   if (owner == s.localActor) s.nextViewSlot = id - owner * VIEW_IDS_PER_ACTOR;
-  s.spawned.emplace_back(root);
+  s.spawned.push_back({eng::Ref<eng::Entity>(root), first, owner});
   return root;
 }
 
@@ -344,7 +377,18 @@ void Multiplayer::destroy(eng::Entity& root) {
     return;
   }
   s.transport->send(request::Destroy{views.front()->viewID});
+  std::erase_if(s.spawned, [&](const State::Spawned& e) { return e.root.get() == &root; });
   world().destroy(root);
+}
+
+void Multiplayer::endGoneSpawns() {
+  State& s = *state_;
+  if (!s.inRoom) return;
+  std::erase_if(s.spawned, [&](const State::Spawned& e) {
+    if (e.root) return false;
+    if (e.owner == s.localActor) s.transport->send(request::Destroy{e.firstViewId});
+    return true;
+  });
 }
 
 // --- Views, calls and streams -----------------------------------------------------------------------------
@@ -516,7 +560,8 @@ void Multiplayer::onJoinedRoom(const delivery::JoinedRoom& m) {
     p.isHost = p.actor == m.room.hostActor;
   }
   // A later joiner follows the room to its level before the room's objects are built there.
-  if (automaticallySyncScene && !m.room.level.empty() && world().scenes().activeScene().name != m.room.level)
+  if (automaticallySyncScene && !m.room.level.empty() && world().scenes().activeScene().name != m.room.level &&
+      acceptsRoomScene(m.room.level, "the room's level"))
     startLevelLoad(m.room.level);
   joinedRoom.invoke();
 }
@@ -559,9 +604,16 @@ void Multiplayer::onParticipantUpdated(const delivery::ParticipantUpdated& m) {
     }
 }
 
+bool Multiplayer::acceptsRoomScene(const std::string& name, const char* how) {
+  if (roomScenes.count(name)) return true;
+  eng::log::warning(std::string("multiplayer: ") + how + " \"" + name + "\" is no scene of an online match; not loaded");
+  countDropped(false);
+  return false;
+}
+
 void Multiplayer::onLevelLoad(const std::string& name) {
   State& s = *state_;
-  if (!s.inRoom) return;
+  if (!s.inRoom || !acceptsRoomScene(name, "the room host's level")) return;
   s.room.level = name;
   if (!automaticallySyncScene) return;
   bool there = s.levelLoading ? s.loadingLevel == name : world().scenes().activeScene().name == name;
@@ -575,27 +627,38 @@ void Multiplayer::onSpawn(std::int32_t sender, const request::Spawn& spawn) {
     countDropped(true);
     return;
   }
-  std::shared_ptr<const eng::Template> tpl = world().resources().loadTemplate(spawn.path);
-  eng::Entity* root = tpl ? build(*tpl, spawn.position, sender, spawn.firstViewId, spawn.data) : nullptr;
-  if (!root) {
+  // Judged on the template alone: a refused spawn builds nothing, so no part of it ever runs here.
+  const std::string refused = "multiplayer: spawn of " + spawn.path + " from participant " + std::to_string(sender);
+  auto declared = networkedTemplates.find(spawn.path);
+  if (declared == networkedTemplates.end()) {
+    eng::log::warning(refused + " refused: not a networked template");
     countDropped(false);
     return;
   }
-  if (static_cast<std::int32_t>(viewsInOrder(*root).size()) != spawn.viewCount) {
-    eng::log::warning("multiplayer: spawn of " + spawn.path + " from participant " + std::to_string(sender) +
-                      " names " + std::to_string(spawn.viewCount) + " views, the template here has " +
-                      std::to_string(viewsInOrder(*root).size()) + "; not built");
-    world().destroy(*root);
+  std::shared_ptr<const eng::Template> tpl = world().resources().loadTemplate(spawn.path);
+  if (!tpl) {
     countDropped(false);
+    return;
   }
+  if (const int views = tpl->componentCount(NETWORK_VIEW_TYPE); views != spawn.viewCount) {
+    eng::log::warning(refused + " names " + std::to_string(spawn.viewCount) + " views, the template here has " +
+                      std::to_string(views) + "; not built");
+    countDropped(false);
+    return;
+  }
+  if (declared->second && !declared->second(world(), spawn.position)) {
+    eng::log::warning(refused + " refused: no such object starts at (" + std::to_string(spawn.position.x) + ", " +
+                      std::to_string(spawn.position.y) + ")");
+    countDropped(false);
+    return;
+  }
+  if (!build(*tpl, spawn.position, sender, spawn.firstViewId, spawn.data)) countDropped(false);
 }
 
 void Multiplayer::onDestroy(std::int32_t sender, std::int32_t viewId) {
   NetworkView* view = findView(viewId);
-  if (!view) {
-    countDropped(false);
-    return;
-  }
+  // Already gone here: the call that removed it everywhere (a dead fighter's) ended it at its owner too.
+  if (!view) return;
   if (view->owner != sender) {
     countDropped(true);
     return;
@@ -633,8 +696,8 @@ void Multiplayer::leaveRoomState() {
   s.localActor = 0;
   s.participants.clear();
   // Copies of the room's objects stop being kept in step; they go with the room.
-  for (const auto& ref : s.spawned)
-    if (eng::Entity* e = ref.get()) world().destroy(*e);
+  for (const State::Spawned& e : s.spawned)
+    if (eng::Entity* root = e.root.get()) world().destroy(*root);
   s.spawned.clear();
 }
 
@@ -692,6 +755,7 @@ double Multiplayer::phaseStep(double nextSend) {
 
 void Multiplayer::endFrame() {
   State& s = *state_;
+  endGoneSpawns();
   if (!s.inRoom) {
     s.sinceStream = 0.0f;
     s.phaseX = s.phaseY = 0.0;

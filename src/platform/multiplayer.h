@@ -7,7 +7,10 @@
 // between frames, through `Multiplayer`'s events.
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -29,7 +32,8 @@ class NetworkView;
 struct DroppedMessages {
   /// An owner-only call, a stream or a destroy from a participant that does not own the view.
   std::int64_t notOwner = 0;
-  /// A message naming a view that does not exist here, or arguments that fit no handler.
+  /// A message naming a view that does not exist here, or arguments that fit no handler; a spawn of a
+  /// template that is not networked or does not match; a level that is no room scene.
   std::int64_t malformed = 0;
 };
 
@@ -97,6 +101,18 @@ class Multiplayer : public eng::WorldSystem {
   void setLocalProperties(const PlayerProperties& changes);
   /// Removes all of this participant's properties.
   void clearLocalProperties();
+
+  // --- What others may ask of this world. The game declares its own; nothing else is accepted. ---
+
+  /// Where a copy of a networked template may appear; an empty check accepts any place.
+  using PlaceCheck = std::function<bool(eng::World&, eng::Vec2)>;
+  /// The templates other participants may have this world build, by resource path. A spawn of any
+  /// other, or whose view count differs from the template's here, or whose place its check refuses, is
+  /// refused before anything is built.
+  std::map<std::string, PlaceCheck> networkedTemplates;
+  /// The scenes the room may have this participant load (the host's level loads and, at a join, the
+  /// room's level); any other is refused and this participant stays in the scene it is in.
+  std::set<std::string> roomScenes;
 
   // --- Scenes. ---
 
@@ -188,11 +204,30 @@ class Multiplayer : public eng::WorldSystem {
   void onDestroy(std::int32_t sender, std::int32_t viewId);
   void onCall(const delivery::Call& m);
   void onStream(const delivery::Stream& m);
+  /// A scene the room names, checked against roomScenes (a refusal is logged and counted).
+  bool acceptsRoomScene(const std::string& name, const char* how);
+  /// Ends at the service this participant's networked objects that are gone here without a destroy (a
+  /// scene switch, a local destroy), so that they are not kept for later joiners.
+  void endGoneSpawns();
   void leaveRoomState();
   void onDisconnected(DisconnectCause cause);
 
   std::shared_ptr<const void> life_;
   std::unique_ptr<State> state_;
+};
+
+/// Declares, at namespace scope in the source file that owns it, a networked template that other
+/// participants may spawn: every world's Multiplayer::networkedTemplates starts with the declared ones.
+class NetworkedTemplateDeclaration {
+ public:
+  explicit NetworkedTemplateDeclaration(std::string path, Multiplayer::PlaceCheck check = {});
+};
+
+/// Declares a scene the room may have a participant load: every world's Multiplayer::roomScenes starts
+/// with the declared ones.
+class RoomSceneDeclaration {
+ public:
+  explicit RoomSceneDeclaration(std::string name);
 };
 
 }  // namespace ff

@@ -100,6 +100,7 @@ TEST_F(BodyBoneBonus, OnlineTheLandingSendsTheKillersViewToEveryoneOnce) {
   killer.view->owner = 1;
   block("spear", {0.0f, 0.5f}, {1.0f, 1.0f}, GROUND_LAYER, "spear");
   dead.health->health = 0;
+  dead.creature->isDead = true;  // the handler pays only for a death seen here
   dead.player->targetEnemy.reset(killer.root);
   match->localPlayer.reset(killer.player);
 

@@ -258,19 +258,25 @@ TEST_F(ControlHand, RemoteCallsActOnlyForTheMatchingViewId) {
   own.receive("RPC_DisableWeapon", {std::int32_t{11}});
   EXPECT_FALSE(f.player->Weapons[0]->activeSelf());
 
-  // The bonus goes to the participant whose own fighter has the id, once per dead fighter: every
-  // participant that sees the body land on a spear sends the call.
-  own.receive("RPC_GetBoneBonus", {std::int32_t{12}});
+  // The bonus goes to the participant whose own fighter has the id and killed the victim as seen here,
+  // once per dead fighter: every participant that sees the body land on a spear sends the call.
+  auto victim = [&](const char* name, float x, std::int32_t id) {
+    Fighter v = fighter(name, {.x = x});
+    v.creature->isDead = true;
+    v.player->targetEnemy.reset(f.root);
+    return &view(*v.root, id, 2);
+  };
+  ff::NetworkView* first = victim("First", 20.0f, 13);
+  first->receive("RPC_GetBoneBonus", {std::int32_t{12}});
   EXPECT_EQ(gamePlay->earnedCoins, 0);
-  own.receive("RPC_GetBoneBonus", {std::int32_t{11}});
-  own.receive("RPC_GetBoneBonus", {std::int32_t{11}});
+  first->receive("RPC_GetBoneBonus", {std::int32_t{11}});
+  first->receive("RPC_GetBoneBonus", {std::int32_t{11}});
   EXPECT_EQ(gamePlay->earnedCoins, 5);
   EXPECT_TRUE(popup.activeSelf());
   // Another victim pays again.
-  Fighter second = fighter("Second", {.x = 20.0f});
-  ff::NetworkView& secondView = view(*second.root, 13, 2);
-  secondView.receive("RPC_GetBoneBonus", {std::int32_t{11}});
-  secondView.receive("RPC_GetBoneBonus", {std::int32_t{11}});
+  ff::NetworkView* second = victim("Second", 40.0f, 14);
+  second->receive("RPC_GetBoneBonus", {std::int32_t{11}});
+  second->receive("RPC_GetBoneBonus", {std::int32_t{11}});
   EXPECT_EQ(gamePlay->earnedCoins, 10);
 
   own.receive("RPC_SelectWeapon", {true, std::int32_t{0}});

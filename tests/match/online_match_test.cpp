@@ -29,6 +29,9 @@
 namespace fftest {
 namespace {
 
+// The test spawns the plain player fighter over the network.
+const ff::NetworkedTemplateDeclaration playerTemplate("Fighters/Player");
+
 constexpr int SWORD_SLOT = static_cast<int>(ff::WeaponKind::Sword);
 constexpr int HANDGUN_SLOT = static_cast<int>(ff::WeaponKind::HandGun);
 

@@ -55,6 +55,11 @@ inline const eng::ComponentRegistration<NetProbe> netProbeRegistration("TestNetP
       .rpc("RPC_Touch", &NetProbe::RPC_Touch, eng::RpcFrom::Anyone);
 });
 
+// The probe may be spawned by others, and the two scenes loaded through the room, in every test world.
+inline const ff::NetworkedTemplateDeclaration netProbeTemplate("Net/Probe");
+inline const ff::RoomSceneDeclaration lobbyScene("Lobby");
+inline const ff::RoomSceneDeclaration arenaScene("Arena");
+
 /// An assets folder with "Net/Probe" (a root with a NetworkView and a NetProbe, a child "Arm" with a
 /// NetworkView of its own), "Net/Plain" (no view) and the scenes "Lobby" and "Arena" in the build list.
 class NetAssets {

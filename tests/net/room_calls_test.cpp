@@ -27,26 +27,6 @@ const eng::ComponentRegistration<OpenShared> openSharedRegistration("TestOpenSha
   type.rpc("RPC_Shared", &OpenShared::RPC_Shared, eng::RpcFrom::Anyone);
 });
 
-/// A participant that speaks the room protocol directly, to send what the game never would.
-class RawParticipant {
- public:
-  explicit RawParticipant(Room& room) : room_(room), transport_(room.service.open()) {
-    transport_->send(ff::request::Connect{"1"});
-    transport_->send(ff::request::JoinRandom{"raw", {}});
-    room_.step(0.04f);
-    std::vector<ff::RoomDelivery> got;
-    transport_->receive(got);
-    for (const auto& d : got)
-      if (auto* joined = std::get_if<ff::delivery::JoinedRoom>(&d)) actor = joined->localActor;
-  }
-  void send(ff::RoomRequest request) { transport_->send(std::move(request)); }
-  std::int32_t actor = 0;
-
- private:
-  Room& room_;
-  std::unique_ptr<ff::RoomTransport> transport_;
-};
-
 class NetCalls : public ::testing::Test {
  protected:
   explicit NetCalls(ff::InMemoryRoomService::Config config = {}) : room(3, config) { room.joinAll(); }

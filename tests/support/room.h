@@ -11,6 +11,7 @@
 // owns ids a × 1000 + 1 and up (ff::VIEW_IDS_PER_ACTOR), and the service checks ownership against them.
 // The game's online branches also ask for a room hook (ff::isOnline): add one to each world with
 // room.everywhere([](eng::World& w, int) { w.create("Room").add<ff::RoomManager>(); }).
+// A RawParticipant joins the same service without a world, to send what a hostile client would.
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "engine/core/log.h"
@@ -106,6 +108,40 @@ class Room {
 
  private:
   std::vector<std::unique_ptr<eng::World>> worlds_;
+};
+
+/// A participant that speaks the room protocol directly, to send what the game never would. It joins a
+/// room at random (or, with `host`, creates one) and keeps what the service delivers to it.
+class RawParticipant {
+ public:
+  explicit RawParticipant(Room& room, bool host = false) : room_(room), transport_(room.service.open()) {
+    transport_->send(ff::request::Connect{"1"});
+    if (host)
+      transport_->send(ff::request::CreateRoom{{8, true, true, true}, "raw", {}});
+    else
+      transport_->send(ff::request::JoinRandom{"raw", {}});
+    room_.stepUntil([&] {
+      const std::size_t seen = early_.size();
+      transport_->receive(early_);
+      for (std::size_t i = seen; i < early_.size(); ++i)
+        if (auto* joined = std::get_if<ff::delivery::JoinedRoom>(&early_[i])) actor = joined->localActor;
+      return actor != 0;
+    });
+  }
+  void send(ff::RoomRequest request) { transport_->send(std::move(request)); }
+  /// What has arrived since the last call (the first call: since it was opened).
+  std::vector<ff::RoomDelivery> receive() {
+    std::vector<ff::RoomDelivery> got = std::move(early_);
+    early_.clear();
+    transport_->receive(got);
+    return got;
+  }
+  std::int32_t actor = 0;
+
+ private:
+  Room& room_;
+  std::unique_ptr<ff::RoomTransport> transport_;
+  std::vector<ff::RoomDelivery> early_;
 };
 
 }  // namespace fftest

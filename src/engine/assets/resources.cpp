@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "engine/assets/loader.h"
 #include "engine/assets/template.h"
 #include "engine/assets/template_variant.h"
+#include "engine/core/entity.h"
 #include "engine/core/log.h"
+#include "engine/core/registry.h"
 #include "engine/core/system_registration.h"
 #include "engine/core/world.h"
 #include "engine/internal/world_internals.h"
@@ -167,6 +170,15 @@ std::shared_ptr<const Template> Resources::loadTemplate(std::string_view path) {
     }
     tpl->setRootTypes(std::move(types));
   }
+  // A copy is the first root's tree (what a spawn returns).
+  std::map<std::string, int, std::less<>> counts;
+  if (!trial.roots.empty())
+    trial.roots.front()->walk(Inactive::Include, [&](const Entity& e) {
+      for (const auto& c : e.components())
+        if (c->type()) ++counts[c->type()->name];
+      return true;
+    });
+  tpl->setComponentCounts(std::move(counts));
   for (Entity* r : trial.roots) WorldInternals::discard(world(), *r);
   templates_[key] = tpl;
   return tpl;

@@ -2,8 +2,10 @@
 // An object template: a validated JSON entity tree that the world can build copies of.
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <typeindex>
 #include <typeinfo>
 #include <vector>
@@ -23,6 +25,14 @@ class Template {
   const std::string& file() const { return file_; }
   /// The root entity's JSON object.
   const nlohmann::json& root() const { return root_; }
+  /// How many components of the registered type `type` a copy carries, inactive parts included (as the
+  /// loader's trial build found them), so a copy can be judged before one is built.
+  int componentCount(std::string_view type) const {
+    auto it = componentCounts_.find(type);
+    return it == componentCounts_.end() ? 0 : it->second;
+  }
+  /// Set once, by the loader's trial build.
+  void setComponentCounts(std::map<std::string, int, std::less<>> counts) { componentCounts_ = std::move(counts); }
 
   /// True when a copy's root carries a component of exactly type T (known once the template has loaded):
   /// for fields that must name a template of one kind ("a fighter template").
@@ -38,6 +48,7 @@ class Template {
   std::string file_;
   nlohmann::json root_;
   std::vector<std::type_index> rootTypes_;
+  std::map<std::string, int, std::less<>> componentCounts_;
 };
 
 /// A field that names a template by resource path. Loaded (and validated) with the file that names it.

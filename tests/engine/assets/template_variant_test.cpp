@@ -5,12 +5,17 @@
 
 #include <algorithm>
 #include <cctype>
+#include <map>
+#include <string>
 
 #include "engine/assets/scenes.h"
 #include "engine/assets/resources.h"
 #include "engine/assets/template.h"
 #include "engine/assets/template_variant.h"
+#include "engine/core/entity.h"
 #include "engine/core/log.h"
+#include "engine/core/registry.h"
+#include "engine/core/world.h"
 #include "support/recorder.h"
 #include "support/temp_dir.h"
 
@@ -249,6 +254,36 @@ TEST_F(Variants, ABadPatchOrAMissingBaseIsNamedInTheVariantsOwnFile) {
   EXPECT_TRUE(capture.contains(dir.file("templates/Props/Orphan.json") + ": /base: expected a template that loads"))
       << capture.text();
   EXPECT_TRUE(world.roots().empty());
+}
+
+}  // namespace
+}  // namespace fftest
+
+namespace fftest {
+namespace {
+
+// What a template says of its copies' components, judged before any copy is built, is what a built copy
+// carries: shipped templates with bases, overrides, nested instances and inactive parts.
+TEST(TemplateCounts, EveryComponentTypeOfABuiltCopyIsCountedAsTheTemplateSays) {
+  eng::World world;
+  for (const char* path : {"Quellforms/PlayerController", "Quellforms/PlayerManager", "Fighters/Computer",
+                           "Projectiles/Explosion", "Weapons/Grenade"}) {
+    SCOPED_TRACE(path);
+    auto tpl = world.resources().loadTemplate(path);
+    ASSERT_NE(tpl, nullptr);
+    std::map<std::string, int> built;
+    eng::Entity* copy = world.spawn(*tpl, {0, 0, 0});
+    ASSERT_NE(copy, nullptr);
+    copy->walk(eng::Inactive::Include, [&](const eng::Entity& e) {
+      for (const auto& c : e.components()) ++built[c->type()->name];
+      return true;
+    });
+    ASSERT_FALSE(built.empty());
+    for (const auto& [type, count] : built) EXPECT_EQ(tpl->componentCount(type), count) << type;
+    EXPECT_EQ(tpl->componentCount("NoSuchComponent"), 0);
+    world.destroy(*copy);
+    world.frame(0.01f);
+  }
 }
 
 }  // namespace
