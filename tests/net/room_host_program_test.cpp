@@ -146,15 +146,15 @@ TEST_F(RoomHostProgram, TwoSharingARedisDirectorySendAClientOfTheSecondIntoTheRo
   ASSERT_TRUE(net.until([&] { return a.isConnected() && b.isConnected(); }));
   a.createRoom({8, true, true, true});
   ASSERT_TRUE(net.until([&] { return a.inRoom(); }));
+  // The first server lists its room from its directory thread, a moment after the room is made.
+  const std::string openRooms = "flopfight:directory:p" + std::to_string(ff::enet_link::PROTOCOL_VERSION) + ":open:1";
+  ASSERT_TRUE(net.until([&] { return redis.integer("ZCARD %s", openRooms.c_str()) == 1; }))
+      << "the room, listed by the first\n"
+      << readAll(firstOutput);
   b.joinRandomRoom();
   ASSERT_TRUE(net.until([&] { return b.inRoom() && a.playerCount() == 2; }))
       << readAll(firstOutput) << readAll(secondOutput);
   EXPECT_EQ(b.room()->name, a.room()->name);
-  EXPECT_EQ(
-      redis.integer("ZCARD %s",
-                    ("flopfight:directory:p" + std::to_string(ff::enet_link::PROTOCOL_VERSION) + ":open:1").c_str()),
-      1)
-      << "the room, listed by the first";
 }
 
 }  // namespace
