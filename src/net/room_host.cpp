@@ -100,6 +100,7 @@ RoomHost::RoomHost(RoomHostLimits limits, Send send, double streamHoldSeconds)
   limits_.messagesPerSecond = positiveOr(limits_.messagesPerSecond, defaults.messagesPerSecond);
   limits_.burst = std::max(1.0, positiveOr(limits_.burst, defaults.burst));
   limits_.badPacketLimit = std::max(1, limits_.badPacketLimit);
+  limits_.connectSeconds = positiveOr(limits_.connectSeconds, defaults.connectSeconds);
   holdSeconds_ = std::isfinite(streamHoldSeconds) ? std::clamp(streamHoldSeconds, 0.0, MAX_STREAM_HOLD_SECONDS) : 0.0;
   if (holdSeconds_ > 0.0)
     rooms_.holdStreams(
@@ -108,8 +109,24 @@ RoomHost::RoomHost(RoomHostLimits limits, Send send, double streamHoldSeconds)
 
 RoomHost::ClientId RoomHost::addClient(double now) {
   ClientId id = rooms_.addClient();
-  clients_[id] = Client{limits_.burst, now, 0, false};
+  clients_[id] = Client{limits_.burst, now, 0, false, false};
+  connectDue_.emplace_back((std::isfinite(now) ? now : 0.0) + limits_.connectSeconds, id);
   return id;
+}
+
+std::vector<RoomHost::ClientId> RoomHost::cutSilent(double now) {
+  std::vector<ClientId> silent;
+  // Entries of clients that greeted or went since are dropped on the way.
+  while (!connectDue_.empty() && connectDue_.front().first <= now) {
+    const ClientId id = connectDue_.front().second;
+    connectDue_.pop_front();
+    auto it = clients_.find(id);
+    if (it == clients_.end() || it->second.greeted || it->second.cutOff) continue;
+    ++counters_.cutForSilence;
+    cut(id, it->second);
+    silent.push_back(id);
+  }
+  return silent;
 }
 
 void RoomHost::removeClient(ClientId id) {
@@ -328,6 +345,7 @@ RoomHost::Verdict RoomHost::handlePacket(ClientId id, std::span<const std::uint8
     }
     return Verdict::Dropped;
   }
+  if (std::holds_alternative<request::Connect>(*request)) client.greeted = true;
   // Held streams are due by the server's clock; one that stands still or goes back holds none longer.
   if (std::isfinite(now)) now_ = std::max(now_, now);
   const bool relayed =

@@ -118,6 +118,54 @@ TEST(RoomHost, AClientSendingAboveItsRateIsCutOffWhileOneKeepingToItGoesOn) {
   }
 }
 
+TEST(RoomHost, AConnectionThatSendsNoConnectMessageInTimeIsCutOffAndOneThatDoesStays) {
+  // Each case: what the client sends at t = 1 (nothing, a connect, another request, garbage), and
+  // whether the deadline of 5 s cuts it off.
+  struct Case {
+    const char* name;
+    std::vector<std::vector<std::uint8_t>> sends;
+    bool cut;
+  };
+  const Case cases[] = {
+      {"silent", {}, true},
+      {"connects", {wireBytes(ff::request::Connect{"1"})}, false},
+      {"asks for a room without connecting", {wireBytes(ff::request::JoinRandom{"n", {}})}, true},
+      {"sends garbage", {{0xEE}}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    eng::log::Capture log;
+    HostProbe probe({.connectSeconds = 5});
+    auto id = probe.host.addClient(0.0);
+    for (const auto& bytes : c.sends) probe.host.handlePacket(id, bytes, 1.0);
+    EXPECT_TRUE(probe.host.cutSilent(4.9).empty()) << "cut before its time";
+    const std::vector<ff::RoomHost::ClientId> cut = probe.host.cutSilent(5.0);
+    EXPECT_EQ(cut, c.cut ? std::vector<ff::RoomHost::ClientId>{id} : std::vector<ff::RoomHost::ClientId>{});
+    EXPECT_EQ(probe.host.counters().cutForSilence, c.cut ? 1 : 0);
+    EXPECT_TRUE(probe.host.cutSilent(100.0).empty()) << "cut once";
+    if (c.cut) {
+      EXPECT_EQ(probe.host.handlePacket(id, wireBytes(ff::request::Connect{"1"}), 6.0), Verdict::Dropped);
+    }
+  }
+}
+
+TEST(RoomHost, ManyIdleConnectionsAreAllCutAtTheirDeadlineWhileAGreetedOneAmongThemStays) {
+  eng::log::Capture log;
+  HostProbe probe({.connectSeconds = 1});
+  std::vector<ff::RoomHost::ClientId> idle;
+  ff::RoomHost::ClientId honest = 0;
+  for (int i = 0; i < 256; ++i) {
+    idle.push_back(probe.host.addClient(i * 0.001));
+    if (i == 128) honest = probe.host.addClient(i * 0.001);
+  }
+  ASSERT_EQ(probe.host.handlePacket(honest, wireBytes(ff::request::Connect{"1"}), 0.5), Verdict::Handled);
+  EXPECT_EQ(probe.host.cutSilent(2.0), idle);
+  // The transport closes them and the host forgets them: only the greeted one is left.
+  for (auto id : idle) probe.host.removeClient(id);
+  EXPECT_EQ(probe.host.clientCount(), 1u);
+  EXPECT_EQ(probe.count<ff::delivery::Connected>(honest), 1);
+}
+
 TEST(RoomHost, LimitsThatAreNoUsableNumbersFallBackToTheDefaults) {
   HostProbe probe({.messagesPerSecond = -1, .burst = std::numeric_limits<double>::quiet_NaN(), .badPacketLimit = 0});
   auto id = probe.host.addClient(0.0);
