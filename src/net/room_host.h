@@ -60,6 +60,11 @@ struct RoomHostLimits {
   /// Seconds a new connection may take to send its connect message before it is cut off: a game sends it
   /// at once, so only one that holds a place without using it waits longer.
   double connectSeconds = 5.0;
+  /// Spawns a client may make per second on average, and at once above that: each spawn is built on
+  /// every other game in the room, so churn costs them all a frame. A game spawns a fighter a life and a
+  /// few objects a level, so a reload or a quick death stays well within the burst.
+  double spawnsPerSecond = 2.0;
+  double spawnBurst = 16.0;
 };
 
 /// What the host refused, over all clients.
@@ -72,6 +77,8 @@ struct RoomHostCounters {
   std::int64_t cutForRate = 0;
   /// Clients cut off for sending no connect message in time (RoomHostLimits::connectSeconds).
   std::int64_t cutForSilence = 0;
+  /// Spawns refused for coming faster than the client's spawn budget (the client goes on).
+  std::int64_t spawnsOverBudget = 0;
   /// Deliveries the codec refused to encode (a fault of the server, never of a client).
   std::int64_t unsendable = 0;
   /// Streams held to leave with their room's others, and the batches they left in.
@@ -141,7 +148,12 @@ class RoomHost {
     bool cutOff = false;
     /// Has sent its connect message.
     bool greeted = false;
+    double spawnTokens = 0.0;
+    double lastSpawnRefill = 0.0;
   };
+
+  /// Takes one spawn from the client's budget at `now`; false when none is left.
+  bool takeSpawn(Client& client, double now);
 
   /// One participant's streaming, as its room's batch sees it.
   struct Streamer {

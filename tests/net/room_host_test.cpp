@@ -166,6 +166,47 @@ TEST(RoomHost, ManyIdleConnectionsAreAllCutAtTheirDeadlineWhileAGreetedOneAmongT
   EXPECT_EQ(probe.count<ff::delivery::Connected>(honest), 1);
 }
 
+TEST(RoomHost, SpawnAndDestroyChurnReachesTheOthersOnlyAsFastAsTheSpawnBudgetRefills) {
+  eng::log::Capture log;
+  HostProbe probe({.messagesPerSecond = 2000, .burst = 2000, .spawnsPerSecond = 2, .spawnBurst = 16});
+  const auto hostile = probe.host.addClient(0.0);
+  const auto victim = probe.host.addClient(0.0);
+  probe.host.handlePacket(hostile, wireBytes(ff::request::Connect{"1"}), 0.0);
+  probe.host.handlePacket(victim, wireBytes(ff::request::Connect{"1"}), 0.0);
+  probe.host.handlePacket(hostile, wireBytes(ff::request::CreateRoom{{8, true, true, true}, "h", {}}), 0.0);
+  probe.host.handlePacket(victim, wireBytes(ff::request::JoinRandom{"v", {}}), 0.0);
+  ASSERT_EQ(probe.host.rooms().actorOf(victim), 2);
+  const std::int32_t view = ff::VIEW_IDS_PER_ACTOR + 1;
+  // Each round is a burst of spawn and destroy pairs at one time: the first takes the whole burst, the
+  // second finds what five seconds refilled.
+  struct Round {
+    double at;
+    int pairs;
+    int spawnsThrough;
+  };
+  int refused = 0;
+  for (const Round& r : {Round{0.0, 300, 16}, Round{5.0, 300, 10}}) {
+    SCOPED_TRACE(r.at);
+    probe.got.clear();
+    for (int i = 0; i < r.pairs; ++i) {
+      const Verdict v = probe.host.handlePacket(
+          hostile, wireBytes(ff::request::Spawn{"Net/Probe", {0.0f, 0.0f}, {}, view, 2}), r.at);
+      ASSERT_NE(v, Verdict::CutOff) << "spawning too fast is refused, not punished";
+      refused += v == Verdict::Dropped;
+      probe.host.handlePacket(hostile, wireBytes(ff::request::Destroy{view}), r.at);
+    }
+    EXPECT_EQ(probe.count<ff::delivery::Spawn>(victim), r.spawnsThrough);
+    EXPECT_EQ(probe.count<ff::delivery::Destroy>(victim), r.spawnsThrough);
+  }
+  EXPECT_EQ(probe.host.counters().spawnsOverBudget, refused);
+  EXPECT_EQ(refused, 600 - 26);
+  // The budget is the spawner's own: the victim's first spawn goes through.
+  probe.got.clear();
+  probe.host.handlePacket(victim, wireBytes(ff::request::Spawn{"Net/Probe", {}, {}, 2 * ff::VIEW_IDS_PER_ACTOR + 1, 2}),
+                          5.0);
+  EXPECT_EQ(probe.count<ff::delivery::Spawn>(hostile), 1);
+}
+
 TEST(RoomHost, LimitsThatAreNoUsableNumbersFallBackToTheDefaults) {
   HostProbe probe({.messagesPerSecond = -1, .burst = std::numeric_limits<double>::quiet_NaN(), .badPacketLimit = 0});
   auto id = probe.host.addClient(0.0);
