@@ -314,15 +314,25 @@ void RoomServer::relay(ClientId id, Client& client, const RoomRequest& request) 
                    if (slot == 0 || m.viewCount < 1 || m.viewCount > MAX_VIEWS_PER_SPAWN ||
                        slot + m.viewCount > VIEW_IDS_PER_ACTOR)
                      return refuse(false);
-                   std::size_t owned = std::count_if(room->spawns.begin(), room->spawns.end(),
-                                                     [&](const Spawned& s) { return s.owner == sender; });
+                   std::size_t owned = 0, ownedBytes = 0;
+                   for (const Spawned& s : room->spawns)
+                     if (s.owner == sender) ++owned, ownedBytes += s.bytes;
                    if (owned >= MAX_SPAWNS_PER_PARTICIPANT || room->spawns.size() >= MAX_SPAWNS_PER_ROOM)
+                     return refuse(false);
+                   // Bounded by what every later joiner is sent, so that a room never holds more than a
+                   // joiner can take.
+                   std::string error;
+                   const auto encoded = encodeDelivery(delivery::Spawn{sender, m}, error);
+                   const std::size_t bytes = encoded ? encoded->size() : MAX_MESSAGE_BYTES;
+                   if (ownedBytes + bytes > MAX_SPAWN_BYTES_PER_PARTICIPANT ||
+                       room->spawnBytes + bytes > MAX_SPAWN_BYTES_PER_ROOM)
                      return refuse(false);
                    for (std::int32_t v = m.firstViewId; v < m.firstViewId + m.viewCount; ++v)
                      if (room->viewOwners.count(v)) return refuse(false);
                    for (std::int32_t v = m.firstViewId; v < m.firstViewId + m.viewCount; ++v)
                      room->viewOwners[v] = sender;
-                   room->spawns.push_back({sender, m});
+                   room->spawns.push_back({sender, m, bytes});
+                   room->spawnBytes += bytes;
                    toRoom(*room, delivery::Spawn{sender, m}, id);
                  },
                  [&](const request::Destroy& m) {
@@ -332,6 +342,7 @@ void RoomServer::relay(ClientId id, Client& client, const RoomRequest& request) 
                    if (it->owner != sender) return refuse(true);
                    for (std::int32_t v = it->spawn.firstViewId; v < it->spawn.firstViewId + it->spawn.viewCount; ++v)
                      room->viewOwners.erase(v);
+                   room->spawnBytes -= it->bytes;
                    room->spawns.erase(it);
                    toRoom(*room, delivery::Destroy{sender, m.viewId}, id);
                  },
@@ -384,6 +395,7 @@ void RoomServer::leave(ClientId id, Client& client, bool tellLeaver) {
       for (std::int32_t v = s.spawn.firstViewId; v < s.spawn.firstViewId + s.spawn.viewCount; ++v)
         room->viewOwners.erase(v);
       toRoom(*room, delivery::Destroy{actor, s.spawn.firstViewId}, 0);
+      room->spawnBytes -= s.bytes;
     }
     std::erase_if(room->spawns, [actor](const Spawned& s) { return s.owner == actor; });
   }

@@ -36,6 +36,11 @@ inline constexpr std::size_t MAX_ROOMS = 10'000;
 inline constexpr std::size_t MAX_SPAWNS_PER_PARTICIPANT = 64;
 /// Networked objects one room keeps at once, leavers' kept objects included: a full room's shares.
 inline constexpr std::size_t MAX_SPAWNS_PER_ROOM = MAX_ROOM_PLAYERS * MAX_SPAWNS_PER_PARTICIPANT;
+/// Encoded bytes of the spawns one participant keeps in a room: a joiner is sent every kept spawn, so a
+/// full room's shares stay far below what a connection may have waiting (a game's spawns are a few dozen
+/// bytes each, so a share holds its whole count of them).
+inline constexpr std::size_t MAX_SPAWN_BYTES_PER_PARTICIPANT = 8 * 1024;
+inline constexpr std::size_t MAX_SPAWN_BYTES_PER_ROOM = MAX_ROOM_PLAYERS * MAX_SPAWN_BYTES_PER_PARTICIPANT;
 
 /// Directory questions a client may ask at once, and seconds it waits for each one more after that: a
 /// player asks once a match, and a client that asks much more costs the shared directory, not a match.
@@ -106,6 +111,8 @@ class RoomServer {
   struct Spawned {
     std::int32_t owner = 0;
     request::Spawn spawn;
+    /// Its size as a joiner gets it.
+    std::size_t bytes = 0;
   };
   struct Room {
     std::uint32_t id = 0;
@@ -116,6 +123,8 @@ class RoomServer {
     /// In order of arrival: the first is the longest present.
     std::vector<ClientId> members;
     std::vector<Spawned> spawns;
+    /// The kept spawns' bytes, all of them.
+    std::size_t spawnBytes = 0;
     /// View id to owner, for the views of spawns.
     std::unordered_map<std::int32_t, std::int32_t> viewOwners;
     /// Listed in the directory as open, as far as this server last told it.

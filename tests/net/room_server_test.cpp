@@ -81,6 +81,36 @@ TEST_F(NetRoomServer, AParticipantKeepsAtMostItsShareOfObjects) {
   EXPECT_EQ(count<ff::delivery::Spawn>(a), static_cast<int>(ff::MAX_SPAWNS_PER_PARTICIPANT) + 1);
 }
 
+TEST_F(NetRoomServer, WhatARoomKeepsForJoinersIsBoundedInBytesAndAStuffedRoomStillTakesThem) {
+  auto honest = participant(), stuffer = participant();
+  // Spawns as large as a message may be: every argument a long string.
+  ff::request::Spawn big = spawn(2001);
+  big.data.assign(ff::MAX_ARGS, ff::RpcArg(std::string(ff::MAX_STRING_ARG_BYTES - 8, 'x')));
+  for (std::int32_t k = 0; k < static_cast<std::int32_t>(ff::MAX_SPAWNS_PER_PARTICIPANT); ++k) {
+    big.firstViewId = 2001 + k;
+    server.handle(stuffer, big);
+  }
+  // Small ones fill its share up to the bytes.
+  for (std::int32_t k = 100; k < 100 + static_cast<std::int32_t>(ff::MAX_SPAWNS_PER_PARTICIPANT); ++k)
+    server.handle(stuffer, spawn(2000 + k));
+  // The honest one's fighter still has its place.
+  server.handle(honest, spawn(1001, 12));
+  EXPECT_EQ(count<ff::delivery::Spawn>(stuffer), 1);
+
+  auto joiner = participant();
+  std::size_t replay = 0;
+  for (const auto& d : got[joiner]) {
+    if (!std::holds_alternative<ff::delivery::Spawn>(d)) continue;
+    std::string error;
+    auto bytes = ff::encodeDelivery(d, error);
+    ASSERT_TRUE(bytes) << error;
+    replay += bytes->size();
+  }
+  EXPECT_LE(replay, 2 * ff::MAX_SPAWN_BYTES_PER_PARTICIPANT) << "the joiner pays for what the room kept";
+  EXPECT_GT(count<ff::delivery::Spawn>(joiner), 1) << "the honest fighter and the stuffer's share";
+  EXPECT_LT(ff::MAX_SPAWN_BYTES_PER_ROOM, 1024u * 1024u / 2) << "a full room's replay is well within a backlog";
+}
+
 TEST_F(NetRoomServer, ARoomThatKeepsLeaversObjectsStillHoldsABoundedNumber) {
   // Without cleanup a leaver's objects stay, and every return is a new participant with a fresh share:
   // one client coming and going must not grow the room without end.
