@@ -389,16 +389,16 @@ void RoomServer::leave(ClientId id, Client& client, bool tellLeaver) {
   client.actor = 0;
   if (!room) return;
   std::erase(room->members, id);
-  if (room->options.cleanupOnLeave) {
-    for (const Spawned& s : room->spawns) {
-      if (s.owner != actor) continue;
-      for (std::int32_t v = s.spawn.firstViewId; v < s.spawn.firstViewId + s.spawn.viewCount; ++v)
-        room->viewOwners.erase(v);
-      toRoom(*room, delivery::Destroy{actor, s.spawn.firstViewId}, 0);
-      room->spawnBytes -= s.bytes;
-    }
-    std::erase_if(room->spawns, [actor](const Spawned& s) { return s.owner == actor; });
+  // A leaver's objects go with it, whatever the room's creator asked: kept ones would be nobody's to
+  // stream or destroy, and leaving and coming back would fill the room with them.
+  for (const Spawned& s : room->spawns) {
+    if (s.owner != actor) continue;
+    for (std::int32_t v = s.spawn.firstViewId; v < s.spawn.firstViewId + s.spawn.viewCount; ++v)
+      room->viewOwners.erase(v);
+    toRoom(*room, delivery::Destroy{actor, s.spawn.firstViewId}, 0);
+    room->spawnBytes -= s.bytes;
   }
+  std::erase_if(room->spawns, [actor](const Spawned& s) { return s.owner == actor; });
   toRoom(*room, delivery::ParticipantLeft{actor}, 0);
   changed(*room);
   if (room->members.empty()) {

@@ -2,7 +2,7 @@
 // The rooms of one room service, apart from how messages travel: connections with a game version,
 // matchmaking (join random among open rooms of the same version, create with a player limit), the host
 // and its hand-over to the longest-present participant, nicknames and properties, the room's level,
-// networked spawns kept for later joiners (and removed with their owner when the room says so), the
+// networked spawns kept for later joiners (and removed with their owner when it leaves), the
 // view-to-owner registry, and the relay of calls and streams. Every relayed message is stamped with its
 // sender here; streams, destroys and owner-only calls from a participant that does not own the view are
 // dropped and counted. The in-memory service and the network server both drive one of these.
@@ -34,7 +34,7 @@ namespace ff {
 inline constexpr std::size_t MAX_ROOMS = 10'000;
 /// Networked objects one participant keeps in a room at once: a fighter, its spawner and some to spare.
 inline constexpr std::size_t MAX_SPAWNS_PER_PARTICIPANT = 64;
-/// Networked objects one room keeps at once, leavers' kept objects included: a full room's shares.
+/// Networked objects one room keeps at once: a full room's shares.
 inline constexpr std::size_t MAX_SPAWNS_PER_ROOM = MAX_ROOM_PLAYERS * MAX_SPAWNS_PER_PARTICIPANT;
 /// Encoded bytes of the spawns one participant keeps in a room: a joiner is sent every kept spawn, so a
 /// full room's shares stay far below what a connection may have waiting (a game's spawns are a few dozen

@@ -111,24 +111,31 @@ TEST_F(NetRoomServer, WhatARoomKeepsForJoinersIsBoundedInBytesAndAStuffedRoomSti
   EXPECT_LT(ff::MAX_SPAWN_BYTES_PER_ROOM, 1024u * 1024u / 2) << "a full room's replay is well within a backlog";
 }
 
-TEST_F(NetRoomServer, ARoomThatKeepsLeaversObjectsStillHoldsABoundedNumber) {
-  // Without cleanup a leaver's objects stay, and every return is a new participant with a fresh share:
-  // one client coming and going must not grow the room without end.
+TEST_F(NetRoomServer, ALeaversObjectsGoWithItEvenInARoomAskedToKeepThemSoComingBackFillsNothing) {
+  // Its creator asks to keep leavers' objects; every return is a new participant with a fresh share, so
+  // kept objects would grow the room with each visit.
   auto anchor = server.addClient();
   server.handle(anchor, ff::request::Connect{"1"});
   server.handle(anchor, ff::request::CreateRoom{{8, true, true, false}, "", {}});
   auto visitor = server.addClient();
   server.handle(visitor, ff::request::Connect{"1"});
-  const int most = ff::MAX_ROOM_PLAYERS * static_cast<int>(ff::MAX_SPAWNS_PER_PARTICIPANT);
-  for (int visit = 0; visit < most / static_cast<int>(ff::MAX_SPAWNS_PER_PARTICIPANT) + 2; ++visit) {
+  const int visits = ff::MAX_ROOM_PLAYERS + 2;
+  for (int visit = 0; visit < visits; ++visit) {
     server.handle(visitor, ff::request::JoinRandom{"", {}});
     std::int32_t base = server.actorOf(visitor) * ff::VIEW_IDS_PER_ACTOR;
     for (std::size_t k = 0; k < ff::MAX_SPAWNS_PER_PARTICIPANT; ++k)
       server.handle(visitor, spawn(base + 1 + static_cast<std::int32_t>(k)));
     server.handle(visitor, ff::request::LeaveRoom{});
   }
-  EXPECT_EQ(count<ff::delivery::Spawn>(anchor), most);
-  EXPECT_EQ(server.dropped().malformed, 2 * static_cast<std::int64_t>(ff::MAX_SPAWNS_PER_PARTICIPANT));
+  const int made = visits * static_cast<int>(ff::MAX_SPAWNS_PER_PARTICIPANT);
+  EXPECT_EQ(count<ff::delivery::Spawn>(anchor), made) << "no visit found the room full";
+  EXPECT_EQ(count<ff::delivery::Destroy>(anchor), made) << "each left with its visitor";
+  EXPECT_EQ(server.dropped().malformed, 0);
+  // A later joiner is sent none of them, and the anchor's own views are still its own.
+  auto joiner = participant();
+  EXPECT_EQ(count<ff::delivery::Spawn>(joiner), 0);
+  server.handle(anchor, spawn(1001));
+  EXPECT_EQ(count<ff::delivery::Spawn>(joiner), 1);
 }
 
 TEST_F(NetRoomServer, OnlyTheOwnerDestroysAndOnlyTheHostLoadsLevels) {
