@@ -24,6 +24,13 @@ struct Overloaded : F... {
 template <class... F>
 Overloaded(F...) -> Overloaded<F...>;
 
+/// A nickname is shown and logged on every participant's game: a control character in it could forge
+/// a line or move a terminal's cursor.
+bool plainName(const std::string& name) {
+  return std::none_of(name.begin(), name.end(),
+                      [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
+}
+
 }  // namespace
 
 std::optional<eng::RpcFrom> callRule(const std::string& method) {
@@ -237,6 +244,7 @@ void RoomServer::handle(ClientId id, const RoomRequest& request) {
             deliver_(id, delivery::Disconnected{DisconnectCause::ClientDisconnect});
           },
           [&](const request::JoinRandom& m) {
+            if (!plainName(m.nickname)) return refuse(false);
             if (client.room) {
               deliver_(id, delivery::JoinRandomFailed{RoomError::AlreadyInRoom, "already in a room"});
               return;
@@ -252,6 +260,7 @@ void RoomServer::handle(ClientId id, const RoomRequest& request) {
             deliver_(id, delivery::JoinRandomFailed{RoomError::NoMatchFound, "no open room with a free place"});
           },
           [&](const request::CreateRoom& m) {
+            if (!plainName(m.nickname)) return refuse(false);
             if (client.room) {
               deliver_(id, delivery::CreateRoomFailed{RoomError::AlreadyInRoom, "already in a room"});
               return;
@@ -275,6 +284,7 @@ void RoomServer::handle(ClientId id, const RoomRequest& request) {
             leave(id, client, true);
           },
           [&](const request::SetNickname& m) {
+            if (!plainName(m.nickname)) return refuse(false);
             client.nickname = m.nickname;
             if (Room* room = roomOf(client))
               toRoom(*room, delivery::ParticipantUpdated{client.actor, client.nickname, client.properties}, 0);

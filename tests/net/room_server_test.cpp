@@ -138,6 +138,29 @@ TEST_F(NetRoomServer, ALeaversObjectsGoWithItEvenInARoomAskedToKeepThemSoComingB
   EXPECT_EQ(count<ff::delivery::Spawn>(joiner), 1);
 }
 
+TEST_F(NetRoomServer, ANicknameWithAControlCharacterIsRefusedWhereverItIsGiven) {
+  auto a = participant();
+  auto b = server.addClient();
+  server.handle(b, ff::request::Connect{"1"});
+  const std::string forged[] = {"eve\n[error] forged", "\x1b[2Jeve", "eve\r", std::string("e\0ve", 4), "eve\x7f"};
+  for (const std::string& name : forged) {
+    SCOPED_TRACE(name);
+    const auto before = server.dropped().malformed;
+    server.handle(b, ff::request::JoinRandom{name, {}});
+    server.handle(b, ff::request::CreateRoom{{8, true, true, true}, name, {}});
+    server.handle(a, ff::request::SetNickname{name});
+    EXPECT_EQ(server.dropped().malformed, before + 3);
+  }
+  EXPECT_EQ(server.roomIdOf(b), 0u) << "neither joined nor created";
+  EXPECT_EQ(server.roomCount(), 1u);
+  EXPECT_EQ(count<ff::delivery::ParticipantUpdated>(a), 0) << "nobody saw a forged name";
+  // Any other text is a name, spaces and letters beyond ASCII included.
+  server.handle(a, ff::request::SetNickname{"Zoë the 2nd"});
+  server.handle(b, ff::request::JoinRandom{"Björn", {}});
+  EXPECT_EQ(count<ff::delivery::ParticipantUpdated>(a), 1);
+  EXPECT_EQ(server.roomIdOf(b), server.roomIdOf(a));
+}
+
 TEST_F(NetRoomServer, OnlyTheOwnerDestroysAndOnlyTheHostLoadsLevels) {
   auto a = participant(), b = participant();
   server.handle(a, spawn(1001));
