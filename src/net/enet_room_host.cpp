@@ -170,8 +170,8 @@ int EnetRoomHost::onDatagram(ENetHost* host, ENetEvent*) {
 }
 
 void EnetRoomHost::pruneHalfOpen(const ENetAddress* from) {
-  // A walk over the slots, each connect a flood sends: its cost is bounded by the slots, and it holds no
-  // list that ENet's own state could leave stale.
+  // A walk over the slots for each connect a flood sends, as ENet's own handling of a connect makes: it
+  // doubles what a connect costs and holds no list that ENet's state could leave stale.
   const double t = now();
   std::size_t held = 0;
   ENetPeer* oldest = nullptr;
