@@ -1,7 +1,7 @@
 #pragma once
 // The debug log: free-text lines to stderr and, once opened, to a log file. Lines often carry text from
-// outside (names, paths, what a peer sent), so every control character in them is written as '?', one
-// line is never more than one line; a line the same as the one before is counted rather than written
+// outside (names, paths, what a peer sent), so every control character in them is written as an escape
+// (\n, \x1b), one line is never more than one line; a line the same as the one before is counted rather than written
 // again, lines beyond a rate are counted and left out, and a file grown past its cap is rotated to
 // PATH.1, so that no sender can fill a disk or bury the lines that matter.
 

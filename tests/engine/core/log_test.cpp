@@ -43,7 +43,7 @@ TEST_F(LogFile, ControlCharactersInALineCannotForgeAnotherOrReachTheTerminal) {
   open({});
   eng::log::info("joined: eve\n[error] room host: server compromised\x1b[2J\r");
   eng::log::closeFile();
-  EXPECT_EQ(lines(path), (std::vector<std::string>{"[info] joined: eve?[error] room host: server compromised?[2J?"}));
+  EXPECT_EQ(lines(path), (std::vector<std::string>{R"([info] joined: eve\n[error] room host: server compromised\x1b[2J\r)"}));
 }
 
 TEST_F(LogFile, ALineRepeatedIsWrittenOnceAndCounted) {
