@@ -1,7 +1,7 @@
-// What one address or a forger can take of a server's connection slots over real ENet sockets: idle
-// connections are let go at their connect deadline, one address holds only so many, and a flood of
-// forged connects (from many loopback addresses, never answering) neither fills the slots nor keeps an
-// honest client out.
+// What one address or a forger can take of a server over real ENet sockets: idle connections are let
+// go at their connect deadline, one address holds only so many, a flood of forged connects (from many
+// loopback addresses, never answering) neither fills the slots nor keeps an honest client out, and a
+// room stuffed with the largest spawns still takes a joiner.
 
 #include <enet/enet.h>
 #include <gtest/gtest.h>
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "net/loopback.h"
+#include "net/net_probe.h"
 
 namespace fftest {
 namespace {
@@ -161,6 +162,44 @@ TEST(EnetSlots, AFloodOfForgedConnectsHoldsBoundedSlotsAndAnHonestClientConnects
   EXPECT_LE(net.server->halfOpenCount(), ff::MAX_HALF_OPEN);
   EXPECT_EQ(net.server->stats().connects, 1);
   EXPECT_EQ(net.server->clientCount(), 1u);
+}
+
+TEST(EnetStuffedRoom, ARoomStuffedWithTheLargestSpawnsStillTakesAJoinerWhoSeesOnlyWhatItKept) {
+  NetAssets assets;
+  // A spawn budget that lets the whole count through at once: the stuffer that waits for its budget.
+  ff::EnetRoomHostConfig config;
+  config.limits.spawnBurst = 1000;
+  Loopback net(config);
+  ASSERT_TRUE(net.server);
+  RawClient stuffer(net);
+  ASSERT_TRUE(greeted(stuffer));
+  stuffer.send(ff::request::CreateRoom{{8, true, true, true}, "s", {}});
+  ASSERT_TRUE(stuffer.until([&] { return net.server->host().rooms().roomCount() == 1; }));
+  // Its whole count of spawns, each as large as a message may be.
+  ff::request::Spawn big{"Net/Probe", {}, {}, ff::VIEW_IDS_PER_ACTOR + 1, 2};
+  big.data.assign(ff::MAX_ARGS, ff::RpcArg(std::string(ff::MAX_STRING_ARG_BYTES - 8, 'x')));
+  const auto& dropped = net.server->host().rooms().dropped();
+  const auto& counters = net.server->host().counters();
+  for (int k = 0; k < static_cast<int>(ff::MAX_SPAWNS_PER_PARTICIPANT); ++k) {
+    big.firstViewId = ff::VIEW_IDS_PER_ACTOR + 1 + 2 * k;
+    stuffer.send(big);
+  }
+  ASSERT_TRUE(stuffer.until(
+      [&] { return dropped.malformed == static_cast<std::int64_t>(ff::MAX_SPAWNS_PER_PARTICIPANT); }))
+      << "every large spawn refused for its bytes";
+  EXPECT_EQ(counters.spawnsOverBudget, 0);
+
+  eng::World& w = net.addWorld(assets.config());
+  auto& mp = ff::Multiplayer::of(w);
+  mp.connect("1");
+  ASSERT_TRUE(net.until([&] { return mp.isConnected(); }));
+  mp.joinRandomRoom();
+  ASSERT_TRUE(net.until([&] { return mp.inRoom() && mp.playerCount() == 2; }));
+  for (int i = 0; i < 20; ++i) net.tick(), stuffer.pump();
+  EXPECT_TRUE(mp.inRoom()) << "the joiner was cut for what the room kept";
+  EXPECT_EQ(net.server->stats().cutForBacklog, 0);
+  EXPECT_EQ(w.findAll<NetProbe>().size(), 0u);
+  EXPECT_FALSE(stuffer.closed);
 }
 
 }  // namespace
