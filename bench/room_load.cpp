@@ -808,6 +808,8 @@ Row runSize(int clients, double seconds, const RunOptions& options) {
   for (int s = 0; s < row.servers; ++s) {
     ff::EnetRoomHostConfig config;
     config.bindHost = "127.0.0.1";
+    // Every simulated client comes from this machine's one address.
+    config.maxClientsPerAddress = 0;
     config.streamHoldSeconds = options.holdSeconds;
     // Relaying at once is the server as it was before it batched: a tick for whatever traffic woke it.
     config.minTickSeconds = options.holdSeconds > 0.0 ? ff::MIN_TICK_GAP_SECONDS : 0.0;

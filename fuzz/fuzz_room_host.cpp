@@ -36,6 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   limits.messagesPerSecond = 200.0;
   limits.burst = 64.0;
   limits.badPacketLimit = 8;
+  // Within reach of a few pauses, so that connections cut for silence meet everything else.
+  limits.connectSeconds = 0.5;
   const bool holding = size > 0 && (data[0] & 0x80) != 0;
   const double hold = holding ? ff::STREAM_HOLD_SECONDS : 0.0;
   // The longest anything may wait.
@@ -74,6 +76,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
     }
     in = in.subspan(length);
+    // The transport closes the silent ones; their places are taken again.
+    for (ff::RoomHost::ClientId silent : host.cutSilent(now))
+      for (auto& id : ids)
+        if (id == silent) {
+          host.removeClient(id);
+          id = host.addClient(now);
+        }
     host.flushStreams(now);
     // Nothing held (infinity), or due within the longest hold.
     if (const double due = host.nextStreamFlush(); std::isfinite(due) && due > now + longest) std::abort();

@@ -31,6 +31,17 @@ constexpr std::uint32_t MAX_WAIT_MS = 1000;
 /// limit, with room to spare).
 constexpr std::size_t MAX_WAITING_BYTES = 256 * 1024;
 
+/// The server whose ENet service is running on this thread: ENet's datagram hook has no room for state.
+thread_local EnetRoomHost* tServicing = nullptr;
+
+/// Whether a datagram is a connect: the only command sent before the server has numbered its peer.
+bool isConnectDatagram(const std::uint8_t* data, std::size_t length) {
+  if (length < sizeof(enet_uint16)) return false;
+  const auto peerId = static_cast<enet_uint16>((data[0] << 8) | data[1]);
+  return (peerId & ~(ENET_PROTOCOL_HEADER_FLAG_MASK | ENET_PROTOCOL_HEADER_SESSION_MASK)) ==
+         ENET_PROTOCOL_MAXIMUM_PEER_ID;
+}
+
 std::string peerName(const ENetAddress& address) {
   char ip[64] = {};
   if (enet_address_get_host_ip(&address, ip, sizeof ip) != 0) return "?";
@@ -59,6 +70,8 @@ struct EnetRoomHost::Peer {
   RoomHost::ClientId id = 0;
   Load* load = nullptr;
   std::string name;
+  /// The IPv4 address it came from, for the count per address.
+  std::uint32_t address = 0;
   /// Closed by the server: nothing more is read from or sent to it.
   bool closing = false;
   /// Its backlog ran over while the rooms were sending; cut off once they are done.
@@ -94,14 +107,23 @@ std::unique_ptr<EnetRoomHost> EnetRoomHost::open(const EnetRoomHostConfig& confi
     return nullptr;
   }
   std::unique_ptr<EnetRoomHost> server(new EnetRoomHost(config));
-  // One peer more than the limit, so that the next client is told the server is full.
-  server->enet_ = enet_host_create(&address, config.maxClients + 1, enet_link::CHANNELS, 0, 0);
+  // One peer more than the limit, so that the next client is told the server is full, and the slots
+  // of the half-open ones apart (fewer of them beside the most clients: ENet numbers 4095 peers at most).
+  server->halfOpenLimit_ = std::min<std::size_t>(MAX_HALF_OPEN, ENET_PROTOCOL_MAXIMUM_PEER_ID - config.maxClients - 1);
+  const std::size_t slots = config.maxClients + 1 + server->halfOpenLimit_;
+  server->enet_ = enet_host_create(&address, slots, enet_link::CHANNELS, 0, 0);
   if (!server->enet_) {
     error = "cannot listen on UDP port " + std::to_string(config.port) + " (in use, or not allowed)";
     return nullptr;
   }
   server->enet_->maximumPacketSize = MAX_MESSAGE_BYTES;
   server->enet_->maximumWaitingData = MAX_WAITING_BYTES;
+  // ENet's own count per address takes in the half-open ones: twice the limit leaves the refusal with a
+  // reason to the server, and bounds what one address can hold in the handshake.
+  if (config.maxClientsPerAddress > 0)
+    server->enet_->duplicatePeers = std::min<std::size_t>(ENET_PROTOCOL_MAXIMUM_PEER_ID, 2 * config.maxClientsPerAddress);
+  server->enet_->intercept = &EnetRoomHost::onDatagram;
+  server->halfOpen_.resize(slots);
   ENetAddress bound{};
   server->port_ = enet_socket_get_address(server->enet_->socket, &bound) == 0 ? bound.port : config.port;
   // Without a shared directory the server's rooms are listed in one of its own, where only it looks: join
@@ -133,6 +155,52 @@ std::size_t EnetRoomHost::clientCount() const {
       std::count_if(peers_.begin(), peers_.end(), [](const auto& p) { return !p.second->closing; }));
 }
 
+std::size_t EnetRoomHost::halfOpenCount() const {
+  return static_cast<std::size_t>(std::count_if(enet_->peers, enet_->peers + enet_->peerCount, [](const ENetPeer& p) {
+    return p.state == ENET_PEER_STATE_ACKNOWLEDGING_CONNECT;
+  }));
+}
+
+int EnetRoomHost::onDatagram(ENetHost* host, ENetEvent*) {
+  EnetRoomHost* self = tServicing;
+  if (self && self->enet_ == host && isConnectDatagram(host->receivedData, host->receivedDataLength))
+    self->pruneHalfOpen(&host->receivedAddress);
+  // Handled by ENet as ever.
+  return 0;
+}
+
+void EnetRoomHost::pruneHalfOpen(const ENetAddress* from) {
+  // A walk over the slots for each connect a flood sends, as ENet's own handling of a connect makes: it
+  // doubles what a connect costs and holds no list that ENet's state could leave stale.
+  const double t = now();
+  std::size_t held = 0;
+  ENetPeer* oldest = nullptr;
+  for (std::size_t i = 0; i < enet_->peerCount; ++i) {
+    ENetPeer* peer = &enet_->peers[i];
+    HalfOpen& seen = halfOpen_[i];
+    if (peer->state != ENET_PEER_STATE_ACKNOWLEDGING_CONNECT) {
+      seen.since = -1.0;
+      continue;
+    }
+    if (seen.since < 0.0 || seen.connectId != peer->connectID) seen = {peer->connectID, t};
+    if (t - seen.since > HALF_OPEN_SECONDS) {
+      ++stats_.halfOpenExpired;
+      enet_peer_reset(peer);
+      seen.since = -1.0;
+      continue;
+    }
+    // A connect sent again finds its own half-open connection and takes no other's place.
+    if (from && peer->address.host == from->host && peer->address.port == from->port) from = nullptr;
+    ++held;
+    if (!oldest || seen.since < halfOpen_[static_cast<std::size_t>(oldest - enet_->peers)].since) oldest = peer;
+  }
+  if (from && oldest && held >= halfOpenLimit_) {
+    ++stats_.halfOpenPushedOut;
+    halfOpen_[static_cast<std::size_t>(oldest - enet_->peers)].since = -1.0;
+    enet_peer_reset(oldest);
+  }
+}
+
 double EnetRoomHost::secondsToNextFlush() const { return std::max(0.0, host_.nextStreamFlush() - now()); }
 
 void EnetRoomHost::service(std::uint32_t waitMs) {
@@ -143,6 +211,7 @@ void EnetRoomHost::service(std::uint32_t waitMs) {
   lastTickAt_ = now();
   ENetEvent event;
   int budget = MAX_EVENTS_PER_TICK;
+  tServicing = this;
   // ENet waits in whole milliseconds: the last part of a hold time is spent in ticks that do not wait.
   const double untilFlush = secondsToNextFlush();
   const auto flushMs = static_cast<std::uint32_t>(std::min<double>(MAX_WAIT_MS, std::floor(untilFlush * 1000.0)));
@@ -168,7 +237,10 @@ void EnetRoomHost::service(std::uint32_t waitMs) {
     // What the first call received is handed over without touching the socket again.
     got = enet_host_check_events(enet_, &event);
   }
+  tServicing = nullptr;
   const double t = now();
+  closeSilentPeers();
+  pruneHalfOpen(nullptr);
   host_.flushStreams(t);
   cutSlowPeers();
   host_.rooms().publishRooms(t);
@@ -199,6 +271,17 @@ void EnetRoomHost::cutSlowPeers() {
   }
 }
 
+void EnetRoomHost::closeSilentPeers() {
+  for (RoomHost::ClientId id : host_.cutSilent(now())) {
+    auto it = peers_.find(id);
+    if (it == peers_.end() || it->second->closing) continue;
+    ++stats_.cutForSilence;
+    eng::log::info("room host: client " + std::to_string(id) + " cut off: no connect message within " +
+                   std::to_string(host_.limits().connectSeconds) + " s");
+    close(it->second->peer, static_cast<std::uint32_t>(enet_link::CloseCode::Abuse));
+  }
+}
+
 void EnetRoomHost::onConnect(ENetPeer* peer, std::uint32_t data) {
   peer->data = nullptr;
   const std::string name = peerName(peer->address);
@@ -214,12 +297,22 @@ void EnetRoomHost::onConnect(ENetPeer* peer, std::uint32_t data) {
     enet_peer_disconnect(peer, static_cast<std::uint32_t>(enet_link::CloseCode::Full));
     return;
   }
+  if (config_.maxClientsPerAddress > 0 && perAddress_[peer->address.host] >= config_.maxClientsPerAddress) {
+    ++stats_.refused;
+    ++stats_.refusedForAddress;
+    eng::log::info("room host: refused " + name + ": " + std::to_string(config_.maxClientsPerAddress) +
+                   " connections from that address already");
+    enet_peer_disconnect(peer, static_cast<std::uint32_t>(enet_link::CloseCode::Full));
+    return;
+  }
+  ++perAddress_[peer->address.host];
   enet_peer_timeout(peer, 0, std::min<std::uint32_t>(config_.timeoutMs, 5000), config_.timeoutMs);
   auto record = std::make_unique<Peer>();
   record->peer = peer;
   record->id = host_.addClient(now());
   record->load = new Load;
   record->name = name;
+  record->address = peer->address.host;
   peer->data = record.get();
   ++stats_.connects;
   eng::log::info("room host: client " + std::to_string(record->id) + " connected from " + name + " (" +
@@ -232,6 +325,8 @@ void EnetRoomHost::onDisconnect(ENetPeer* peer) {
   peer->data = nullptr;
   if (!p) return;
   const RoomHost::ClientId id = p->id;
+  if (auto count = perAddress_.find(p->address); count != perAddress_.end() && --count->second == 0)
+    perAddress_.erase(count);
   host_.removeClient(id);
   p->load->release();
   peers_.erase(id);

@@ -25,6 +25,8 @@
 #include "net/room_directory.h"
 #include "net/room_host.h"
 
+struct _ENetAddress;
+struct _ENetEvent;
 struct _ENetHost;
 struct _ENetPeer;
 
@@ -35,6 +37,16 @@ namespace ff {
 inline constexpr double MIN_TICK_GAP_SECONDS = 0.0005;
 /// Longest tick gap taken; a longer one is cut to this.
 inline constexpr double MAX_TICK_GAP_SECONDS = 0.005;
+/// Connections one address may hold at once by default: a few households' games behind one router.
+inline constexpr std::size_t MAX_CLIENTS_PER_ADDRESS = 16;
+/// Half-open connections (a connect answered, its answer not yet acknowledged) the server keeps at once,
+/// in peer slots of their own. A connect beyond takes the place of the oldest: an honest client finishes
+/// its handshake in one round trip, so only a flood of this many forged connects within that round trip
+/// could push it out, and forged ones never take a connected client's slot.
+inline constexpr std::size_t MAX_HALF_OPEN = 256;
+/// A half-open connection older than this is let go: an honest handshake takes a round trip, and a
+/// client whose answer was lost sends its connect again.
+inline constexpr double HALF_OPEN_SECONDS = 2.0;
 
 struct EnetRoomHostConfig {
   /// Address to listen on: empty for every interface, "127.0.0.1" for this machine only.
@@ -43,6 +55,8 @@ struct EnetRoomHostConfig {
   std::uint16_t port = 0;
   /// Clients at once, 1..MAX_CLIENTS.
   std::size_t maxClients = 256;
+  /// Connections from one IP address at once (0: no limit); one beyond is refused as full.
+  std::size_t maxClientsPerAddress = MAX_CLIENTS_PER_ADDRESS;
   RoomHostLimits limits;
   /// Bytes waiting to go to one client before it is cut off as too slow.
   std::size_t maxPendingBytes = 1024 * 1024;
@@ -65,8 +79,15 @@ struct EnetRoomHostConfig {
 struct EnetRoomHostStats {
   std::int64_t connects = 0;
   std::int64_t disconnects = 0;
-  /// Connections refused at once (the server was full, or another protocol version).
+  /// Connections refused at once (the server or the address was full, or another protocol version).
   std::int64_t refused = 0;
+  /// Of them, refused for holding as many connections from their address as one may.
+  std::int64_t refusedForAddress = 0;
+  /// Clients closed for sending no connect message in time.
+  std::int64_t cutForSilence = 0;
+  /// Half-open connections let go: older than HALF_OPEN_SECONDS, or pushed out by a newer connect.
+  std::int64_t halfOpenExpired = 0;
+  std::int64_t halfOpenPushedOut = 0;
   /// Clients cut off as too slow to take what their room sends.
   std::int64_t cutForBacklog = 0;
   /// UDP datagrams sent and received, ENet's own included (acknowledgements, pings, resends).
@@ -98,6 +119,8 @@ class EnetRoomHost {
 
   /// Clients connected now.
   std::size_t clientCount() const;
+  /// Half-open connections held now.
+  std::size_t halfOpenCount() const;
   const RoomHost& host() const { return host_; }
   const EnetRoomHostStats& stats() const { return stats_; }
 
@@ -114,6 +137,14 @@ class EnetRoomHost {
   void close(_ENetPeer* peer, std::uint32_t code);
   /// Cuts off the clients whose backlog ran over since the last call.
   void cutSlowPeers();
+  /// Closes the clients that sent no connect message in time.
+  void closeSilentPeers();
+  /// Lets go of the half-open connections older than HALF_OPEN_SECONDS; with a connect from `from`
+  /// about to be handled, also of the oldest one when as many as it may are held and none of them is `from`'s
+  /// own (a connect sent again).
+  void pruneHalfOpen(const _ENetAddress* from);
+  /// ENet's hook for every datagram before it is handled: makes room for a connect.
+  static int onDatagram(_ENetHost* host, _ENetEvent* event);
 
   EnetRoomHostConfig config_;
   _ENetHost* enet_ = nullptr;
@@ -123,6 +154,16 @@ class EnetRoomHost {
   /// Clients marked slow since the last cut, each once.
   std::vector<RoomHost::ClientId> slow_;
   EnetRoomHostStats stats_;
+  /// Connections per IPv4 address (network order), closing ones included until they are gone.
+  std::unordered_map<std::uint32_t, std::size_t> perAddress_;
+  /// When each peer slot's half-open connection was first seen, by slot; a negative time for none.
+  struct HalfOpen {
+    std::uint32_t connectId = 0;
+    double since = -1.0;
+  };
+  std::vector<HalfOpen> halfOpen_;
+  /// Half-open connections held at most: MAX_HALF_OPEN, or what ENet's peer numbers leave beside the clients.
+  std::size_t halfOpenLimit_ = MAX_HALF_OPEN;
   double startedAt_ = 0.0;
   double tickGap_ = 0.0;
   /// When the last tick started, on now()'s clock; none before the first.

@@ -100,6 +100,9 @@ RoomHost::RoomHost(RoomHostLimits limits, Send send, double streamHoldSeconds)
   limits_.messagesPerSecond = positiveOr(limits_.messagesPerSecond, defaults.messagesPerSecond);
   limits_.burst = std::max(1.0, positiveOr(limits_.burst, defaults.burst));
   limits_.badPacketLimit = std::max(1, limits_.badPacketLimit);
+  limits_.connectSeconds = positiveOr(limits_.connectSeconds, defaults.connectSeconds);
+  limits_.spawnsPerSecond = positiveOr(limits_.spawnsPerSecond, defaults.spawnsPerSecond);
+  limits_.spawnBurst = std::max(1.0, positiveOr(limits_.spawnBurst, defaults.spawnBurst));
   holdSeconds_ = std::isfinite(streamHoldSeconds) ? std::clamp(streamHoldSeconds, 0.0, MAX_STREAM_HOLD_SECONDS) : 0.0;
   if (holdSeconds_ > 0.0)
     rooms_.holdStreams(
@@ -108,8 +111,24 @@ RoomHost::RoomHost(RoomHostLimits limits, Send send, double streamHoldSeconds)
 
 RoomHost::ClientId RoomHost::addClient(double now) {
   ClientId id = rooms_.addClient();
-  clients_[id] = Client{limits_.burst, now, 0, false};
+  clients_[id] = Client{limits_.burst, now, 0, false, false, limits_.spawnBurst, now};
+  connectDue_.emplace_back((std::isfinite(now) ? now : 0.0) + limits_.connectSeconds, id);
   return id;
+}
+
+std::vector<RoomHost::ClientId> RoomHost::cutSilent(double now) {
+  std::vector<ClientId> silent;
+  // Entries of clients that greeted or went since are dropped on the way.
+  while (!connectDue_.empty() && connectDue_.front().first <= now) {
+    const ClientId id = connectDue_.front().second;
+    connectDue_.pop_front();
+    auto it = clients_.find(id);
+    if (it == clients_.end() || it->second.greeted || it->second.cutOff) continue;
+    ++counters_.cutForSilence;
+    cut(id, it->second);
+    silent.push_back(id);
+  }
+  return silent;
 }
 
 void RoomHost::removeClient(ClientId id) {
@@ -292,6 +311,18 @@ double RoomHost::nextStreamFlush() const {
   return next;
 }
 
+bool RoomHost::takeSpawn(Client& client, double now) {
+  // A clock that goes back refills nothing.
+  if (std::isfinite(now) && now > client.lastSpawnRefill) {
+    client.spawnTokens =
+        std::min(limits_.spawnBurst, client.spawnTokens + (now - client.lastSpawnRefill) * limits_.spawnsPerSecond);
+    client.lastSpawnRefill = now;
+  }
+  if (client.spawnTokens < 1.0) return false;
+  client.spawnTokens -= 1.0;
+  return true;
+}
+
 RoomHost::Verdict RoomHost::handlePacket(ClientId id, std::span<const std::uint8_t> bytes, double now) {
   auto it = clients_.find(id);
   if (it == clients_.end() || it->second.cutOff) return Verdict::Dropped;
@@ -326,6 +357,11 @@ RoomHost::Verdict RoomHost::handlePacket(ClientId id, std::span<const std::uint8
       cut(id, client);
       return Verdict::CutOff;
     }
+    return Verdict::Dropped;
+  }
+  if (std::holds_alternative<request::Connect>(*request)) client.greeted = true;
+  if (std::holds_alternative<request::Spawn>(*request) && !takeSpawn(client, now)) {
+    ++counters_.spawnsOverBudget;
     return Verdict::Dropped;
   }
   // Held streams are due by the server's clock; one that stands still or goes back holds none longer.

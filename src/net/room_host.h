@@ -57,6 +57,14 @@ struct RoomHostLimits {
   double burst = 500.0;
   /// Packets that fail their checks before the client is cut off.
   int badPacketLimit = 32;
+  /// Seconds a new connection may take to send its connect message before it is cut off: a game sends it
+  /// at once, so only one that holds a place without using it waits longer.
+  double connectSeconds = 5.0;
+  /// Spawns a client may make per second on average, and at once above that: each spawn is built on
+  /// every other game in the room, so churn costs them all a frame. A game spawns a fighter a life and a
+  /// few objects a level, so a reload or a quick death stays well within the burst.
+  double spawnsPerSecond = 2.0;
+  double spawnBurst = 16.0;
 };
 
 /// What the host refused, over all clients.
@@ -67,6 +75,10 @@ struct RoomHostCounters {
   std::int64_t cutForBadPackets = 0;
   /// Clients cut off for sending above their rate.
   std::int64_t cutForRate = 0;
+  /// Clients cut off for sending no connect message in time (RoomHostLimits::connectSeconds).
+  std::int64_t cutForSilence = 0;
+  /// Spawns refused for coming faster than the client's spawn budget (the client goes on).
+  std::int64_t spawnsOverBudget = 0;
   /// Deliveries the codec refused to encode (a fault of the server, never of a client).
   std::int64_t unsendable = 0;
   /// Streams held to leave with their room's others, and the batches they left in.
@@ -108,6 +120,10 @@ class RoomHost {
   /// packets are dropped from now on. Not to be called from inside a Send.
   void cutOff(ClientId client);
 
+  /// Cuts off the clients that have sent no connect message by `now`, the connect time after they
+  /// came, and returns them for the transport to close.
+  std::vector<ClientId> cutSilent(double now);
+
   /// Sends the held streams of the rooms that are due: complete (every streaming participant has sent a
   /// state), or held for the hold time by `now`, with their members' held calls; then the calls held
   /// for CALL_HOLD_SECONDS by `now`. A server calls it after each round of what arrived.
@@ -119,6 +135,8 @@ class RoomHost {
   const RoomServer& rooms() const { return rooms_; }
   RoomServer& rooms() { return rooms_; }
   const RoomHostCounters& counters() const { return counters_; }
+  /// The limits in force (defaults for the unusable ones given).
+  const RoomHostLimits& limits() const { return limits_; }
   /// Connections known, cut-off ones included until removed.
   std::size_t clientCount() const { return clients_.size(); }
 
@@ -128,7 +146,14 @@ class RoomHost {
     double lastRefill = 0.0;
     int badPackets = 0;
     bool cutOff = false;
+    /// Has sent its connect message.
+    bool greeted = false;
+    double spawnTokens = 0.0;
+    double lastSpawnRefill = 0.0;
   };
+
+  /// Takes one spawn from the client's budget at `now`; false when none is left.
+  bool takeSpawn(Client& client, double now);
 
   /// One participant's streaming, as its room's batch sees it.
   struct Streamer {
@@ -175,6 +200,8 @@ class RoomHost {
   Send send_;
   RoomServer rooms_;
   std::unordered_map<ClientId, Client> clients_;
+  /// When each client's connect message is due, in order of arrival (the deadline is the same for all).
+  std::deque<std::pair<double, ClientId>> connectDue_;
   RoomHostCounters counters_;
 
   double holdSeconds_ = 0.0;

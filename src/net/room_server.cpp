@@ -24,6 +24,13 @@ struct Overloaded : F... {
 template <class... F>
 Overloaded(F...) -> Overloaded<F...>;
 
+/// A nickname is shown and logged on every participant's game: a control character in it could forge
+/// a line or move a terminal's cursor.
+bool plainName(const std::string& name) {
+  return std::none_of(name.begin(), name.end(),
+                      [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
+}
+
 }  // namespace
 
 std::optional<eng::RpcFrom> callRule(const std::string& method) {
@@ -237,6 +244,7 @@ void RoomServer::handle(ClientId id, const RoomRequest& request) {
             deliver_(id, delivery::Disconnected{DisconnectCause::ClientDisconnect});
           },
           [&](const request::JoinRandom& m) {
+            if (!plainName(m.nickname)) return refuse(false);
             if (client.room) {
               deliver_(id, delivery::JoinRandomFailed{RoomError::AlreadyInRoom, "already in a room"});
               return;
@@ -252,6 +260,7 @@ void RoomServer::handle(ClientId id, const RoomRequest& request) {
             deliver_(id, delivery::JoinRandomFailed{RoomError::NoMatchFound, "no open room with a free place"});
           },
           [&](const request::CreateRoom& m) {
+            if (!plainName(m.nickname)) return refuse(false);
             if (client.room) {
               deliver_(id, delivery::CreateRoomFailed{RoomError::AlreadyInRoom, "already in a room"});
               return;
@@ -275,6 +284,7 @@ void RoomServer::handle(ClientId id, const RoomRequest& request) {
             leave(id, client, true);
           },
           [&](const request::SetNickname& m) {
+            if (!plainName(m.nickname)) return refuse(false);
             client.nickname = m.nickname;
             if (Room* room = roomOf(client))
               toRoom(*room, delivery::ParticipantUpdated{client.actor, client.nickname, client.properties}, 0);
@@ -314,15 +324,25 @@ void RoomServer::relay(ClientId id, Client& client, const RoomRequest& request) 
                    if (slot == 0 || m.viewCount < 1 || m.viewCount > MAX_VIEWS_PER_SPAWN ||
                        slot + m.viewCount > VIEW_IDS_PER_ACTOR)
                      return refuse(false);
-                   std::size_t owned = std::count_if(room->spawns.begin(), room->spawns.end(),
-                                                     [&](const Spawned& s) { return s.owner == sender; });
+                   std::size_t owned = 0, ownedBytes = 0;
+                   for (const Spawned& s : room->spawns)
+                     if (s.owner == sender) ++owned, ownedBytes += s.bytes;
                    if (owned >= MAX_SPAWNS_PER_PARTICIPANT || room->spawns.size() >= MAX_SPAWNS_PER_ROOM)
+                     return refuse(false);
+                   // Bounded by what every later joiner is sent, so that a room never holds more than a
+                   // joiner can take.
+                   std::string error;
+                   const auto encoded = encodeDelivery(delivery::Spawn{sender, m}, error);
+                   const std::size_t bytes = encoded ? encoded->size() : MAX_MESSAGE_BYTES;
+                   if (ownedBytes + bytes > MAX_SPAWN_BYTES_PER_PARTICIPANT ||
+                       room->spawnBytes + bytes > MAX_SPAWN_BYTES_PER_ROOM)
                      return refuse(false);
                    for (std::int32_t v = m.firstViewId; v < m.firstViewId + m.viewCount; ++v)
                      if (room->viewOwners.count(v)) return refuse(false);
                    for (std::int32_t v = m.firstViewId; v < m.firstViewId + m.viewCount; ++v)
                      room->viewOwners[v] = sender;
-                   room->spawns.push_back({sender, m});
+                   room->spawns.push_back({sender, m, bytes});
+                   room->spawnBytes += bytes;
                    toRoom(*room, delivery::Spawn{sender, m}, id);
                  },
                  [&](const request::Destroy& m) {
@@ -332,6 +352,7 @@ void RoomServer::relay(ClientId id, Client& client, const RoomRequest& request) 
                    if (it->owner != sender) return refuse(true);
                    for (std::int32_t v = it->spawn.firstViewId; v < it->spawn.firstViewId + it->spawn.viewCount; ++v)
                      room->viewOwners.erase(v);
+                   room->spawnBytes -= it->bytes;
                    room->spawns.erase(it);
                    toRoom(*room, delivery::Destroy{sender, m.viewId}, id);
                  },
@@ -378,15 +399,16 @@ void RoomServer::leave(ClientId id, Client& client, bool tellLeaver) {
   client.actor = 0;
   if (!room) return;
   std::erase(room->members, id);
-  if (room->options.cleanupOnLeave) {
-    for (const Spawned& s : room->spawns) {
-      if (s.owner != actor) continue;
-      for (std::int32_t v = s.spawn.firstViewId; v < s.spawn.firstViewId + s.spawn.viewCount; ++v)
-        room->viewOwners.erase(v);
-      toRoom(*room, delivery::Destroy{actor, s.spawn.firstViewId}, 0);
-    }
-    std::erase_if(room->spawns, [actor](const Spawned& s) { return s.owner == actor; });
+  // A leaver's objects go with it, whatever the room's creator asked: kept ones would be nobody's to
+  // stream or destroy, and leaving and coming back would fill the room with them.
+  for (const Spawned& s : room->spawns) {
+    if (s.owner != actor) continue;
+    for (std::int32_t v = s.spawn.firstViewId; v < s.spawn.firstViewId + s.spawn.viewCount; ++v)
+      room->viewOwners.erase(v);
+    toRoom(*room, delivery::Destroy{actor, s.spawn.firstViewId}, 0);
+    room->spawnBytes -= s.bytes;
   }
+  std::erase_if(room->spawns, [actor](const Spawned& s) { return s.owner == actor; });
   toRoom(*room, delivery::ParticipantLeft{actor}, 0);
   changed(*room);
   if (room->members.empty()) {

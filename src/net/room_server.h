@@ -2,7 +2,7 @@
 // The rooms of one room service, apart from how messages travel: connections with a game version,
 // matchmaking (join random among open rooms of the same version, create with a player limit), the host
 // and its hand-over to the longest-present participant, nicknames and properties, the room's level,
-// networked spawns kept for later joiners (and removed with their owner when the room says so), the
+// networked spawns kept for later joiners (and removed with their owner when it leaves), the
 // view-to-owner registry, and the relay of calls and streams. Every relayed message is stamped with its
 // sender here; streams, destroys and owner-only calls from a participant that does not own the view are
 // dropped and counted. The in-memory service and the network server both drive one of these.
@@ -34,8 +34,13 @@ namespace ff {
 inline constexpr std::size_t MAX_ROOMS = 10'000;
 /// Networked objects one participant keeps in a room at once: a fighter, its spawner and some to spare.
 inline constexpr std::size_t MAX_SPAWNS_PER_PARTICIPANT = 64;
-/// Networked objects one room keeps at once, leavers' kept objects included: a full room's shares.
+/// Networked objects one room keeps at once: a full room's shares.
 inline constexpr std::size_t MAX_SPAWNS_PER_ROOM = MAX_ROOM_PLAYERS * MAX_SPAWNS_PER_PARTICIPANT;
+/// Encoded bytes of the spawns one participant keeps in a room: a joiner is sent every kept spawn, so a
+/// full room's shares stay far below what a connection may have waiting (a game's spawns are a few dozen
+/// bytes each, so a share holds its whole count of them).
+inline constexpr std::size_t MAX_SPAWN_BYTES_PER_PARTICIPANT = 8 * 1024;
+inline constexpr std::size_t MAX_SPAWN_BYTES_PER_ROOM = MAX_ROOM_PLAYERS * MAX_SPAWN_BYTES_PER_PARTICIPANT;
 
 /// Directory questions a client may ask at once, and seconds it waits for each one more after that: a
 /// player asks once a match, and a client that asks much more costs the shared directory, not a match.
@@ -106,6 +111,8 @@ class RoomServer {
   struct Spawned {
     std::int32_t owner = 0;
     request::Spawn spawn;
+    /// Its size as a joiner gets it.
+    std::size_t bytes = 0;
   };
   struct Room {
     std::uint32_t id = 0;
@@ -116,6 +123,8 @@ class RoomServer {
     /// In order of arrival: the first is the longest present.
     std::vector<ClientId> members;
     std::vector<Spawned> spawns;
+    /// The kept spawns' bytes, all of them.
+    std::size_t spawnBytes = 0;
     /// View id to owner, for the views of spawns.
     std::unordered_map<std::int32_t, std::int32_t> viewOwners;
     /// Listed in the directory as open, as far as this server last told it.

@@ -112,10 +112,15 @@ class Loopback {
 
 class RawClient {
  public:
-  /// Connects to 127.0.0.1:`port` with protocol `version`; check `connected` after `until`.
-  explicit RawClient(Loopback& net, std::uint32_t version = ff::enet_link::PROTOCOL_VERSION) : net_(net) {
+  /// Connects to 127.0.0.1:`port` with protocol `version`, from `from` (a loopback address such as
+  /// "127.0.0.2"; null for 127.0.0.1); check `connected` after `until`.
+  explicit RawClient(Loopback& net, std::uint32_t version = ff::enet_link::PROTOCOL_VERSION,
+                     const char* from = nullptr)
+      : net_(net) {
     ff::enet_link::ensureStarted();
-    host_ = enet_host_create(nullptr, 1, ff::enet_link::CHANNELS, 0, 0);
+    ENetAddress local{};
+    if (from) enet_address_set_host_ip(&local, from);
+    host_ = enet_host_create(from ? &local : nullptr, 1, ff::enet_link::CHANNELS, 0, 0);
     ENetAddress address{};
     enet_address_set_host_ip(&address, "127.0.0.1");
     address.port = net.port;
@@ -160,6 +165,11 @@ class RawClient {
     auto bytes = ff::encodeRequest(request, error);
     ASSERT_TRUE(bytes) << error;
     sendBytes(*bytes, ff::isUnreliable(request) ? ff::enet_link::STREAM_CHANNEL : ff::enet_link::RELIABLE_CHANNEL);
+  }
+  /// Closes the connection at once, telling the server.
+  void disconnect() {
+    if (peer_) enet_peer_disconnect_now(peer_, 0);
+    peer_ = nullptr;
   }
   /// Connects to the service and joins a room at random; the actor it got, or 0.
   std::int32_t join() {

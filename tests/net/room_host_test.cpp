@@ -118,6 +118,95 @@ TEST(RoomHost, AClientSendingAboveItsRateIsCutOffWhileOneKeepingToItGoesOn) {
   }
 }
 
+TEST(RoomHost, AConnectionThatSendsNoConnectMessageInTimeIsCutOffAndOneThatDoesStays) {
+  // Each case: what the client sends at t = 1 (nothing, a connect, another request, garbage), and
+  // whether the deadline of 5 s cuts it off.
+  struct Case {
+    const char* name;
+    std::vector<std::vector<std::uint8_t>> sends;
+    bool cut;
+  };
+  const Case cases[] = {
+      {"silent", {}, true},
+      {"connects", {wireBytes(ff::request::Connect{"1"})}, false},
+      {"asks for a room without connecting", {wireBytes(ff::request::JoinRandom{"n", {}})}, true},
+      {"sends garbage", {{0xEE}}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    eng::log::Capture log;
+    HostProbe probe({.connectSeconds = 5});
+    auto id = probe.host.addClient(0.0);
+    for (const auto& bytes : c.sends) probe.host.handlePacket(id, bytes, 1.0);
+    EXPECT_TRUE(probe.host.cutSilent(4.9).empty()) << "cut before its time";
+    const std::vector<ff::RoomHost::ClientId> cut = probe.host.cutSilent(5.0);
+    EXPECT_EQ(cut, c.cut ? std::vector<ff::RoomHost::ClientId>{id} : std::vector<ff::RoomHost::ClientId>{});
+    EXPECT_EQ(probe.host.counters().cutForSilence, c.cut ? 1 : 0);
+    EXPECT_TRUE(probe.host.cutSilent(100.0).empty()) << "cut once";
+    if (c.cut) {
+      EXPECT_EQ(probe.host.handlePacket(id, wireBytes(ff::request::Connect{"1"}), 6.0), Verdict::Dropped);
+    }
+  }
+}
+
+TEST(RoomHost, ManyIdleConnectionsAreAllCutAtTheirDeadlineWhileAGreetedOneAmongThemStays) {
+  eng::log::Capture log;
+  HostProbe probe({.connectSeconds = 1});
+  std::vector<ff::RoomHost::ClientId> idle;
+  ff::RoomHost::ClientId honest = 0;
+  for (int i = 0; i < 256; ++i) {
+    idle.push_back(probe.host.addClient(i * 0.001));
+    if (i == 128) honest = probe.host.addClient(i * 0.001);
+  }
+  ASSERT_EQ(probe.host.handlePacket(honest, wireBytes(ff::request::Connect{"1"}), 0.5), Verdict::Handled);
+  EXPECT_EQ(probe.host.cutSilent(2.0), idle);
+  // The transport closes them and the host forgets them: only the greeted one is left.
+  for (auto id : idle) probe.host.removeClient(id);
+  EXPECT_EQ(probe.host.clientCount(), 1u);
+  EXPECT_EQ(probe.count<ff::delivery::Connected>(honest), 1);
+}
+
+TEST(RoomHost, SpawnAndDestroyChurnReachesTheOthersOnlyAsFastAsTheSpawnBudgetRefills) {
+  eng::log::Capture log;
+  HostProbe probe({.messagesPerSecond = 2000, .burst = 2000, .spawnsPerSecond = 2, .spawnBurst = 16});
+  const auto hostile = probe.host.addClient(0.0);
+  const auto victim = probe.host.addClient(0.0);
+  probe.host.handlePacket(hostile, wireBytes(ff::request::Connect{"1"}), 0.0);
+  probe.host.handlePacket(victim, wireBytes(ff::request::Connect{"1"}), 0.0);
+  probe.host.handlePacket(hostile, wireBytes(ff::request::CreateRoom{{8, true, true, true}, "h", {}}), 0.0);
+  probe.host.handlePacket(victim, wireBytes(ff::request::JoinRandom{"v", {}}), 0.0);
+  ASSERT_EQ(probe.host.rooms().actorOf(victim), 2);
+  const std::int32_t view = ff::VIEW_IDS_PER_ACTOR + 1;
+  // Each round is a burst of spawn and destroy pairs at one time: the first takes the whole burst, the
+  // second finds what five seconds refilled.
+  struct Round {
+    double at;
+    int pairs;
+    int spawnsThrough;
+  };
+  int refused = 0;
+  for (const Round& r : {Round{0.0, 300, 16}, Round{5.0, 300, 10}}) {
+    SCOPED_TRACE(r.at);
+    probe.got.clear();
+    for (int i = 0; i < r.pairs; ++i) {
+      const Verdict v = probe.host.handlePacket(
+          hostile, wireBytes(ff::request::Spawn{"Net/Probe", {0.0f, 0.0f}, {}, view, 2}), r.at);
+      ASSERT_NE(v, Verdict::CutOff) << "spawning too fast is refused, not punished";
+      refused += v == Verdict::Dropped;
+      probe.host.handlePacket(hostile, wireBytes(ff::request::Destroy{view}), r.at);
+    }
+    EXPECT_EQ(probe.count<ff::delivery::Spawn>(victim), r.spawnsThrough);
+    EXPECT_EQ(probe.count<ff::delivery::Destroy>(victim), r.spawnsThrough);
+  }
+  EXPECT_EQ(probe.host.counters().spawnsOverBudget, refused);
+  EXPECT_EQ(refused, 600 - 26);
+  // The budget is the spawner's own: the victim's first spawn goes through.
+  probe.got.clear();
+  probe.host.handlePacket(victim, wireBytes(ff::request::Spawn{"Net/Probe", {}, {}, 2 * ff::VIEW_IDS_PER_ACTOR + 1, 2}),
+                          5.0);
+  EXPECT_EQ(probe.count<ff::delivery::Spawn>(hostile), 1);
+}
+
 TEST(RoomHost, LimitsThatAreNoUsableNumbersFallBackToTheDefaults) {
   HostProbe probe({.messagesPerSecond = -1, .burst = std::numeric_limits<double>::quiet_NaN(), .badPacketLimit = 0});
   auto id = probe.host.addClient(0.0);

@@ -81,24 +81,84 @@ TEST_F(NetRoomServer, AParticipantKeepsAtMostItsShareOfObjects) {
   EXPECT_EQ(count<ff::delivery::Spawn>(a), static_cast<int>(ff::MAX_SPAWNS_PER_PARTICIPANT) + 1);
 }
 
-TEST_F(NetRoomServer, ARoomThatKeepsLeaversObjectsStillHoldsABoundedNumber) {
-  // Without cleanup a leaver's objects stay, and every return is a new participant with a fresh share:
-  // one client coming and going must not grow the room without end.
+TEST_F(NetRoomServer, WhatARoomKeepsForJoinersIsBoundedInBytesAndAStuffedRoomStillTakesThem) {
+  auto honest = participant(), stuffer = participant();
+  // Spawns as large as a message may be: every argument a long string.
+  ff::request::Spawn big = spawn(2001);
+  big.data.assign(ff::MAX_ARGS, ff::RpcArg(std::string(ff::MAX_STRING_ARG_BYTES - 8, 'x')));
+  for (std::int32_t k = 0; k < static_cast<std::int32_t>(ff::MAX_SPAWNS_PER_PARTICIPANT); ++k) {
+    big.firstViewId = 2001 + k;
+    server.handle(stuffer, big);
+  }
+  // Small ones fill its share up to the bytes.
+  for (std::int32_t k = 100; k < 100 + static_cast<std::int32_t>(ff::MAX_SPAWNS_PER_PARTICIPANT); ++k)
+    server.handle(stuffer, spawn(2000 + k));
+  // The honest one's fighter still has its place.
+  server.handle(honest, spawn(1001, 12));
+  EXPECT_EQ(count<ff::delivery::Spawn>(stuffer), 1);
+
+  auto joiner = participant();
+  std::size_t replay = 0;
+  for (const auto& d : got[joiner]) {
+    if (!std::holds_alternative<ff::delivery::Spawn>(d)) continue;
+    std::string error;
+    auto bytes = ff::encodeDelivery(d, error);
+    ASSERT_TRUE(bytes) << error;
+    replay += bytes->size();
+  }
+  EXPECT_LE(replay, 2 * ff::MAX_SPAWN_BYTES_PER_PARTICIPANT) << "the joiner pays for what the room kept";
+  EXPECT_GT(count<ff::delivery::Spawn>(joiner), 1) << "the honest fighter and the stuffer's share";
+  EXPECT_LT(ff::MAX_SPAWN_BYTES_PER_ROOM, 1024u * 1024u / 2) << "a full room's replay is well within a backlog";
+}
+
+TEST_F(NetRoomServer, ALeaversObjectsGoWithItEvenInARoomAskedToKeepThemSoComingBackFillsNothing) {
+  // Its creator asks to keep leavers' objects; every return is a new participant with a fresh share, so
+  // kept objects would grow the room with each visit.
   auto anchor = server.addClient();
   server.handle(anchor, ff::request::Connect{"1"});
   server.handle(anchor, ff::request::CreateRoom{{8, true, true, false}, "", {}});
   auto visitor = server.addClient();
   server.handle(visitor, ff::request::Connect{"1"});
-  const int most = ff::MAX_ROOM_PLAYERS * static_cast<int>(ff::MAX_SPAWNS_PER_PARTICIPANT);
-  for (int visit = 0; visit < most / static_cast<int>(ff::MAX_SPAWNS_PER_PARTICIPANT) + 2; ++visit) {
+  const int visits = ff::MAX_ROOM_PLAYERS + 2;
+  for (int visit = 0; visit < visits; ++visit) {
     server.handle(visitor, ff::request::JoinRandom{"", {}});
     std::int32_t base = server.actorOf(visitor) * ff::VIEW_IDS_PER_ACTOR;
     for (std::size_t k = 0; k < ff::MAX_SPAWNS_PER_PARTICIPANT; ++k)
       server.handle(visitor, spawn(base + 1 + static_cast<std::int32_t>(k)));
     server.handle(visitor, ff::request::LeaveRoom{});
   }
-  EXPECT_EQ(count<ff::delivery::Spawn>(anchor), most);
-  EXPECT_EQ(server.dropped().malformed, 2 * static_cast<std::int64_t>(ff::MAX_SPAWNS_PER_PARTICIPANT));
+  const int made = visits * static_cast<int>(ff::MAX_SPAWNS_PER_PARTICIPANT);
+  EXPECT_EQ(count<ff::delivery::Spawn>(anchor), made) << "no visit found the room full";
+  EXPECT_EQ(count<ff::delivery::Destroy>(anchor), made) << "each left with its visitor";
+  EXPECT_EQ(server.dropped().malformed, 0);
+  // A later joiner is sent none of them, and the anchor's own views are still its own.
+  auto joiner = participant();
+  EXPECT_EQ(count<ff::delivery::Spawn>(joiner), 0);
+  server.handle(anchor, spawn(1001));
+  EXPECT_EQ(count<ff::delivery::Spawn>(joiner), 1);
+}
+
+TEST_F(NetRoomServer, ANicknameWithAControlCharacterIsRefusedWhereverItIsGiven) {
+  auto a = participant();
+  auto b = server.addClient();
+  server.handle(b, ff::request::Connect{"1"});
+  const std::string forged[] = {"eve\n[error] forged", "\x1b[2Jeve", "eve\r", std::string("e\0ve", 4), "eve\x7f"};
+  for (const std::string& name : forged) {
+    SCOPED_TRACE(name);
+    const auto before = server.dropped().malformed;
+    server.handle(b, ff::request::JoinRandom{name, {}});
+    server.handle(b, ff::request::CreateRoom{{8, true, true, true}, name, {}});
+    server.handle(a, ff::request::SetNickname{name});
+    EXPECT_EQ(server.dropped().malformed, before + 3);
+  }
+  EXPECT_EQ(server.roomIdOf(b), 0u) << "neither joined nor created";
+  EXPECT_EQ(server.roomCount(), 1u);
+  EXPECT_EQ(count<ff::delivery::ParticipantUpdated>(a), 0) << "nobody saw a forged name";
+  // Any other text is a name, spaces and letters beyond ASCII included.
+  server.handle(a, ff::request::SetNickname{"Zoë the 2nd"});
+  server.handle(b, ff::request::JoinRandom{"Björn", {}});
+  EXPECT_EQ(count<ff::delivery::ParticipantUpdated>(a), 1);
+  EXPECT_EQ(server.roomIdOf(b), server.roomIdOf(a));
 }
 
 TEST_F(NetRoomServer, OnlyTheOwnerDestroysAndOnlyTheHostLoadsLevels) {

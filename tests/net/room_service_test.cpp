@@ -275,25 +275,27 @@ TEST_F(NetSpawns, TheOwnersDestroyRemovesEveryCopyAndAnotherParticipantsIsRefuse
   EXPECT_EQ(room.world(1).findByName("Probe"), nullptr);
 }
 
-TEST_F(NetSpawns, AnOwnerLeavingTakesItsObjectsAlongUnlessTheRoomKeepsThem) {
+TEST_F(NetSpawns, AnOwnerLeavingTakesItsObjectsAlongWhateverTheRoomsCreatorAsked) {
+  // The server decides: objects kept for a leaver would be nobody's to stream or destroy.
   for (bool cleanup : {true, false}) {
-    SCOPED_TRACE(cleanup ? "cleanup on leave" : "objects kept");
+    SCOPED_TRACE(cleanup ? "cleanup on leave asked" : "keeping objects asked");
     Room room(3, {}, assets.config());
     room.joinAll({8, true, true, cleanup});
     ASSERT_NE(room.mp(1).instantiate("Net/Probe", {}), nullptr);
+    ASSERT_NE(room.mp(0).instantiate("Net/Probe", {}), nullptr);
     room.step(0.04f);
-    ASSERT_NE(room.world(2).findByName("Probe"), nullptr);
+    ASSERT_EQ(room.world(2).findAll<NetProbe>().size(), 2u);
     room.mp(1).leaveRoom();
     room.step(0.04f);
-    EXPECT_EQ(room.world(0).findByName("Probe") != nullptr, !cleanup);
-    EXPECT_EQ(room.world(2).findByName("Probe") != nullptr, !cleanup);
+    EXPECT_EQ(room.world(0).findAll<NetProbe>().size(), 1u) << "the leaver's went, the stayer's own stayed";
+    EXPECT_EQ(room.world(2).findAll<NetProbe>().size(), 1u);
     // The leaver's own world keeps no copies of the room's objects.
     EXPECT_EQ(room.world(1).findByName("Probe"), nullptr);
 
-    // A newcomer is given what the room still holds.
+    // A newcomer is given what the room still holds: the stayer's object alone.
     room.mp(1).joinRandomRoom();
     room.step(0.06f);
-    EXPECT_EQ(room.world(1).findByName("Probe") != nullptr, !cleanup);
+    EXPECT_EQ(room.world(1).findAll<NetProbe>().size(), 1u);
   }
 }
 
