@@ -5,11 +5,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
+#include "assets_scratch.h"
 #include "engine/assets/resources.h"
 #include "engine/assets/scenes.h"
 #include "engine/assets/template.h"
@@ -23,11 +21,6 @@ constexpr int FRAMES = 3;
 
 std::string gAssets;
 
-void writeFile(const std::string& path, const std::uint8_t* data, std::size_t size) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc)
-      .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-}
-
 void run(eng::World& world) {
   for (int i = 0; i < FRAMES; ++i) world.frame(1.0f / 60.0f);
 }
@@ -36,18 +29,13 @@ void run(eng::World& world) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   eng::log::setConsoleQuiet(true);
-  namespace fs = std::filesystem;
-  std::string scratch = (fs::temp_directory_path() / "flopfight-fuzz-loader-XXXXXX").string();
-  if (!mkdtemp(scratch.data())) std::abort();
-  std::atexit([] { fs::remove_all(fs::path(gAssets).parent_path()); });
-  gAssets = scratch + "/assets";
-  fs::copy(std::string(FLOPFIGHT_SOURCE_DIR) + "/assets", gAssets, fs::copy_options::recursive);
+  gAssets = fuzzing::copyAssets("loader");
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  writeFile(gAssets + "/scenes/Fuzz.json", data, size);
-  writeFile(gAssets + "/templates/Fuzz.json", data, size);
+  fuzzing::writeFile(gAssets + "/scenes/Fuzz.json", data, size);
+  fuzzing::writeFile(gAssets + "/templates/Fuzz.json", data, size);
   // Every log line of the input is dropped with it; the capture only keeps memory from growing.
   eng::log::Capture capture;
   {

@@ -7,11 +7,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
+#include "assets_scratch.h"
 #include "engine/assets/resources.h"
 #include "engine/assets/template.h"
 #include "engine/core/log.h"
@@ -24,27 +22,17 @@ constexpr int FRAMES = 45;
 
 std::string gAssets;
 
-void writeFile(const std::string& path, const std::uint8_t* data, std::size_t size) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc)
-      .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   eng::log::setConsoleQuiet(true);
-  namespace fs = std::filesystem;
-  std::string scratch = (fs::temp_directory_path() / "flopfight-fuzz-spawn-XXXXXX").string();
-  if (!mkdtemp(scratch.data())) std::abort();
-  std::atexit([] { fs::remove_all(fs::path(gAssets).parent_path()); });
-  gAssets = scratch + "/assets";
-  fs::copy(std::string(FLOPFIGHT_SOURCE_DIR) + "/assets", gAssets, fs::copy_options::recursive);
+  gAssets = fuzzing::copyAssets("spawn");
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  writeFile(gAssets + "/templates/Fuzz.json", data, size);
-  writeFile(gAssets + "/templates/Projectiles/Explosion.json", data, size);
+  fuzzing::writeFile(gAssets + "/templates/Fuzz.json", data, size);
+  fuzzing::writeFile(gAssets + "/templates/Projectiles/Explosion.json", data, size);
   eng::log::Capture capture;
   eng::World world(eng::WorldConfig{gAssets, "", 1, true});
   float x = 0.0f;
