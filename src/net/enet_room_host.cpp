@@ -27,6 +27,10 @@ namespace {
 constexpr int MAX_EVENTS_PER_TICK = 8192;
 /// Longest a tick waits for traffic.
 constexpr std::uint32_t MAX_WAIT_MS = 1000;
+/// Longest packet ENet takes from a peer. Longer than any message, so that one too long for the room
+/// protocol still reaches the checks, is counted there and is acknowledged: ENet refuses a longer packet
+/// without acknowledging it, and the sender's channel then waits behind it for good.
+constexpr std::size_t MAX_PACKET_BYTES = 4 * MAX_MESSAGE_BYTES;
 /// Bytes ENet may hold for one peer, received but not yet handed over (one tick's worth at the rate
 /// limit, with room to spare).
 constexpr std::size_t MAX_WAITING_BYTES = 256 * 1024;
@@ -72,7 +76,7 @@ EnetRoomHost::EnetRoomHost(const EnetRoomHostConfig& config)
           [this](RoomHost::ClientId to, std::span<const std::uint8_t> bytes, bool unreliable) {
             send(to, bytes, unreliable);
           },
-          config.streamHoldSeconds) {
+          config.streamHoldSeconds, config.calls) {
   startedAt_ = now();
   tickGap_ = std::isfinite(config.minTickSeconds) ? std::clamp(config.minTickSeconds, 0.0, MAX_TICK_GAP_SECONDS) : 0.0;
 }
@@ -100,7 +104,7 @@ std::unique_ptr<EnetRoomHost> EnetRoomHost::open(const EnetRoomHostConfig& confi
     error = "cannot listen on UDP port " + std::to_string(config.port) + " (in use, or not allowed)";
     return nullptr;
   }
-  server->enet_->maximumPacketSize = MAX_MESSAGE_BYTES;
+  server->enet_->maximumPacketSize = MAX_PACKET_BYTES;
   server->enet_->maximumWaitingData = MAX_WAITING_BYTES;
   ENetAddress bound{};
   server->port_ = enet_socket_get_address(server->enet_->socket, &bound) == 0 ? bound.port : config.port;

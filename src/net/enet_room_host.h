@@ -59,6 +59,8 @@ struct EnetRoomHostConfig {
   std::shared_ptr<RoomDirectory> directory;
   /// The host name or address other servers send clients to; the port is the one it listens on.
   std::string publicHost = "127.0.0.1";
+  /// The remote calls its rooms relay (kept alive by the caller for the server's life).
+  CallTable calls = GAME_CALL_TABLE;
 };
 
 /// What the server has seen since it opened.

@@ -209,8 +209,16 @@ void EnetRoomTransport::fail(DisconnectCause cause) {
 void EnetRoomTransport::transmit(const RoomRequest& request) {
   std::string error;
   auto bytes = encodeRequest(request, error);
-  if (!bytes) {
+  if (bytes && bytes->size() > MAX_RELAYED_REQUEST_BYTES &&
+      (std::holds_alternative<request::LoadLevel>(request) || std::holds_alternative<request::Spawn>(request) ||
+       std::holds_alternative<request::Call>(request) || std::holds_alternative<request::Stream>(request)))
+    error = std::to_string(bytes->size()) + " bytes, above the " + std::to_string(MAX_RELAYED_REQUEST_BYTES) +
+            " the server relays";
+  if (!bytes || !error.empty()) {
+    // Refused here, with a word: a server would refuse it too, and ENet would drop one longer than a
+    // message without one.
     ++unsent_;
+    ++refused_;
     eng::log::warning("multiplayer: " + std::string(requestName(request)) + " not sent: " + error);
     return;
   }

@@ -84,6 +84,9 @@ class EnetRoomTransport : public RoomTransport {
   std::int64_t undecodable() const { return undecodable_; }
   /// Requests dropped: sent with no connection, refused by the codec, or beyond the queue.
   std::int64_t unsent() const { return unsent_; }
+  /// Of those, the requests refused for what they are: out of the codec's bounds, or longer than the
+  /// server relays.
+  std::int64_t refused() const { return refused_; }
 
  private:
   enum class State : std::uint8_t { Idle, Resolving, Connecting, Up, Down };
@@ -113,6 +116,7 @@ class EnetRoomTransport : public RoomTransport {
   std::deque<std::pair<double, RoomDelivery>> held_;
   std::int64_t undecodable_ = 0;
   std::int64_t unsent_ = 0;
+  std::int64_t refused_ = 0;
 
   // --- Redirects to the server that holds the room (enet_room_transport.cpp, at its end) -----------------
   /// Keeps what a redirect repeats, from the front end's requests.

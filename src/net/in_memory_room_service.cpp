@@ -40,7 +40,7 @@ struct InMemoryRoomService::Shared {
   };
 
   explicit Shared(Config c)
-      : config(c), random(c.seed), server([this](RoomServer::ClientId to, const RoomDelivery& d) { post(to, d); }) {
+      : config(c), random(c.seed), server([this](RoomServer::ClientId to, const RoomDelivery& d) { post(to, d); }, c.calls) {
     config.delay = clampDelay(config.delay);
     config.loss = clampLoss(config.loss);
   }

@@ -45,6 +45,12 @@ bool sameArgs(const RpcArgs& a, const RpcArgs& b) {
   return true;
 }
 
+/// A request the rooms hand on to others, stamped with its sender.
+bool relayedKind(const RoomRequest& r) {
+  return std::holds_alternative<request::LoadLevel>(r) || std::holds_alternative<request::Spawn>(r) ||
+         std::holds_alternative<request::Call>(r) || std::holds_alternative<request::Stream>(r);
+}
+
 /// The last relayed stream or call encoded: a room's relay hands the same message to every member in
 /// turn, and encoding it once instead of once a member is most of what the codec costs the server.
 struct RelayMemo {
@@ -77,7 +83,7 @@ struct RelayMemo {
 
 }  // namespace
 
-RoomHost::RoomHost(RoomHostLimits limits, Send send, double streamHoldSeconds)
+RoomHost::RoomHost(RoomHostLimits limits, Send send, double streamHoldSeconds, CallTable calls)
     : limits_(limits),
       send_(std::move(send)),
       rooms_([this, memo = std::make_shared<RelayMemo>()](ClientId to, const RoomDelivery& message) {
@@ -95,11 +101,15 @@ RoomHost::RoomHost(RoomHostLimits limits, Send send, double streamHoldSeconds)
         }
         memo->keep(message, *bytes);
         deliver(to, *bytes, call, isUnreliable(message));
-      }) {
+      },
+             calls) {
   const RoomHostLimits defaults;
   limits_.messagesPerSecond = positiveOr(limits_.messagesPerSecond, defaults.messagesPerSecond);
   limits_.burst = std::max(1.0, positiveOr(limits_.burst, defaults.burst));
   limits_.badPacketLimit = std::max(1, limits_.badPacketLimit);
+  limits_.bytesPerSecond = positiveOr(limits_.bytesPerSecond, defaults.bytesPerSecond);
+  // The burst takes at least one message of the longest kind.
+  limits_.byteBurst = std::max<double>(MAX_MESSAGE_BYTES, positiveOr(limits_.byteBurst, defaults.byteBurst));
   holdSeconds_ = std::isfinite(streamHoldSeconds) ? std::clamp(streamHoldSeconds, 0.0, MAX_STREAM_HOLD_SECONDS) : 0.0;
   if (holdSeconds_ > 0.0)
     rooms_.holdStreams(
@@ -108,7 +118,7 @@ RoomHost::RoomHost(RoomHostLimits limits, Send send, double streamHoldSeconds)
 
 RoomHost::ClientId RoomHost::addClient(double now) {
   ClientId id = rooms_.addClient();
-  clients_[id] = Client{limits_.burst, now, 0, false};
+  clients_[id] = Client{limits_.burst, limits_.byteBurst, now, 0, false};
   return id;
 }
 
@@ -300,6 +310,8 @@ RoomHost::Verdict RoomHost::handlePacket(ClientId id, std::span<const std::uint8
   // Every packet costs a token, good or bad; a clock that goes back refills nothing.
   if (std::isfinite(now) && now > client.lastRefill) {
     client.tokens = std::min(limits_.burst, client.tokens + (now - client.lastRefill) * limits_.messagesPerSecond);
+    client.byteTokens =
+        std::min(limits_.byteBurst, client.byteTokens + (now - client.lastRefill) * limits_.bytesPerSecond);
     client.lastRefill = now;
   }
   if (client.tokens < 1.0) {
@@ -310,13 +322,34 @@ RoomHost::Verdict RoomHost::handlePacket(ClientId id, std::span<const std::uint8
     return Verdict::CutOff;
   }
   client.tokens -= 1.0;
+  // Bytes too: many short messages and a few long ones cost the others' links alike. A packet too long
+  // to be a message is refused below, and counted as such, whatever budget is left.
+  const auto size = static_cast<double>(bytes.size());
+  if (client.byteTokens < size && bytes.size() <= MAX_MESSAGE_BYTES) {
+    ++counters_.cutForRate;
+    ++counters_.cutForBytes;
+    eng::log::warning("room host: client " + std::to_string(id) + " cut off: sends above " +
+                      std::to_string(static_cast<int>(limits_.bytesPerSecond)) + " bytes per second");
+    cut(id, client);
+    return Verdict::CutOff;
+  }
+  client.byteTokens = std::max(0.0, client.byteTokens - size);
 
   std::string error;
   std::optional<RoomRequest> request;
-  if (bytes.size() > MAX_MESSAGE_BYTES)
+  if (bytes.size() > MAX_MESSAGE_BYTES) {
+    ++counters_.oversized;
     error = "packet of " + std::to_string(bytes.size()) + " bytes, above " + std::to_string(MAX_MESSAGE_BYTES);
-  else
+  } else {
     request = decodeRequest(bytes, error);
+  }
+  if (request && bytes.size() > MAX_RELAYED_REQUEST_BYTES && relayedKind(*request)) {
+    // It could not reach the others: refused here rather than kept (a spawn) and failing for each.
+    ++counters_.oversized;
+    error = std::string(requestName(*request)) + " of " + std::to_string(bytes.size()) + " bytes, above the " +
+            std::to_string(MAX_RELAYED_REQUEST_BYTES) + " relayed";
+    request.reset();
+  }
   if (!request) {
     ++counters_.badPackets;
     if (++client.badPackets >= limits_.badPacketLimit) {

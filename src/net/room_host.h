@@ -57,6 +57,12 @@ struct RoomHostLimits {
   double burst = 500.0;
   /// Packets that fail their checks before the client is cut off.
   int badPacketLimit = 32;
+  /// Bytes per second a client may send on average. A fighter's streams and calls come to some 15 KB a
+  /// second, and what one sends is relayed to every other member: this bounds what one participant makes
+  /// the server queue for each of the others, however it spends its messages.
+  double bytesPerSecond = 48.0 * 1024;
+  /// Bytes a client may send at once above that rate (a join's spawns and properties, a burst of calls).
+  double byteBurst = 128.0 * 1024;
 };
 
 /// What the host refused, over all clients.
@@ -65,8 +71,11 @@ struct RoomHostCounters {
   std::int64_t badPackets = 0;
   /// Clients cut off for bad packets.
   std::int64_t cutForBadPackets = 0;
-  /// Clients cut off for sending above their rate.
+  /// Clients cut off for sending above their rate, in messages or in bytes (the latter also counted apart).
   std::int64_t cutForRate = 0;
+  std::int64_t cutForBytes = 0;
+  /// Packets longer than a message may be (also counted as bad packets).
+  std::int64_t oversized = 0;
   /// Deliveries the codec refused to encode (a fault of the server, never of a client).
   std::int64_t unsendable = 0;
   /// Streams held to leave with their room's others, and the batches they left in.
@@ -96,7 +105,8 @@ class RoomHost {
 
   /// `streamHoldSeconds`: how long a room's streams may be held to leave together (0..
   /// MAX_STREAM_HOLD_SECONDS); 0 sends each at once.
-  RoomHost(RoomHostLimits limits, Send send, double streamHoldSeconds = 0.0);
+  /// `calls`: the remote calls its rooms relay (kept alive by the caller).
+  RoomHost(RoomHostLimits limits, Send send, double streamHoldSeconds = 0.0, CallTable calls = GAME_CALL_TABLE);
 
   /// A new connection at time `now` (seconds, any monotonic origin), with a full budget.
   ClientId addClient(double now);
@@ -125,6 +135,7 @@ class RoomHost {
  private:
   struct Client {
     double tokens = 0.0;
+    double byteTokens = 0.0;
     double lastRefill = 0.0;
     int badPackets = 0;
     bool cutOff = false;
