@@ -262,13 +262,21 @@ void EnetRoomHost::send(RoomHost::ClientId to, std::span<const std::uint8_t> byt
   if (it == peers_.end()) return;
   Peer& p = *it->second;
   if (p.closing || p.slow) return;
+  // A state may be lost on the way: one behind on what it must get reliably gets no more of them until it
+  // has caught up, rather than being cut off for them.
+  if (unreliable && p.load->bytes + bytes.size() > config_.maxPendingBytes / 2) {
+    ++stats_.statesShed;
+    return;
+  }
   if (p.load->bytes + bytes.size() > config_.maxPendingBytes) {
     p.slow = true;
     slow_.push_back(to);
     return;
   }
+  // A state longer than a datagram goes in fragments that may be lost too (ENet would send them reliably).
   ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(),
-                                          unreliable ? 0u : static_cast<enet_uint32>(ENET_PACKET_FLAG_RELIABLE));
+                                          static_cast<enet_uint32>(unreliable ? ENET_PACKET_FLAG_UNRELIABLE_FRAGMENT
+                                                                              : ENET_PACKET_FLAG_RELIABLE));
   if (!packet) return;
   packet->userData = p.load;
   packet->freeCallback = &Load::onPacketFreed;

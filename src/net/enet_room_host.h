@@ -44,7 +44,8 @@ struct EnetRoomHostConfig {
   /// Clients at once, 1..MAX_CLIENTS.
   std::size_t maxClients = 256;
   RoomHostLimits limits;
-  /// Bytes waiting to go to one client before it is cut off as too slow.
+  /// Bytes waiting to go to one client before it is cut off as too slow; past half of it, the states meant
+  /// for it are dropped.
   std::size_t maxPendingBytes = 1024 * 1024;
   /// Seconds a room's streams may be held to leave together (0..MAX_STREAM_HOLD_SECONDS; 0: each at once).
   double streamHoldSeconds = STREAM_HOLD_SECONDS;
@@ -71,6 +72,8 @@ struct EnetRoomHostStats {
   std::int64_t refused = 0;
   /// Clients cut off as too slow to take what their room sends.
   std::int64_t cutForBacklog = 0;
+  /// States not sent to a client because it was behind (over half its backlog) on what it must get.
+  std::int64_t statesShed = 0;
   /// UDP datagrams sent and received, ENet's own included (acknowledgements, pings, resends).
   std::int64_t datagramsSent = 0;
   std::int64_t datagramsReceived = 0;

@@ -224,7 +224,8 @@ void EnetRoomTransport::transmit(const RoomRequest& request) {
   }
   const bool unreliable = isUnreliable(request);
   ENetPacket* packet = enet_packet_create(bytes->data(), bytes->size(),
-                                          unreliable ? 0u : static_cast<enet_uint32>(ENET_PACKET_FLAG_RELIABLE));
+                                          static_cast<enet_uint32>(unreliable ? ENET_PACKET_FLAG_UNRELIABLE_FRAGMENT
+                                                                              : ENET_PACKET_FLAG_RELIABLE));
   if (!packet ||
       enet_peer_send(peer_, unreliable ? enet_link::STREAM_CHANNEL : enet_link::RELIABLE_CHANNEL, packet) < 0) {
     if (packet) enet_packet_destroy(packet);

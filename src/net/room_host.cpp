@@ -51,6 +51,14 @@ bool relayedKind(const RoomRequest& r) {
          std::holds_alternative<request::Call>(r) || std::holds_alternative<request::Stream>(r);
 }
 
+/// A request whose effect every other member of the room gets reliably: it cannot be dropped on the way
+/// to a slow one.
+bool reachesOthersReliably(const RoomRequest& r) {
+  return std::holds_alternative<request::LoadLevel>(r) || std::holds_alternative<request::Spawn>(r) ||
+         std::holds_alternative<request::Destroy>(r) || std::holds_alternative<request::Call>(r) ||
+         std::holds_alternative<request::SetNickname>(r) || std::holds_alternative<request::SetProperties>(r);
+}
+
 /// The last relayed stream or call encoded: a room's relay hands the same message to every member in
 /// turn, and encoding it once instead of once a member is most of what the codec costs the server.
 struct RelayMemo {
@@ -110,6 +118,8 @@ RoomHost::RoomHost(RoomHostLimits limits, Send send, double streamHoldSeconds, C
   limits_.bytesPerSecond = positiveOr(limits_.bytesPerSecond, defaults.bytesPerSecond);
   // The burst takes at least one message of the longest kind.
   limits_.byteBurst = std::max<double>(MAX_MESSAGE_BYTES, positiveOr(limits_.byteBurst, defaults.byteBurst));
+  limits_.relayedBytesPerSecond = positiveOr(limits_.relayedBytesPerSecond, defaults.relayedBytesPerSecond);
+  limits_.relayedBurst = std::max<double>(MAX_MESSAGE_BYTES, positiveOr(limits_.relayedBurst, defaults.relayedBurst));
   holdSeconds_ = std::isfinite(streamHoldSeconds) ? std::clamp(streamHoldSeconds, 0.0, MAX_STREAM_HOLD_SECONDS) : 0.0;
   if (holdSeconds_ > 0.0)
     rooms_.holdStreams(
@@ -118,7 +128,7 @@ RoomHost::RoomHost(RoomHostLimits limits, Send send, double streamHoldSeconds, C
 
 RoomHost::ClientId RoomHost::addClient(double now) {
   ClientId id = rooms_.addClient();
-  clients_[id] = Client{limits_.burst, limits_.byteBurst, now, 0, false};
+  clients_[id] = Client{limits_.burst, limits_.byteBurst, limits_.relayedBurst, now, 0, false};
   return id;
 }
 
@@ -312,6 +322,8 @@ RoomHost::Verdict RoomHost::handlePacket(ClientId id, std::span<const std::uint8
     client.tokens = std::min(limits_.burst, client.tokens + (now - client.lastRefill) * limits_.messagesPerSecond);
     client.byteTokens =
         std::min(limits_.byteBurst, client.byteTokens + (now - client.lastRefill) * limits_.bytesPerSecond);
+    client.relayTokens =
+        std::min(limits_.relayedBurst, client.relayTokens + (now - client.lastRefill) * limits_.relayedBytesPerSecond);
     client.lastRefill = now;
   }
   if (client.tokens < 1.0) {
@@ -360,6 +372,18 @@ RoomHost::Verdict RoomHost::handlePacket(ClientId id, std::span<const std::uint8
       return Verdict::CutOff;
     }
     return Verdict::Dropped;
+  }
+  if (reachesOthersReliably(*request)) {
+    if (client.relayTokens < size) {
+      ++counters_.cutForRate;
+      ++counters_.cutForRelayed;
+      eng::log::warning("room host: client " + std::to_string(id) + " cut off: sends the others above " +
+                        std::to_string(static_cast<int>(limits_.relayedBytesPerSecond)) +
+                        " bytes per second of reliable messages");
+      cut(id, client);
+      return Verdict::CutOff;
+    }
+    client.relayTokens -= size;
   }
   // Held streams are due by the server's clock; one that stands still or goes back holds none longer.
   if (std::isfinite(now)) now_ = std::max(now_, now);

@@ -63,6 +63,13 @@ struct RoomHostLimits {
   double bytesPerSecond = 48.0 * 1024;
   /// Bytes a client may send at once above that rate (a join's spawns and properties, a burst of calls).
   double byteBurst = 128.0 * 1024;
+  /// Bytes per second of requests that every other member of the room gets reliably (calls, spawns,
+  /// destroys, levels, nicknames and properties), and at once above that. The game sends a few hundred
+  /// bytes of them a second and a few kilobytes as it joins; a reliable message cannot be dropped on the
+  /// way, so these bound what one member can pile up for a slow receiver: the flooder is cut off, long
+  /// before its receivers' backlog would cut them.
+  double relayedBytesPerSecond = 8.0 * 1024;
+  double relayedBurst = 32.0 * 1024;
 };
 
 /// What the host refused, over all clients.
@@ -74,6 +81,8 @@ struct RoomHostCounters {
   /// Clients cut off for sending above their rate, in messages or in bytes (the latter also counted apart).
   std::int64_t cutForRate = 0;
   std::int64_t cutForBytes = 0;
+  /// Clients cut off for sending the others more reliable messages than their budget (also cutForRate).
+  std::int64_t cutForRelayed = 0;
   /// Packets longer than a message may be (also counted as bad packets).
   std::int64_t oversized = 0;
   /// Deliveries the codec refused to encode (a fault of the server, never of a client).
@@ -136,6 +145,7 @@ class RoomHost {
   struct Client {
     double tokens = 0.0;
     double byteTokens = 0.0;
+    double relayTokens = 0.0;
     double lastRefill = 0.0;
     int badPackets = 0;
     bool cutOff = false;
