@@ -312,6 +312,14 @@ double RoomHost::nextStreamFlush() const {
   return next;
 }
 
+RoomHost::Verdict RoomHost::cutOverBudget(ClientId id, Client& client, std::int64_t& counter, const std::string& what) {
+  ++counters_.cutForRate;
+  ++counter;
+  eng::log::warning("room host: client " + std::to_string(id) + " cut off: " + what);
+  cut(id, client);
+  return Verdict::CutOff;
+}
+
 RoomHost::Verdict RoomHost::handlePacket(ClientId id, std::span<const std::uint8_t> bytes, double now) {
   auto it = clients_.find(id);
   if (it == clients_.end() || it->second.cutOff) return Verdict::Dropped;
@@ -337,14 +345,9 @@ RoomHost::Verdict RoomHost::handlePacket(ClientId id, std::span<const std::uint8
   // Bytes too: many short messages and a few long ones cost the others' links alike. A packet too long
   // to be a message is refused below, and counted as such, whatever budget is left.
   const auto size = static_cast<double>(bytes.size());
-  if (client.byteTokens < size && bytes.size() <= MAX_MESSAGE_BYTES) {
-    ++counters_.cutForRate;
-    ++counters_.cutForBytes;
-    eng::log::warning("room host: client " + std::to_string(id) + " cut off: sends above " +
-                      std::to_string(static_cast<int>(limits_.bytesPerSecond)) + " bytes per second");
-    cut(id, client);
-    return Verdict::CutOff;
-  }
+  if (client.byteTokens < size && bytes.size() <= MAX_MESSAGE_BYTES)
+    return cutOverBudget(id, client, counters_.cutForBytes,
+                         "sends above " + std::to_string(static_cast<int>(limits_.bytesPerSecond)) + " bytes per second");
   client.byteTokens = std::max(0.0, client.byteTokens - size);
 
   std::string error;
@@ -374,15 +377,10 @@ RoomHost::Verdict RoomHost::handlePacket(ClientId id, std::span<const std::uint8
     return Verdict::Dropped;
   }
   if (reachesOthersReliably(*request)) {
-    if (client.relayTokens < size) {
-      ++counters_.cutForRate;
-      ++counters_.cutForRelayed;
-      eng::log::warning("room host: client " + std::to_string(id) + " cut off: sends the others above " +
-                        std::to_string(static_cast<int>(limits_.relayedBytesPerSecond)) +
-                        " bytes per second of reliable messages");
-      cut(id, client);
-      return Verdict::CutOff;
-    }
+    if (client.relayTokens < size)
+      return cutOverBudget(id, client, counters_.cutForRelayed,
+                           "sends the others above " + std::to_string(static_cast<int>(limits_.relayedBytesPerSecond)) +
+                               " bytes per second of reliable messages");
     client.relayTokens -= size;
   }
   // Held streams are due by the server's clock; one that stands still or goes back holds none longer.

@@ -21,6 +21,7 @@
 #include <deque>
 #include <functional>
 #include <span>
+#include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -179,6 +180,8 @@ class RoomHost {
   };
 
   void cut(ClientId id, Client& client);
+  /// Cuts a client off for spending beyond one of its byte budgets, counted in `counter` and cutForRate.
+  Verdict cutOverBudget(ClientId id, Client& client, std::int64_t& counter, const std::string& what);
   void hold(std::uint32_t room, ClientId from, const delivery::Stream& message);
   /// One delivery the rooms made, encoded: a call is held for its member's room batch, anything else
   /// goes now, after what is held for `to`.
