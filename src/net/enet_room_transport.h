@@ -71,7 +71,7 @@ class EnetRoomTransport : public RoomTransport {
   EnetRoomTransport(const EnetRoomTransport&) = delete;
   EnetRoomTransport& operator=(const EnetRoomTransport&) = delete;
 
-  void send(RoomRequest request) override;
+  bool send(RoomRequest request) override;
   /// Moves the traffic (sends what waits, reads what came), then hands over what has arrived.
   void receive(std::vector<RoomDelivery>& out) override;
   /// ENet's round-trip estimate while the connection is up, plus the added delay of deliveries; 0 when
@@ -97,7 +97,11 @@ class EnetRoomTransport : public RoomTransport {
   /// Ends the link at once, telling the server, with nothing reported (the server already said it).
   void close();
   void fail(DisconnectCause cause);
-  void transmit(const RoomRequest& request);
+  /// Sends it now; false when refused (with a log line) or ENet would not take it.
+  bool transmit(const RoomRequest& request);
+  /// Its bytes; nothing (counted, with a log line) when the codec or the server's relay limit refuses it.
+  std::optional<std::vector<std::uint8_t>> encodeToSend(const RoomRequest& request);
+  bool fitsToSend(const RoomRequest& request);
   void pump();
   double now() const;
 

@@ -395,7 +395,7 @@ TEST_F(EnetRooms, AFloodCutsTheFlooderAndNeverTheSlowReceiverItWouldBuryWhileThe
   }
 }
 
-TEST_F(EnetRooms, AMessageTooLongForTheServerIsRefusedByTheClientWithALineAndCountedByTheServer) {
+TEST_F(EnetRooms, AMessageTooLongForTheServerIsRefusedByTheClientToItsCallerWithALineAndCountedByTheServer) {
   Loopback net;
   ASSERT_TRUE(net.server);
   // The game's own client refuses it before it leaves, and goes on.
@@ -413,12 +413,12 @@ TEST_F(EnetRooms, AMessageTooLongForTheServerIsRefusedByTheClientWithALineAndCou
         ff::request::Call{1001, "RPC_Set", ff::RpcArgs(64, std::string(ff::MAX_STRING_ARG_BYTES, 'x'))},
         ff::request::Spawn{"Net/Probe", {}, ff::RpcArgs(64, std::string(ff::MAX_STRING_ARG_BYTES, 'x')), 1001, 1},
     };
-    for (const auto& r : tooLong) client.send(r);
+    for (const auto& r : tooLong) EXPECT_FALSE(client.send(r)) << "the caller is told";
     EXPECT_EQ(client.refused(), 2);
     EXPECT_TRUE(log.contains("multiplayer: Call not sent"));
     EXPECT_TRUE(log.contains("multiplayer: Spawn not sent"));
     got.clear();
-    client.send(ff::request::CreateRoom{{8, true, true, true}, "after", {}});
+    EXPECT_TRUE(client.send(ff::request::CreateRoom{{8, true, true, true}, "after", {}}));
     EXPECT_TRUE(waitFor(
         [&] {
           for (const auto& d : got)
