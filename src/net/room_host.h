@@ -58,9 +58,10 @@ struct RoomHostLimits {
   double burst = 500.0;
   /// Packets that fail their checks before the client is cut off.
   int badPacketLimit = 32;
-  /// Bytes per second a client may send on average. A fighter's streams and calls come to some 15 KB a
-  /// second, and what one sends is relayed to every other member: this bounds what one participant makes
-  /// the server queue for each of the others, however it spends its messages.
+  /// Bytes per second a client may send on average. A game's messages (as above, each well under a
+  /// hundred bytes) come to a few kilobytes a second; what one sends is relayed to every other member, so
+  /// this bounds what one participant makes the server queue for each of the others, however it spends
+  /// its messages.
   double bytesPerSecond = 48.0 * 1024;
   /// Bytes a client may send at once above that rate (a join's spawns and properties, a burst of calls).
   double byteBurst = 128.0 * 1024;
