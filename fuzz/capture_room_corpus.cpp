@@ -45,13 +45,13 @@ class Recording : public ff::RoomTransport {
  public:
   Recording(std::unique_ptr<ff::RoomTransport> inner, Traffic& traffic, const int& frame)
       : inner_(std::move(inner)), traffic_(traffic), frame_(frame) {}
-  void send(ff::RoomRequest request) override {
+  bool send(ff::RoomRequest request) override {
     std::string error;
     if (auto bytes = ff::encodeRequest(request, error)) {
       traffic_.order.emplace_back(traffic_.sent.size(), frame_);
       traffic_.sent.push_back(std::move(*bytes));
     }
-    inner_->send(std::move(request));
+    return inner_->send(std::move(request));
   }
   void receive(std::vector<ff::RoomDelivery>& out) override {
     const std::size_t from = out.size();

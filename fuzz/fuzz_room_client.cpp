@@ -23,7 +23,7 @@ constexpr int FRAMES = 3;
 /// Hands over what the fuzzer made, once; requests go nowhere.
 class ScriptedService : public ff::RoomTransport {
  public:
-  void send(ff::RoomRequest) override {}
+  bool send(ff::RoomRequest) override { return true; }
   void receive(std::vector<ff::RoomDelivery>& out) override {
     for (auto& d : pending) out.push_back(std::move(d));
     pending.clear();

@@ -4,8 +4,8 @@
 // a 16-bit length and that many bytes of packet (for a pause, the length is the pause and no bytes follow). The first
 // byte's top bit has the host hold streams (and calls) to send them together, what it holds flushed after each
 // record as a server's ticks do. Whatever arrives, the host must not crash, must say only what its clients can
-// read, must hold no stream past the hold time nor a call past its own, and must leave no room behind once
-// everyone has gone.
+// read, must relay no call but as the declared table has it (its name, its arguments), must hold no stream
+// past the hold time nor a call past its own, and must leave no room behind once everyone has gone.
 
 #include <algorithm>
 #include <cmath>
@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <span>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "engine/core/log.h"
@@ -48,6 +49,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::string error;
         std::vector<ff::RoomDelivery> out;
         if (!ff::decodeDeliveries(bytes, out, error)) std::abort();
+        // A call reaches others only as declared: its name in the table, its arguments the declared ones.
+        for (const ff::RoomDelivery& d : out)
+          if (const auto* call = std::get_if<ff::delivery::Call>(&d)) {
+            const ff::RemoteCallRule* rule = ff::findCall(ff::GAME_CALL_TABLE, call->method);
+            if (!rule || !rule->accepts(call->args)) std::abort();
+          }
       },
       hold);
   double now = 0.0;

@@ -27,6 +27,10 @@ namespace {
 constexpr int MAX_EVENTS_PER_TICK = 8192;
 /// Longest a tick waits for traffic.
 constexpr std::uint32_t MAX_WAIT_MS = 1000;
+/// Longest packet ENet takes from a peer. Longer than any message, so that one too long for the room
+/// protocol still reaches the checks, is counted there and is acknowledged: ENet refuses a longer packet
+/// without acknowledging it, and the sender's channel then waits behind it for good.
+constexpr std::size_t MAX_PACKET_BYTES = 4 * MAX_MESSAGE_BYTES;
 /// Bytes ENet may hold for one peer, received but not yet handed over (one tick's worth at the rate
 /// limit, with room to spare).
 constexpr std::size_t MAX_WAITING_BYTES = 256 * 1024;
@@ -85,7 +89,7 @@ EnetRoomHost::EnetRoomHost(const EnetRoomHostConfig& config)
           [this](RoomHost::ClientId to, std::span<const std::uint8_t> bytes, bool unreliable) {
             send(to, bytes, unreliable);
           },
-          config.streamHoldSeconds) {
+          config.streamHoldSeconds, config.calls) {
   startedAt_ = now();
   tickGap_ = std::isfinite(config.minTickSeconds) ? std::clamp(config.minTickSeconds, 0.0, MAX_TICK_GAP_SECONDS) : 0.0;
 }
@@ -116,7 +120,7 @@ std::unique_ptr<EnetRoomHost> EnetRoomHost::open(const EnetRoomHostConfig& confi
     error = "cannot listen on UDP port " + std::to_string(config.port) + " (in use, or not allowed)";
     return nullptr;
   }
-  server->enet_->maximumPacketSize = MAX_MESSAGE_BYTES;
+  server->enet_->maximumPacketSize = MAX_PACKET_BYTES;
   server->enet_->maximumWaitingData = MAX_WAITING_BYTES;
   // ENet's own count per address takes in the half-open ones: twice the limit leaves the refusal with a
   // reason to the server, and bounds what one address can hold in the handshake.
@@ -353,13 +357,21 @@ void EnetRoomHost::send(RoomHost::ClientId to, std::span<const std::uint8_t> byt
   if (it == peers_.end()) return;
   Peer& p = *it->second;
   if (p.closing || p.slow) return;
+  // A state may be lost on the way: one behind on what it must get reliably gets no more of them until it
+  // has caught up, rather than being cut off for them.
+  if (unreliable && p.load->bytes + bytes.size() > config_.maxPendingBytes / 2) {
+    ++stats_.statesShed;
+    return;
+  }
   if (p.load->bytes + bytes.size() > config_.maxPendingBytes) {
     p.slow = true;
     slow_.push_back(to);
     return;
   }
+  // A state longer than a datagram goes in fragments that may be lost too (ENet would send them reliably).
   ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(),
-                                          unreliable ? 0u : static_cast<enet_uint32>(ENET_PACKET_FLAG_RELIABLE));
+                                          static_cast<enet_uint32>(unreliable ? ENET_PACKET_FLAG_UNRELIABLE_FRAGMENT
+                                                                              : ENET_PACKET_FLAG_RELIABLE));
   if (!packet) return;
   packet->userData = p.load;
   packet->freeCallback = &Load::onPacketFreed;

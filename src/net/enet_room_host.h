@@ -58,7 +58,8 @@ struct EnetRoomHostConfig {
   /// Connections from one IP address at once (0: no limit); one beyond is refused as full.
   std::size_t maxClientsPerAddress = MAX_CLIENTS_PER_ADDRESS;
   RoomHostLimits limits;
-  /// Bytes waiting to go to one client before it is cut off as too slow.
+  /// Bytes waiting to go to one client before it is cut off as too slow; past half of it, the states meant
+  /// for it are dropped.
   std::size_t maxPendingBytes = 1024 * 1024;
   /// Seconds a room's streams may be held to leave together (0..MAX_STREAM_HOLD_SECONDS; 0: each at once).
   double streamHoldSeconds = STREAM_HOLD_SECONDS;
@@ -73,6 +74,8 @@ struct EnetRoomHostConfig {
   std::shared_ptr<RoomDirectory> directory;
   /// The host name or address other servers send clients to; the port is the one it listens on.
   std::string publicHost = "127.0.0.1";
+  /// The remote calls its rooms relay (kept alive by the caller for the server's life).
+  CallTable calls = GAME_CALL_TABLE;
 };
 
 /// What the server has seen since it opened.
@@ -90,6 +93,8 @@ struct EnetRoomHostStats {
   std::int64_t halfOpenPushedOut = 0;
   /// Clients cut off as too slow to take what their room sends.
   std::int64_t cutForBacklog = 0;
+  /// States not sent to a client because it was behind (over half its backlog) on what it must get.
+  std::int64_t statesShed = 0;
   /// UDP datagrams sent and received, ENet's own included (acknowledgements, pings, resends).
   std::int64_t datagramsSent = 0;
   std::int64_t datagramsReceived = 0;

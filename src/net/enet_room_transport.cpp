@@ -110,26 +110,28 @@ double EnetRoomTransport::now() const {
   return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
-void EnetRoomTransport::send(RoomRequest request) {
+bool EnetRoomTransport::send(RoomRequest request) {
   noteForRedirect(request);
   if (std::holds_alternative<request::Connect>(request) && (state_ == State::Idle || state_ == State::Down)) start();
   switch (state_) {
     case State::Up:
-      transmit(request);
-      return;
+      return transmit(request);
     case State::Resolving:
     case State::Connecting:
       if (isUnreliable(request) || queued_.size() >= config_.maxQueued) {
         ++unsent_;
-        return;
+        return false;
       }
+      // Refused now if it could never leave, rather than when the link is up.
+      if (!fitsToSend(request)) return false;
       queued_.push_back(std::move(request));
-      return;
+      return true;
     case State::Idle:
     case State::Down:
       ++unsent_;
-      return;
+      return false;
   }
+  return false;
 }
 
 void EnetRoomTransport::start() {
@@ -206,22 +208,42 @@ void EnetRoomTransport::fail(DisconnectCause cause) {
   arrived_.push_back(delivery::Disconnected{cause});
 }
 
-void EnetRoomTransport::transmit(const RoomRequest& request) {
+std::optional<std::vector<std::uint8_t>> EnetRoomTransport::encodeToSend(const RoomRequest& request) {
   std::string error;
   auto bytes = encodeRequest(request, error);
-  if (!bytes) {
-    ++unsent_;
-    eng::log::warning("multiplayer: " + std::string(requestName(request)) + " not sent: " + error);
-    return;
+  if (bytes && bytes->size() > MAX_RELAYED_REQUEST_BYTES &&
+      (std::holds_alternative<request::LoadLevel>(request) || std::holds_alternative<request::Spawn>(request) ||
+       std::holds_alternative<request::Call>(request) || std::holds_alternative<request::Stream>(request))) {
+    error = std::to_string(bytes->size()) + " bytes, above the " + std::to_string(MAX_RELAYED_REQUEST_BYTES) +
+            " the server relays";
+    bytes.reset();
   }
+  if (!bytes) {
+    // Refused here, with a word: a server would refuse it too, and ENet would drop one longer than a
+    // message without one.
+    ++unsent_;
+    ++refused_;
+    eng::log::warning("multiplayer: " + std::string(requestName(request)) + " not sent: " + error);
+  }
+  return bytes;
+}
+
+bool EnetRoomTransport::fitsToSend(const RoomRequest& request) { return encodeToSend(request).has_value(); }
+
+bool EnetRoomTransport::transmit(const RoomRequest& request) {
+  auto bytes = encodeToSend(request);
+  if (!bytes) return false;
   const bool unreliable = isUnreliable(request);
   ENetPacket* packet = enet_packet_create(bytes->data(), bytes->size(),
-                                          unreliable ? 0u : static_cast<enet_uint32>(ENET_PACKET_FLAG_RELIABLE));
+                                          static_cast<enet_uint32>(unreliable ? ENET_PACKET_FLAG_UNRELIABLE_FRAGMENT
+                                                                              : ENET_PACKET_FLAG_RELIABLE));
   if (!packet ||
       enet_peer_send(peer_, unreliable ? enet_link::STREAM_CHANNEL : enet_link::RELIABLE_CHANNEL, packet) < 0) {
     if (packet) enet_packet_destroy(packet);
     ++unsent_;
+    return false;
   }
+  return true;
 }
 
 double EnetRoomTransport::roundTripSeconds() const {

@@ -71,7 +71,7 @@ class EnetRoomTransport : public RoomTransport {
   EnetRoomTransport(const EnetRoomTransport&) = delete;
   EnetRoomTransport& operator=(const EnetRoomTransport&) = delete;
 
-  void send(RoomRequest request) override;
+  bool send(RoomRequest request) override;
   /// Moves the traffic (sends what waits, reads what came), then hands over what has arrived.
   void receive(std::vector<RoomDelivery>& out) override;
   /// ENet's round-trip estimate while the connection is up, plus the added delay of deliveries; 0 when
@@ -84,6 +84,9 @@ class EnetRoomTransport : public RoomTransport {
   std::int64_t undecodable() const { return undecodable_; }
   /// Requests dropped: sent with no connection, refused by the codec, or beyond the queue.
   std::int64_t unsent() const { return unsent_; }
+  /// Of those, the requests refused for what they are: out of the codec's bounds, or longer than the
+  /// server relays.
+  std::int64_t refused() const { return refused_; }
 
  private:
   enum class State : std::uint8_t { Idle, Resolving, Connecting, Up, Down };
@@ -94,7 +97,11 @@ class EnetRoomTransport : public RoomTransport {
   /// Ends the link at once, telling the server, with nothing reported (the server already said it).
   void close();
   void fail(DisconnectCause cause);
-  void transmit(const RoomRequest& request);
+  /// Sends it now; false when refused (with a log line) or ENet would not take it.
+  bool transmit(const RoomRequest& request);
+  /// Its bytes; nothing (counted, with a log line) when the codec or the server's relay limit refuses it.
+  std::optional<std::vector<std::uint8_t>> encodeToSend(const RoomRequest& request);
+  bool fitsToSend(const RoomRequest& request);
   void pump();
   double now() const;
 
@@ -113,6 +120,7 @@ class EnetRoomTransport : public RoomTransport {
   std::deque<std::pair<double, RoomDelivery>> held_;
   std::int64_t undecodable_ = 0;
   std::int64_t unsent_ = 0;
+  std::int64_t refused_ = 0;
 
   // --- Redirects to the server that holds the room (enet_room_transport.cpp, at its end) -----------------
   /// Keeps what a redirect repeats, from the front end's requests.

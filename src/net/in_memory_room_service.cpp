@@ -40,7 +40,7 @@ struct InMemoryRoomService::Shared {
   };
 
   explicit Shared(Config c)
-      : config(c), random(c.seed), server([this](RoomServer::ClientId to, const RoomDelivery& d) { post(to, d); }) {
+      : config(c), random(c.seed), server([this](RoomServer::ClientId to, const RoomDelivery& d) { post(to, d); }, c.calls) {
     config.delay = clampDelay(config.delay);
     config.loss = clampLoss(config.loss);
   }
@@ -87,24 +87,25 @@ class InMemoryTransport : public RoomTransport {
     }
   }
 
-  void send(RoomRequest request) override {
+  bool send(RoomRequest request) override {
     std::string error;
     auto bytes = encodeRequest(request, error);
     if (!bytes) {
       eng::log::warning("multiplayer: " + std::string(requestName(request)) + " not sent: " + error);
-      return;
+      return false;
     }
     auto shared = shared_.lock();
-    if (!shared) return;
+    if (!shared) return false;
     std::lock_guard guard(shared->lock);
     auto endpoint = shared->endpoints.find(id_);
-    if (endpoint == shared->endpoints.end() || endpoint->second.closed) return;
+    if (endpoint == shared->endpoints.end() || endpoint->second.closed) return false;
     auto decoded = decodeRequest(*bytes, error);
     if (!decoded) {
       eng::log::error("room service: request refused: " + error);
-      return;
+      return false;
     }
     shared->server.handle(id_, *decoded);
+    return true;
   }
 
   void receive(std::vector<RoomDelivery>& out) override {

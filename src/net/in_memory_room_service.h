@@ -28,6 +28,8 @@ class InMemoryRoomService {
     double loss = 0.0;
     /// Seed of the loss draws.
     std::uint64_t seed = 1;
+    /// The remote calls its rooms relay (kept alive by the caller).
+    CallTable calls = GAME_CALL_TABLE;
   };
 
   InMemoryRoomService();

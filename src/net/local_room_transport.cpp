@@ -34,9 +34,9 @@ void LocalRoomTransport::start() {
   client_ = std::make_unique<EnetRoomTransport>(ServerAddress{"127.0.0.1", port_}, clientConfig_);
 }
 
-void LocalRoomTransport::send(RoomRequest request) {
+bool LocalRoomTransport::send(RoomRequest request) {
   if (!client_) start();
-  client_->send(std::move(request));
+  return client_->send(std::move(request));
 }
 
 double LocalRoomTransport::roundTripSeconds() const { return client_ ? client_->roundTripSeconds() : 0.0; }

@@ -26,7 +26,7 @@ class LocalRoomTransport : public RoomTransport {
   explicit LocalRoomTransport(std::uint16_t port = LOCAL_ROOM_PORT, EnetRoomTransportConfig client = {});
   ~LocalRoomTransport() override;
 
-  void send(RoomRequest request) override;
+  bool send(RoomRequest request) override;
   void receive(std::vector<RoomDelivery>& out) override;
   /// The network client's round trip (to this game's own server, or to the one that hosts).
   double roundTripSeconds() const override;

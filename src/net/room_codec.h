@@ -20,6 +20,9 @@ namespace ff {
 /// Longest message either way. A room's whole participant list fits (JoinedRoom), with room to spare;
 /// the network transport lowers its packet limit to this.
 inline constexpr std::size_t MAX_MESSAGE_BYTES = 16 * 1024;
+/// Longest request the service relays (a level load, spawn, call or stream): what it delivers carries
+/// the sender's number as well, and has to fit in a message.
+inline constexpr std::size_t MAX_RELAYED_REQUEST_BYTES = MAX_MESSAGE_BYTES - sizeof(std::int32_t);
 /// Participants a room holds at most (a room created with a player limit of 0 or above this gets this).
 inline constexpr std::int32_t MAX_ROOM_PLAYERS = 32;
 /// Nicknames, room names and game versions, in bytes of UTF-8.

@@ -45,6 +45,20 @@ bool sameArgs(const RpcArgs& a, const RpcArgs& b) {
   return true;
 }
 
+/// A request the rooms hand on to others, stamped with its sender.
+bool relayedKind(const RoomRequest& r) {
+  return std::holds_alternative<request::LoadLevel>(r) || std::holds_alternative<request::Spawn>(r) ||
+         std::holds_alternative<request::Call>(r) || std::holds_alternative<request::Stream>(r);
+}
+
+/// A request whose effect every other member of the room gets reliably: it cannot be dropped on the way
+/// to a slow one.
+bool reachesOthersReliably(const RoomRequest& r) {
+  return std::holds_alternative<request::LoadLevel>(r) || std::holds_alternative<request::Spawn>(r) ||
+         std::holds_alternative<request::Destroy>(r) || std::holds_alternative<request::Call>(r) ||
+         std::holds_alternative<request::SetNickname>(r) || std::holds_alternative<request::SetProperties>(r);
+}
+
 /// The last relayed stream or call encoded: a room's relay hands the same message to every member in
 /// turn, and encoding it once instead of once a member is most of what the codec costs the server.
 struct RelayMemo {
@@ -77,25 +91,27 @@ struct RelayMemo {
 
 }  // namespace
 
-RoomHost::RoomHost(RoomHostLimits limits, Send send, double streamHoldSeconds)
+RoomHost::RoomHost(RoomHostLimits limits, Send send, double streamHoldSeconds, CallTable calls)
     : limits_(limits),
       send_(std::move(send)),
-      rooms_([this, memo = std::make_shared<RelayMemo>()](ClientId to, const RoomDelivery& message) {
-        const bool call = std::holds_alternative<delivery::Call>(message);
-        if (const std::vector<std::uint8_t>* known = memo->find(message)) {
-          deliver(to, *known, call, isUnreliable(message));
-          return;
-        }
-        std::string error;
-        auto bytes = encodeDelivery(message, error);
-        if (!bytes) {
-          ++counters_.unsendable;
-          eng::log::error(std::string("room host: ") + deliveryName(message) + " not sent: " + error);
-          return;
-        }
-        memo->keep(message, *bytes);
-        deliver(to, *bytes, call, isUnreliable(message));
-      }) {
+      rooms_(
+          [this, memo = std::make_shared<RelayMemo>()](ClientId to, const RoomDelivery& message) {
+            const bool call = std::holds_alternative<delivery::Call>(message);
+            if (const std::vector<std::uint8_t>* known = memo->find(message)) {
+              deliver(to, *known, call, isUnreliable(message));
+              return;
+            }
+            std::string error;
+            auto bytes = encodeDelivery(message, error);
+            if (!bytes) {
+              ++counters_.unsendable;
+              eng::log::error(std::string("room host: ") + deliveryName(message) + " not sent: " + error);
+              return;
+            }
+            memo->keep(message, *bytes);
+            deliver(to, *bytes, call, isUnreliable(message));
+          },
+          calls) {
   const RoomHostLimits defaults;
   limits_.messagesPerSecond = positiveOr(limits_.messagesPerSecond, defaults.messagesPerSecond);
   limits_.burst = std::max(1.0, positiveOr(limits_.burst, defaults.burst));
@@ -103,6 +119,11 @@ RoomHost::RoomHost(RoomHostLimits limits, Send send, double streamHoldSeconds)
   limits_.connectSeconds = positiveOr(limits_.connectSeconds, defaults.connectSeconds);
   limits_.spawnsPerSecond = positiveOr(limits_.spawnsPerSecond, defaults.spawnsPerSecond);
   limits_.spawnBurst = std::max(1.0, positiveOr(limits_.spawnBurst, defaults.spawnBurst));
+  limits_.bytesPerSecond = positiveOr(limits_.bytesPerSecond, defaults.bytesPerSecond);
+  // The burst takes at least one message of the longest kind.
+  limits_.byteBurst = std::max<double>(MAX_MESSAGE_BYTES, positiveOr(limits_.byteBurst, defaults.byteBurst));
+  limits_.relayedBytesPerSecond = positiveOr(limits_.relayedBytesPerSecond, defaults.relayedBytesPerSecond);
+  limits_.relayedBurst = std::max<double>(MAX_MESSAGE_BYTES, positiveOr(limits_.relayedBurst, defaults.relayedBurst));
   holdSeconds_ = std::isfinite(streamHoldSeconds) ? std::clamp(streamHoldSeconds, 0.0, MAX_STREAM_HOLD_SECONDS) : 0.0;
   if (holdSeconds_ > 0.0)
     rooms_.holdStreams(
@@ -111,7 +132,8 @@ RoomHost::RoomHost(RoomHostLimits limits, Send send, double streamHoldSeconds)
 
 RoomHost::ClientId RoomHost::addClient(double now) {
   ClientId id = rooms_.addClient();
-  clients_[id] = Client{limits_.burst, now, 0, false, false, limits_.spawnBurst, now};
+  clients_[id] =
+      Client{limits_.burst, limits_.byteBurst, limits_.relayedBurst, now, 0, false, false, limits_.spawnBurst, now};
   connectDue_.emplace_back((std::isfinite(now) ? now : 0.0) + limits_.connectSeconds, id);
   return id;
 }
@@ -323,6 +345,14 @@ bool RoomHost::takeSpawn(Client& client, double now) {
   return true;
 }
 
+RoomHost::Verdict RoomHost::cutOverBudget(ClientId id, Client& client, std::int64_t& counter, const std::string& what) {
+  ++counters_.cutForRate;
+  ++counter;
+  eng::log::warning("room host: client " + std::to_string(id) + " cut off: " + what);
+  cut(id, client);
+  return Verdict::CutOff;
+}
+
 RoomHost::Verdict RoomHost::handlePacket(ClientId id, std::span<const std::uint8_t> bytes, double now) {
   auto it = clients_.find(id);
   if (it == clients_.end() || it->second.cutOff) return Verdict::Dropped;
@@ -331,6 +361,10 @@ RoomHost::Verdict RoomHost::handlePacket(ClientId id, std::span<const std::uint8
   // Every packet costs a token, good or bad; a clock that goes back refills nothing.
   if (std::isfinite(now) && now > client.lastRefill) {
     client.tokens = std::min(limits_.burst, client.tokens + (now - client.lastRefill) * limits_.messagesPerSecond);
+    client.byteTokens =
+        std::min(limits_.byteBurst, client.byteTokens + (now - client.lastRefill) * limits_.bytesPerSecond);
+    client.relayTokens =
+        std::min(limits_.relayedBurst, client.relayTokens + (now - client.lastRefill) * limits_.relayedBytesPerSecond);
     client.lastRefill = now;
   }
   if (client.tokens < 1.0) {
@@ -341,13 +375,30 @@ RoomHost::Verdict RoomHost::handlePacket(ClientId id, std::span<const std::uint8
     return Verdict::CutOff;
   }
   client.tokens -= 1.0;
+  // Bytes too: many short messages and a few long ones cost the others' links alike. A packet too long
+  // to be a message is refused below, and counted as such, whatever budget is left.
+  const auto size = static_cast<double>(bytes.size());
+  if (client.byteTokens < size && bytes.size() <= MAX_MESSAGE_BYTES)
+    return cutOverBudget(
+        id, client, counters_.cutForBytes,
+        "sends above " + std::to_string(static_cast<int>(limits_.bytesPerSecond)) + " bytes per second");
+  client.byteTokens = std::max(0.0, client.byteTokens - size);
 
   std::string error;
   std::optional<RoomRequest> request;
-  if (bytes.size() > MAX_MESSAGE_BYTES)
+  if (bytes.size() > MAX_MESSAGE_BYTES) {
+    ++counters_.oversized;
     error = "packet of " + std::to_string(bytes.size()) + " bytes, above " + std::to_string(MAX_MESSAGE_BYTES);
-  else
+  } else {
     request = decodeRequest(bytes, error);
+  }
+  if (request && bytes.size() > MAX_RELAYED_REQUEST_BYTES && relayedKind(*request)) {
+    // It could not reach the others: refused here rather than kept (a spawn) and failing for each.
+    ++counters_.oversized;
+    error = std::string(requestName(*request)) + " of " + std::to_string(bytes.size()) + " bytes, above the " +
+            std::to_string(MAX_RELAYED_REQUEST_BYTES) + " relayed";
+    request.reset();
+  }
   if (!request) {
     ++counters_.badPackets;
     if (++client.badPackets >= limits_.badPacketLimit) {
@@ -363,6 +414,13 @@ RoomHost::Verdict RoomHost::handlePacket(ClientId id, std::span<const std::uint8
   if (std::holds_alternative<request::Spawn>(*request) && !takeSpawn(client, now)) {
     ++counters_.spawnsOverBudget;
     return Verdict::Dropped;
+  }
+  if (reachesOthersReliably(*request)) {
+    if (client.relayTokens < size)
+      return cutOverBudget(id, client, counters_.cutForRelayed,
+                           "sends the others above " + std::to_string(static_cast<int>(limits_.relayedBytesPerSecond)) +
+                               " bytes per second of reliable messages");
+    client.relayTokens -= size;
   }
   // Held streams are due by the server's clock; one that stands still or goes back holds none longer.
   if (std::isfinite(now)) now_ = std::max(now_, now);

@@ -21,6 +21,7 @@
 #include <deque>
 #include <functional>
 #include <span>
+#include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -65,6 +66,20 @@ struct RoomHostLimits {
   /// few objects a level, so a reload or a quick death stays well within the burst.
   double spawnsPerSecond = 2.0;
   double spawnBurst = 16.0;
+  /// Bytes per second a client may send on average. A game's messages (as above, each well under a
+  /// hundred bytes) come to a few kilobytes a second; what one sends is relayed to every other member, so
+  /// this bounds what one participant makes the server queue for each of the others, however it spends
+  /// its messages.
+  double bytesPerSecond = 48.0 * 1024;
+  /// Bytes a client may send at once above that rate (a join's spawns and properties, a burst of calls).
+  double byteBurst = 128.0 * 1024;
+  /// Bytes per second of requests that every other member of the room gets reliably (calls, spawns,
+  /// destroys, levels, nicknames and properties), and at once above that. The game sends a few hundred
+  /// bytes of them a second and a few kilobytes as it joins; a reliable message cannot be dropped on the
+  /// way, so these bound what one member can pile up for a slow receiver: the flooder is cut off, long
+  /// before its receivers' backlog would cut them.
+  double relayedBytesPerSecond = 8.0 * 1024;
+  double relayedBurst = 32.0 * 1024;
 };
 
 /// What the host refused, over all clients.
@@ -73,12 +88,17 @@ struct RoomHostCounters {
   std::int64_t badPackets = 0;
   /// Clients cut off for bad packets.
   std::int64_t cutForBadPackets = 0;
-  /// Clients cut off for sending above their rate.
+  /// Clients cut off for sending above their rate, in messages or in bytes (the latter also counted apart).
   std::int64_t cutForRate = 0;
   /// Clients cut off for sending no connect message in time (RoomHostLimits::connectSeconds).
   std::int64_t cutForSilence = 0;
   /// Spawns refused for coming faster than the client's spawn budget (the client goes on).
   std::int64_t spawnsOverBudget = 0;
+  std::int64_t cutForBytes = 0;
+  /// Clients cut off for sending the others more reliable messages than their budget (also cutForRate).
+  std::int64_t cutForRelayed = 0;
+  /// Packets longer than a message may be (also counted as bad packets).
+  std::int64_t oversized = 0;
   /// Deliveries the codec refused to encode (a fault of the server, never of a client).
   std::int64_t unsendable = 0;
   /// Streams held to leave with their room's others, and the batches they left in.
@@ -108,7 +128,8 @@ class RoomHost {
 
   /// `streamHoldSeconds`: how long a room's streams may be held to leave together (0..
   /// MAX_STREAM_HOLD_SECONDS); 0 sends each at once.
-  RoomHost(RoomHostLimits limits, Send send, double streamHoldSeconds = 0.0);
+  /// `calls`: the remote calls its rooms relay (kept alive by the caller).
+  RoomHost(RoomHostLimits limits, Send send, double streamHoldSeconds = 0.0, CallTable calls = GAME_CALL_TABLE);
 
   /// A new connection at time `now` (seconds, any monotonic origin), with a full budget.
   ClientId addClient(double now);
@@ -143,6 +164,8 @@ class RoomHost {
  private:
   struct Client {
     double tokens = 0.0;
+    double byteTokens = 0.0;
+    double relayTokens = 0.0;
     double lastRefill = 0.0;
     int badPackets = 0;
     bool cutOff = false;
@@ -183,6 +206,8 @@ class RoomHost {
   };
 
   void cut(ClientId id, Client& client);
+  /// Cuts a client off for spending beyond one of its byte budgets, counted in `counter` and cutForRate.
+  Verdict cutOverBudget(ClientId id, Client& client, std::int64_t& counter, const std::string& what);
   void hold(std::uint32_t room, ClientId from, const delivery::Stream& message);
   /// One delivery the rooms made, encoded: a call is held for its member's room batch, anything else
   /// goes now, after what is held for `to`.

@@ -10,7 +10,6 @@
 #include <utility>
 #include <variant>
 
-#include "engine/core/registry.h"
 #include "net/room_codec.h"
 
 namespace ff {
@@ -33,25 +32,7 @@ bool plainName(const std::string& name) {
 
 }  // namespace
 
-std::optional<eng::RpcFrom> callRule(const std::string& method) {
-  // The registrations are fixed for the program's life: read them once.
-  static const std::unordered_map<std::string, eng::RpcFrom> rules = [] {
-    std::unordered_map<std::string, eng::RpcFrom> out;
-    const eng::ComponentRegistry& registry = eng::ComponentRegistry::program();
-    for (const std::string& name : registry.names())
-      if (const eng::ComponentType* type = registry.find(name))
-        for (const eng::RemoteCallInfo& call : type->remoteCalls) {
-          auto [it, fresh] = out.emplace(call.name, call.from);
-          if (!fresh && call.from == eng::RpcFrom::Anyone) it->second = eng::RpcFrom::Anyone;
-        }
-    return out;
-  }();
-  auto it = rules.find(method);
-  if (it == rules.end()) return std::nullopt;
-  return it->second;
-}
-
-RoomServer::RoomServer(Deliver deliver) : deliver_(std::move(deliver)) {}
+RoomServer::RoomServer(Deliver deliver, CallTable calls) : deliver_(std::move(deliver)), calls_(calls) {}
 
 RoomServer::~RoomServer() { useDirectory(nullptr, {}, 0); }
 
@@ -357,9 +338,11 @@ void RoomServer::relay(ClientId id, Client& client, const RoomRequest& request) 
                    toRoom(*room, delivery::Destroy{sender, m.viewId}, id);
                  },
                  [&](const request::Call& m) {
-                   std::optional<eng::RpcFrom> rule = callRule(m.method);
-                   if (!rule) return refuse(false);
-                   if (*rule == eng::RpcFrom::Owner && ownerOf(*room, m.viewId) != sender) return refuse(true);
+                   // Checked against the declared call before anyone gets it: a name or arguments no handler
+                   // takes would only be refused by every receiver in turn.
+                   const RemoteCallRule* rule = findCall(calls_, m.method);
+                   if (!rule || !rule->accepts(m.args)) return refuse(false);
+                   if (rule->from == eng::RpcFrom::Owner && ownerOf(*room, m.viewId) != sender) return refuse(true);
                    toRoom(*room, delivery::Call{sender, m.viewId, m.method, m.args}, id);
                  },
                  [&](const request::Stream& m) {

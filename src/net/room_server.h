@@ -26,6 +26,7 @@
 #include "net/room_codec.h"
 #include "net/room_directory.h"
 #include "platform/multiplayer.h"
+#include "platform/remote_calls.h"
 #include "platform/room_transport.h"
 
 namespace ff {
@@ -57,7 +58,8 @@ class RoomServer {
   /// `from` is to get it, later, from whoever holds it.
   using HoldStream = std::function<void(std::uint32_t room, ClientId from, const delivery::Stream& message)>;
 
-  explicit RoomServer(Deliver deliver);
+  /// `calls`: the remote calls its rooms relay (kept alive by the caller for the server's life).
+  explicit RoomServer(Deliver deliver, CallTable calls = GAME_CALL_TABLE);
   /// Takes its rooms out of the directory it lists them in.
   ~RoomServer();
   RoomServer(const RoomServer&) = delete;
@@ -150,6 +152,7 @@ class RoomServer {
   bool askDirectory(ClientId id, Client& client);
 
   Deliver deliver_;
+  CallTable calls_;
   HoldStream holdStream_;
   std::unordered_map<ClientId, Client> clients_;
   /// By id, so in order of creation: join random fills the oldest open room first.
@@ -172,9 +175,5 @@ class RoomServer {
   /// Questions under way, and whose they are.
   std::unordered_map<std::uint64_t, ClientId> asked_;
 };
-
-/// Who may send remote calls of this handler name, from the handlers the program registers: anyone when
-/// any handler of that name takes calls from anyone; nothing when no handler has that name.
-std::optional<eng::RpcFrom> callRule(const std::string& method);
 
 }  // namespace ff

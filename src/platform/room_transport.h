@@ -230,8 +230,10 @@ using RoomDelivery =
 class RoomTransport {
  public:
   virtual ~RoomTransport() = default;
-  /// Hands a request to the service; never blocks. Streams may be lost on the way.
-  virtual void send(RoomRequest request) = 0;
+  /// Hands a request to the service; never blocks. Streams may be lost on the way. False when it was not
+  /// taken: refused for what it is (out of the protocol's bounds, too long for the service; a log line
+  /// says why), or with no connection to carry it.
+  virtual bool send(RoomRequest request) = 0;
   /// Appends what has arrived since the last call to `out`, in order of arrival.
   virtual void receive(std::vector<RoomDelivery>& out) = 0;
   /// Seconds a request takes to the service and its answer back, as the transport last judged it; 0 when

@@ -15,7 +15,10 @@ namespace {
 class RecordingRoom : public ff::RoomTransport {
  public:
   explicit RecordingRoom(std::vector<ff::RoomRequest>& out) : out_(out) {}
-  void send(ff::RoomRequest request) override { out_.push_back(std::move(request)); }
+  bool send(ff::RoomRequest request) override {
+    out_.push_back(std::move(request));
+    return true;
+  }
   void receive(std::vector<ff::RoomDelivery>& out) override {
     for (auto& d : pending) out.push_back(std::move(d));
     pending.clear();

@@ -51,9 +51,9 @@ class RequestTap : public ff::RoomTransport {
  public:
   RequestTap(std::unique_ptr<ff::RoomTransport> inner, eng::World& world, std::vector<Sent>& sent)
       : inner_(std::move(inner)), world_(world), sent_(sent) {}
-  void send(ff::RoomRequest request) override {
+  bool send(ff::RoomRequest request) override {
     sent_.push_back({requestName(request), world_.clock().time(), request});
-    inner_->send(std::move(request));
+    return inner_->send(std::move(request));
   }
   void receive(std::vector<ff::RoomDelivery>& out) override { inner_->receive(out); }
 
@@ -301,12 +301,13 @@ TEST_F(LauncherOffline, ASinglePlayerStartLoadsTheOfflineArenaWhileTheBarFills) 
 class RefusingService : public ff::RoomTransport {
  public:
   explicit RefusingService(ff::RoomError createError) : createError_(createError) {}
-  void send(ff::RoomRequest request) override {
+  bool send(ff::RoomRequest request) override {
     if (std::holds_alternative<ff::request::Connect>(request)) pending_.push_back(ff::delivery::Connected{});
     if (std::holds_alternative<ff::request::JoinRandom>(request))
       pending_.push_back(ff::delivery::JoinRandomFailed{ff::RoomError::NoMatchFound, "no open room"});
     if (std::holds_alternative<ff::request::CreateRoom>(request))
       pending_.push_back(ff::delivery::CreateRoomFailed{createError_, "refused"});
+    return true;
   }
   void receive(std::vector<ff::RoomDelivery>& out) override {
     for (auto& d : pending_) out.push_back(std::move(d));

@@ -6,6 +6,7 @@
 #include <enet/enet.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -14,6 +15,7 @@
 
 #include "net/loopback.h"
 #include "net/net_probe.h"
+#include "net/wire_bytes.h"
 
 namespace fftest {
 namespace {
@@ -88,9 +90,8 @@ class ConnectForger {
 bool greeted(RawClient& client) {
   if (!client.until([&] { return client.connected; })) return false;
   client.send(ff::request::Connect{"1"});
-  return client.until([&] {
-    return !client.got.empty() && std::holds_alternative<ff::delivery::Connected>(client.got.front());
-  });
+  return client.until(
+      [&] { return !client.got.empty() && std::holds_alternative<ff::delivery::Connected>(client.got.front()); });
 }
 
 TEST(EnetSlots, ConnectionsThatNeverSendTheirConnectMessageAreLetGoAndAnHonestClientThenGetsIn) {
@@ -166,9 +167,10 @@ TEST(EnetSlots, AFloodOfForgedConnectsHoldsBoundedSlotsAndAnHonestClientConnects
 
 TEST(EnetStuffedRoom, ARoomStuffedWithTheLargestSpawnsStillTakesAJoinerWhoSeesOnlyWhatItKept) {
   NetAssets assets;
-  // A spawn budget that lets the whole count through at once: the stuffer that waits for its budget.
+  // Spawn and byte budgets that let the whole count through at once: the stuffer that waits for them.
   ff::EnetRoomHostConfig config;
   config.limits.spawnBurst = 1000;
+  config.limits.byteBurst = config.limits.relayedBurst = 4.0 * 1024 * 1024;
   Loopback net(config);
   ASSERT_TRUE(net.server);
   RawClient stuffer(net);
@@ -178,15 +180,21 @@ TEST(EnetStuffedRoom, ARoomStuffedWithTheLargestSpawnsStillTakesAJoinerWhoSeesOn
   // Its whole count of spawns, each as large as a message may be.
   ff::request::Spawn big{"Net/Probe", {}, {}, ff::VIEW_IDS_PER_ACTOR + 1, 2};
   big.data.assign(ff::MAX_ARGS, ff::RpcArg(std::string(ff::MAX_STRING_ARG_BYTES - 8, 'x')));
+  // As long as a request the others can still be sent, and no longer.
+  while (wireBytes(big).size() > ff::MAX_RELAYED_REQUEST_BYTES) {
+    std::string& last = std::get<std::string>(big.data.back());
+    last.resize(last.size() -
+                std::min<std::size_t>(last.size(), wireBytes(big).size() - ff::MAX_RELAYED_REQUEST_BYTES));
+  }
   const auto& dropped = net.server->host().rooms().dropped();
   const auto& counters = net.server->host().counters();
   for (int k = 0; k < static_cast<int>(ff::MAX_SPAWNS_PER_PARTICIPANT); ++k) {
     big.firstViewId = ff::VIEW_IDS_PER_ACTOR + 1 + 2 * k;
     stuffer.send(big);
   }
-  ASSERT_TRUE(stuffer.until(
-      [&] { return dropped.malformed == static_cast<std::int64_t>(ff::MAX_SPAWNS_PER_PARTICIPANT); }))
-      << "every large spawn refused for its bytes";
+  ASSERT_TRUE(stuffer.until([&] {
+    return dropped.malformed == static_cast<std::int64_t>(ff::MAX_SPAWNS_PER_PARTICIPANT);
+  })) << "every large spawn refused for its bytes";
   EXPECT_EQ(counters.spawnsOverBudget, 0);
 
   eng::World& w = net.addWorld(assets.config());

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -331,6 +332,111 @@ TEST_F(EnetRooms, AClientThatTakesNothingIsCutOffOnceItsBacklogRunsOverWhileTheR
   EXPECT_TRUE(net.until([&] { return mp.playerCount() == 1; })) << "the others see it leave";
   EXPECT_EQ(net.server->clientCount(), 1u);
   EXPECT_TRUE(mp.isConnected());
+}
+
+TEST_F(EnetRooms, AFloodCutsTheFlooderAndNeverTheSlowReceiverItWouldBuryWhileTheRoomGoesOn) {
+  // A member that takes nothing (its link stands still) in a room with an honest world and a flooder.
+  // Whatever the flooder sends, it is the one cut off, and what it piled up for the others stays far
+  // below the backlog that would cut them.
+  ff::PlayerProperties fullProperties;
+  for (int k = 0; k < static_cast<int>(ff::MAX_PROPERTIES); ++k)
+    fullProperties["k" + std::string(ff::MAX_PROPERTY_KEY_BYTES - 3, 'x') + std::to_string(10 + k)] = 200;
+  struct Case {
+    const char* name;
+    std::function<ff::RoomRequest(std::int32_t view, int i)> message;
+  };
+  const Case cases[] = {
+      {"properties at full size", [&](std::int32_t, int i) -> ff::RoomRequest {
+         return ff::request::SetProperties{fullProperties, i % 2 == 0};
+       }},
+      {"calls with arguments no handler takes",
+       [](std::int32_t view, int) -> ff::RoomRequest {
+         return ff::request::Call{view, "RPC_Touch", ff::RpcArgs(60, std::string(250, 'x'))};
+       }},
+      {"calls as fast as it can", [](std::int32_t view, int) -> ff::RoomRequest {
+         return ff::request::Call{view, "RPC_Touch", {}};
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // A backlog a flood within the message rate alone would pass: a thousand full property sets.
+    ff::EnetRoomHostConfig config;
+    config.maxPendingBytes = 128 * 1024;
+    Loopback net(config);
+    ASSERT_TRUE(net.server);
+    eng::World& owner = net.addWorld(assets.config());
+    auto& mp = ff::Multiplayer::of(owner);
+    eng::Entity* mine = probeInOwnRoom(net, mp);
+    ASSERT_NE(mine, nullptr);
+    const std::int32_t view = mine->get<ff::NetworkView>()->viewID;
+    RawClient slow(net), flooder(net);
+    ASSERT_EQ(slow.join(), 2);
+    ASSERT_EQ(flooder.join(), 3);
+    ASSERT_TRUE(net.until([&] { return mp.playerCount() == 3; }));
+
+    // The slow member's link is not serviced from here on: all the server sends it waits.
+    for (int i = 0; i < 3000 && !flooder.closed; ++i) {
+      flooder.send(c.message(view, i));
+      if (i % 50 == 0) flooder.pump(), net.tick();
+    }
+    ASSERT_TRUE(flooder.until([&] { return flooder.closed; })) << "the flooder goes on";
+    EXPECT_EQ(flooder.closeCode, static_cast<std::uint32_t>(ff::enet_link::CloseCode::Abuse));
+    EXPECT_TRUE(net.until([&] { return mp.playerCount() == 2; })) << "the others see the flooder leave";
+    EXPECT_EQ(net.server->stats().cutForBacklog, 0) << "a receiver was cut for the flood";
+    EXPECT_EQ(net.server->clientCount(), 2u);
+    EXPECT_TRUE(mp.inRoom());
+    // The slow member catches up and is still in the room.
+    ASSERT_TRUE(slow.until([&] {
+      for (const auto& d : slow.got)
+        if (const auto* left = std::get_if<ff::delivery::ParticipantLeft>(&d); left && left->actor == 3) return true;
+      return false;
+    }));
+    EXPECT_FALSE(slow.closed);
+  }
+}
+
+TEST_F(EnetRooms, AMessageTooLongForTheServerIsRefusedByTheClientToItsCallerWithALineAndCountedByTheServer) {
+  Loopback net;
+  ASSERT_TRUE(net.server);
+  // The game's own client refuses it before it leaves, and goes on.
+  {
+    eng::log::Capture log;
+    ff::EnetRoomTransport client({"127.0.0.1", net.port});
+    client.send(ff::request::Connect{"1"});
+    std::vector<ff::RoomDelivery> got;
+    auto tick = [&] {
+      net.tick();
+      client.receive(got);
+    };
+    ASSERT_TRUE(waitFor([&] { return !got.empty(); }, tick));
+    const ff::RoomRequest tooLong[] = {
+        ff::request::Call{1001, "RPC_Set", ff::RpcArgs(64, std::string(ff::MAX_STRING_ARG_BYTES, 'x'))},
+        ff::request::Spawn{"Net/Probe", {}, ff::RpcArgs(64, std::string(ff::MAX_STRING_ARG_BYTES, 'x')), 1001, 1},
+    };
+    for (const auto& r : tooLong) EXPECT_FALSE(client.send(r)) << "the caller is told";
+    EXPECT_EQ(client.refused(), 2);
+    EXPECT_TRUE(log.contains("multiplayer: Call not sent"));
+    EXPECT_TRUE(log.contains("multiplayer: Spawn not sent"));
+    got.clear();
+    EXPECT_TRUE(client.send(ff::request::CreateRoom{{8, true, true, true}, "after", {}}));
+    EXPECT_TRUE(waitFor(
+        [&] {
+          for (const auto& d : got)
+            if (std::holds_alternative<ff::delivery::JoinedRoom>(d)) return true;
+          return false;
+        },
+        tick))
+        << "what follows is not held up";
+  }
+  // A client of its own making gets it to the server, which counts and drops it and answers what follows.
+  RawClient raw(net);
+  ASSERT_TRUE(raw.until([&] { return raw.connected; }));
+  raw.sendBytes(std::vector<std::uint8_t>(ff::MAX_MESSAGE_BYTES + 4000, 7));
+  raw.send(ff::request::Connect{"1"});
+  ASSERT_TRUE(raw.until([&] { return !raw.got.empty(); })) << "the request after it is held up";
+  EXPECT_TRUE(std::holds_alternative<ff::delivery::Connected>(raw.got.front()));
+  EXPECT_EQ(net.server->host().counters().oversized, 1);
+  EXPECT_FALSE(raw.closed);
 }
 
 TEST_F(EnetRooms, WhatAServerSendsThatDoesNotDecodeIsDroppedAndCounted) {

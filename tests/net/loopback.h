@@ -28,6 +28,7 @@
 #include "net/enet_room_transport.h"
 #include "net/room_codec.h"
 #include "platform/multiplayer.h"
+#include "support/test_calls.h"
 
 namespace fftest {
 
@@ -59,6 +60,8 @@ class Loopback {
   explicit Loopback(ff::EnetRoomHostConfig config = {}, bool withServer = true) {
     eng::log::setConsoleLevel(eng::log::Level::Error);
     config.bindHost = "127.0.0.1";
+    // The probes' calls are relayed as well as the game's.
+    config.calls = TEST_CALL_TABLE;
     if (withServer) {
       std::string error;
       server = ff::EnetRoomHost::open(config, error);

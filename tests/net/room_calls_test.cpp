@@ -98,16 +98,27 @@ TEST_F(NetCalls, ForgedCallsAreDroppedAtTheServiceAndAgainAtTheReceivers) {
   for (int i = 0; i < room.size(); ++i) EXPECT_EQ(room.mp(i).dropped().notOwner, 1) << "participant " << i;
 }
 
-TEST_F(NetCalls, ArgumentsThatFitNoHandlerAreRefusedWithOneLineOnEachReceiver) {
+TEST_F(NetCalls, CallsWhoseArgumentsDifferFromTheDeclaredOnesAreRefusedAtTheServiceAndReachNoOne) {
   probes(1001, 1);
   RawParticipant raw(room);
   eng::log::Capture log;
-  raw.send(ff::request::Call{1001, "RPC_Touch", {true}});
+  const ff::request::Call bad[] = {
+      {1001, "RPC_Touch", {true}},                         // one argument too many
+      {1001, "RPC_Set", {1.0f}},                           // a float for an int
+      {1001, "RPC_Set", {}},                               // one too few
+      {1001, "RPC_Set", {std::int32_t{1}, std::int32_t{2}}},  // an extra int
+      {1001, "RPC_Nobody", {}},                            // a name nobody declared
+  };
+  for (const auto& call : bad) raw.send(call);
   room.step(0.04f);
   EXPECT_EQ(runs(), (Runs{{}, {}, {}}));
-  EXPECT_EQ(log.lineCount(), 3u);
-  EXPECT_TRUE(log.contains("refused: expected RPC_Touch()"));
-  for (int i = 0; i < room.size(); ++i) EXPECT_EQ(room.mp(i).dropped().malformed, 1) << "participant " << i;
+  EXPECT_EQ(log.lineCount(), 0u) << "no receiver had anything to refuse: " << log.text();
+  for (int i = 0; i < room.size(); ++i) EXPECT_EQ(room.mp(i).dropped().malformed, 0) << "participant " << i;
+  EXPECT_EQ(room.service.dropped().malformed, static_cast<std::int64_t>(std::size(bad)));
+  // The declared arguments still go through.
+  raw.send(ff::request::Call{1001, "RPC_Touch", {}});
+  room.step(0.04f);
+  EXPECT_EQ(runs(), (Runs{{"Touch"}, {"Touch"}, {"Touch"}}));
 }
 
 TEST_F(NetCalls, OwnedViewsStreamAtTheSendRateAndCopiesTakeTheValues) {

@@ -59,6 +59,18 @@ class RoomHostProgram : public ::testing::Test {
   TempDir dir;
 };
 
+TEST_F(RoomHostProgram, LinksTheRoomServiceAloneWithNoneOfTheGamesLibraries) {
+  const std::string out = dir.path() + "/ldd.txt";
+  if (!std::filesystem::exists("/usr/bin/ldd")) GTEST_SKIP() << "no ldd";
+  ChildProcess ldd("/usr/bin/ldd", {SERVER}, out);
+  ASSERT_TRUE(ldd.started());
+  ASSERT_TRUE(waitFor([&] { return ldd.poll().has_value(); }, [] { std::this_thread::sleep_for(std::chrono::milliseconds(5)); }));
+  const std::string libraries = readAll(out);
+  EXPECT_NE(libraries.find("libenet"), std::string::npos) << libraries;
+  for (const char* game : {"libSDL2", "libbox2d", "libsqlite3"})
+    EXPECT_EQ(libraries.find(game), std::string::npos) << game << " is linked:\n" << libraries;
+}
+
 TEST_F(RoomHostProgram, BadOptionsEndItWithStatusTwoAndAReason) {
   struct Case {
     std::vector<std::string> args;

@@ -149,6 +149,60 @@ TEST(RoomHost, AConnectionThatSendsNoConnectMessageInTimeIsCutOffAndOneThatDoesS
   }
 }
 
+TEST(RoomHost, BytesAreBudgetedBesideMessagesAndWhatReachesTheOthersReliablyHasABudgetOfItsOwn) {
+  // Each case: one member of a room of two sends `count` copies of a message, `gap` seconds apart, under
+  // budgets of a burst of one message's length at most; the copy that cuts it off (or -1), and which cut.
+  const ff::RpcArgs longValues(40, std::string(200, 'x'));
+  const ff::request::Stream longState{1001, longValues};
+  const ff::request::Call call{1001, "RPC_SetHealth", {std::int32_t{5}}};
+  const std::size_t stateBytes = wireBytes(longState).size(), callBytes = wireBytes(call).size();
+  ASSERT_GT(stateBytes, 8000u);
+  struct Case {
+    const char* name;
+    ff::RoomRequest message;
+    int count;
+    double gap;
+    int cutAt;
+    bool forRelayed;
+    double byteBurst = 1;
+  };
+  const int relayedBurstCalls = static_cast<int>(ff::MAX_MESSAGE_BYTES / callBytes);
+  const Case cases[] = {
+      {"long states beyond the byte burst", longState, 3, 0.0, static_cast<int>(ff::MAX_MESSAGE_BYTES / stateBytes),
+       false},
+      {"long states as the bytes refill", longState, 6, 1.0, -1, false},
+      // Short calls stay far within the bytes, and reach everyone reliably: their own budget cuts.
+      {"calls beyond the relayed burst", call, relayedBurstCalls + 5, 0.0, relayedBurstCalls, true, 1e6},
+      {"calls as the relayed budget refills", call, relayedBurstCalls + 5, 0.01, -1, true, 1e6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    eng::log::Capture log;
+    HostProbe probe({.messagesPerSecond = 1e6,
+                     .burst = 1e6,
+                     .badPacketLimit = 100,
+                     .bytesPerSecond = 16 * 1024,
+                     .byteBurst = c.byteBurst,
+                     .relayedBytesPerSecond = 8 * 1024,
+                     .relayedBurst = 1});
+    auto sender = probe.host.addClient(0.0), other = probe.host.addClient(0.0);
+    for (auto id : {sender, other})
+      ASSERT_EQ(probe.host.handlePacket(id, wireBytes(ff::request::Connect{"1"}), 0.0), Verdict::Handled);
+    probe.host.handlePacket(sender, wireBytes(ff::request::CreateRoom{{8, true, true, true}, "s", {}}), 0.0);
+    probe.host.handlePacket(other, wireBytes(ff::request::JoinRandom{"o", {}}), 0.0);
+    int cut = -1;
+    for (int i = 0; i < c.count && cut < 0; ++i)
+      if (probe.host.handlePacket(sender, wireBytes(c.message), i * c.gap) == Verdict::CutOff) cut = i;
+    EXPECT_EQ(cut, c.cutAt);
+    EXPECT_EQ(probe.host.counters().cutForBytes, c.cutAt >= 0 && !c.forRelayed ? 1 : 0);
+    EXPECT_EQ(probe.host.counters().cutForRelayed, c.cutAt >= 0 && c.forRelayed ? 1 : 0);
+    if (c.cutAt >= 0) {
+      EXPECT_TRUE(log.contains(c.forRelayed ? "bytes per second of reliable messages" : "bytes per second"));
+      EXPECT_EQ(probe.count<ff::delivery::ParticipantLeft>(other), 1) << "the others see it leave";
+    }
+  }
+}
+
 TEST(RoomHost, ManyIdleConnectionsAreAllCutAtTheirDeadlineWhileAGreetedOneAmongThemStays) {
   eng::log::Capture log;
   HostProbe probe({.connectSeconds = 1});
@@ -189,8 +243,8 @@ TEST(RoomHost, SpawnAndDestroyChurnReachesTheOthersOnlyAsFastAsTheSpawnBudgetRef
     SCOPED_TRACE(r.at);
     probe.got.clear();
     for (int i = 0; i < r.pairs; ++i) {
-      const Verdict v = probe.host.handlePacket(
-          hostile, wireBytes(ff::request::Spawn{"Net/Probe", {0.0f, 0.0f}, {}, view, 2}), r.at);
+      const Verdict v =
+          probe.host.handlePacket(hostile, wireBytes(ff::request::Spawn{"Net/Probe", {0.0f, 0.0f}, {}, view, 2}), r.at);
       ASSERT_NE(v, Verdict::CutOff) << "spawning too fast is refused, not punished";
       refused += v == Verdict::Dropped;
       probe.host.handlePacket(hostile, wireBytes(ff::request::Destroy{view}), r.at);
@@ -205,6 +259,43 @@ TEST(RoomHost, SpawnAndDestroyChurnReachesTheOthersOnlyAsFastAsTheSpawnBudgetRef
   probe.host.handlePacket(victim, wireBytes(ff::request::Spawn{"Net/Probe", {}, {}, 2 * ff::VIEW_IDS_PER_ACTOR + 1, 2}),
                           5.0);
   EXPECT_EQ(probe.count<ff::delivery::Spawn>(hostile), 1);
+}
+
+TEST(RoomHost, PacketsTooLongForAMessageOrTooLongToRelayAreRefusedAndCountedAndReachNoOne) {
+  // A relayed request's delivery carries the sender's number too: one that fits a message only without
+  // it could be delivered to no one.
+  // A state of long strings, the last one's length bringing the request to `bytes` exactly.
+  auto stateOf = [](std::size_t bytes) {
+    ff::request::Stream state{1001, {std::string()}};
+    for (;;) {
+      std::get<std::string>(state.values.back()) = std::string();
+      const std::size_t base = wireBytes(state).size();
+      if (bytes - base <= ff::MAX_STRING_ARG_BYTES) {
+        state.values.back() = std::string(bytes - base, 'x');
+        return state;
+      }
+      state.values.back() = std::string(ff::MAX_STRING_ARG_BYTES, 'x');
+      state.values.push_back(std::string());
+    }
+  };
+  const auto tooLongToRelay = wireBytes(stateOf(ff::MAX_RELAYED_REQUEST_BYTES + 1));
+  ASSERT_EQ(tooLongToRelay.size(), ff::MAX_RELAYED_REQUEST_BYTES + 1);
+  const std::vector<std::uint8_t> tooLong(ff::MAX_MESSAGE_BYTES + 1, 1);
+
+  HostProbe probe({});
+  auto sender = probe.host.addClient(0.0), other = probe.host.addClient(0.0);
+  for (auto id : {sender, other}) probe.host.handlePacket(id, wireBytes(ff::request::Connect{"1"}), 0.0);
+  probe.host.handlePacket(sender, wireBytes(ff::request::CreateRoom{{8, true, true, true}, "s", {}}), 0.0);
+  probe.host.handlePacket(other, wireBytes(ff::request::JoinRandom{"o", {}}), 0.0);
+  probe.got.clear();
+  EXPECT_EQ(probe.host.handlePacket(sender, tooLongToRelay, 0.0), Verdict::Dropped);
+  EXPECT_EQ(probe.host.handlePacket(sender, tooLong, 0.0), Verdict::Dropped);
+  EXPECT_EQ(probe.host.counters().oversized, 2);
+  EXPECT_EQ(probe.host.counters().badPackets, 2);
+  EXPECT_TRUE(probe.got.empty());
+  // One byte shorter is relayed.
+  EXPECT_EQ(probe.host.handlePacket(sender, wireBytes(stateOf(ff::MAX_RELAYED_REQUEST_BYTES)), 0.0), Verdict::Handled);
+  EXPECT_EQ(probe.count<ff::delivery::Stream>(other), 1);
 }
 
 TEST(RoomHost, LimitsThatAreNoUsableNumbersFallBackToTheDefaults) {

@@ -50,8 +50,9 @@ constexpr std::int32_t OTHER_VIEW = OTHER * ff::VIEW_IDS_PER_ACTOR + 1;
 /// The room service as this participant sees it: what is due by `now` arrives at the next receive.
 class ScriptedRoom : public ff::RoomTransport {
  public:
-  void send(ff::RoomRequest request) override {
+  bool send(ff::RoomRequest request) override {
     if (std::holds_alternative<ff::request::Stream>(request)) sentAt.push_back(now);
+    return true;
   }
   void receive(std::vector<ff::RoomDelivery>& out) override {
     std::vector<std::pair<double, ff::RoomDelivery>> later;

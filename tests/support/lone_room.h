@@ -25,9 +25,10 @@ struct SentCall {
 class LoneRoomTransport : public ff::RoomTransport {
  public:
   explicit LoneRoomTransport(std::vector<SentCall>& sent) : sent_(sent) {}
-  void send(ff::RoomRequest request) override {
+  bool send(ff::RoomRequest request) override {
     if (auto* call = std::get_if<ff::request::Call>(&request))
       sent_.push_back({call->viewId, call->method, call->args});
+    return true;
   }
   void receive(std::vector<ff::RoomDelivery>& out) override {
     for (auto& d : pending) out.push_back(std::move(d));

@@ -26,6 +26,7 @@
 #include "engine/core/world.h"
 #include "net/in_memory_room_service.h"
 #include "platform/multiplayer.h"
+#include "support/test_calls.h"
 
 namespace fftest {
 
@@ -34,7 +35,7 @@ class Room {
   /// `participants` worlds, each with its own transport to one service; `world` configures them (each
   /// gets seed world.seed + its index).
   explicit Room(int participants, ff::InMemoryRoomService::Config config = {}, eng::WorldConfig world = {})
-      : service(config) {
+      : service(withProbeCalls(config)) {
     eng::log::setConsoleLevel(eng::log::Level::Error);
     for (int i = 0; i < participants; ++i) {
       eng::WorldConfig c = world;
@@ -105,6 +106,12 @@ class Room {
   /// Real seconds per frame of every world (the fixed step by default).
   float frameTime = 0.02f;
   ff::InMemoryRoomService service;
+
+  /// The service relays the probes' calls as well as the game's.
+  static ff::InMemoryRoomService::Config withProbeCalls(ff::InMemoryRoomService::Config config) {
+    config.calls = TEST_CALL_TABLE;
+    return config;
+  }
 
  private:
   std::vector<std::unique_ptr<eng::World>> worlds_;
