@@ -35,7 +35,7 @@ const eng::ComponentRegistration<Interact> registration("Interact", [](eng::Type
       .op("RPC_OnInteract", &Interact::RPC_OnInteract)
       .op("Reset", &Interact::Reset)
       .op("OnShot", &Interact::OnShot)
-      .rpc("RPC_OnInteract", &Interact::RPC_OnInteract, eng::RpcFrom::Anyone);
+      .rpc("RPC_OnInteract", &Interact::RPC_OnInteract, eng::RpcFrom::Owner);
 });
 
 }  // namespace

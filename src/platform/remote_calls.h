@@ -61,12 +61,13 @@ struct RemoteCallRule {
 /// A set of declared calls; names are unique within one.
 using CallTable = std::span<const RemoteCallRule>;
 
-/// The game's calls. `RPC_GetBoneBonus` and `RPC_OnInteract` come from whoever saw the event; the rest
-/// only from the owner of the view they travel through.
+/// The game's calls. `RPC_GetBoneBonus` comes from whoever saw the event; the rest only from the owner
+/// of the view they travel through (a pick-up drops what the hand holds: from anyone else it would
+/// disarm another player's fighter on every screen).
 inline constexpr RemoteCallRule GAME_CALLS[] = {
     {"RPC_SetHealth", eng::RpcFrom::Owner, {CallParam::Int}},
     {"RPC_DestroySelf", eng::RpcFrom::Owner, {}},
-    {"RPC_OnInteract", eng::RpcFrom::Anyone, {}},
+    {"RPC_OnInteract", eng::RpcFrom::Owner, {}},
     {"RPC_OnAttack", eng::RpcFrom::Owner, {CallParam::Vec2}},
     {"RPC_SelectWeapon", eng::RpcFrom::Owner, {CallParam::Bool, CallParam::Int}},
     {"RPC_GetBoneBonus", eng::RpcFrom::Anyone, {CallParam::Int}},

@@ -165,6 +165,20 @@ TEST_F(ControlHand, InteractKeyInARoomPicksUpThroughTheHandsView) {
   EXPECT_EQ(sent[0].viewID, 3);
 }
 
+TEST_F(ControlHand, APickUpFromAnotherParticipantThanTheOwnerNeitherDropsNorTakes) {
+  goOnline(1);
+  UseCounter& held = item("Held", {}, f.grip);
+  f.hand->currentInteractable.reset(&held.entity());
+  UseCounter& lying = loose("Lying", {8.0f, 2.0f});
+  f.hand->nearestInteractable.reset(&lying.entity());
+  ff::NetworkView& hand = view(f.handLimb->entity(), 3, 2);
+  eng::log::Capture log;
+  EXPECT_FALSE(hand.receive("RPC_OnInteract", {}, 5)) << "a participant who does not own the fighter";
+  EXPECT_EQ(f.hand->currentInteractable.get(), &held.entity()) << "still holding its own";
+  EXPECT_EQ(lying.entity().transform().parent(), nullptr);
+  EXPECT_TRUE(hand.receive("RPC_OnInteract", {}, 2)) << "the owner";
+}
+
 TEST_F(ControlHand, NearestItemFollowsEquipableTriggerEnterAndExit) {
   UseCounter& first = loose("First", {8.0f, 2.0f});
   UseCounter& second = loose("Second", {9.0f, 2.0f});
