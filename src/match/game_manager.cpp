@@ -61,6 +61,64 @@ CoinChange coinBalanceSet(std::string what, std::int32_t balance) {
   return change;
 }
 
+std::string storedCrateText(CrateType type, const ItemList& items) {
+  std::string text;
+  for (const auto& [name, value] : eng::EnumNames<CrateType>::values)
+    if (value == type) text = name;
+  text += ":";
+  for (std::size_t i = 0; i < items.size(); ++i) text += (i ? "," : "") + std::to_string(items[i]);
+  return text;
+}
+
+std::optional<StoredCrate> readStoredCrate(std::string_view text, std::string& error) {
+  if (text.size() > MAX_STORED_CRATE_BYTES) {
+    error = "longer than " + std::to_string(MAX_STORED_CRATE_BYTES) + " bytes";
+    return std::nullopt;
+  }
+  const std::size_t colon = text.find(':');
+  if (colon == std::string_view::npos) {
+    error = "no ':' after the crate type";
+    return std::nullopt;
+  }
+  StoredCrate crate;
+  bool known = false;
+  for (const auto& [name, value] : eng::EnumNames<CrateType>::values)
+    if (text.substr(0, colon) == name) {
+      crate.type = value;
+      known = true;
+    }
+  if (!known) {
+    error = "unknown crate type";
+    return std::nullopt;
+  }
+  std::string_view rest = text.substr(colon + 1);
+  while (!rest.empty() || crate.items.empty()) {
+    const std::size_t comma = rest.find(',');
+    const std::string_view code = rest.substr(0, comma);
+    if (code.size() != 1 || code[0] < '1' || code[0] > '8') {
+      error = "an item code outside 1..8";
+      return std::nullopt;
+    }
+    crate.items.push_back(static_cast<ItemByte>(code[0] - '0'));
+    if (comma == std::string_view::npos) break;
+    rest = rest.substr(comma + 1);
+    if (rest.empty()) {
+      error = "an item code outside 1..8";
+      return std::nullopt;
+    }
+  }
+  if (crate.items.size() != crateItemCount(crate.type).value_or(0)) {
+    error = "not the number of items the crate gives";
+    return std::nullopt;
+  }
+  return crate;
+}
+
+void storeLastCrate(eng::World& world, CrateType type, const ItemList& items) {
+  if (eng::Result stored = world.settings().setString(LAST_CRATE_KEY, storedCrateText(type, items)); !stored)
+    eng::log::error("the crate's items are not kept past this run: " + stored.error);
+}
+
 CoinResult changeStoredCoins(eng::Settings& settings, const CoinChange& change) {
   CoinResult out;
   bool refused = false;
@@ -78,6 +136,8 @@ CoinResult changeStoredCoins(eng::Settings& settings, const CoinChange& change) 
     if (eng::Result written = store.setInt(PLAYER_COIN_KEY, after); !written) return written;
     if (change.onceKey)
       if (eng::Result written = store.setString(change.onceKey, change.onceValue); !written) return written;
+    if (change.withKey)
+      if (eng::Result written = store.setString(change.withKey, change.withValue); !written) return written;
     out.after = after;
     return eng::Result::success();
   });
@@ -150,8 +210,22 @@ void Game_Manager::start() {
   // mode, and storing the toggles' state again copies it back into PlayerMode.
   if (MenuLink* menu = MenuLink::Instance(world())) menu->SetPlayerMode();
   updatedCoins = originCoins;
+  readLastCrate();
   world().keepAcrossScenes(entity().rootEntity());
   if (MenuLink* menu = MenuLink::Instance(world())) menu->SetCoins();
+}
+
+void Game_Manager::readLastCrate() {
+  const eng::Settings& settings = world().settings();
+  if (!settings.has(LAST_CRATE_KEY)) return;
+  std::string error;
+  const std::optional<StoredCrate> crate = readStoredCrate(settings.getString(LAST_CRATE_KEY), error);
+  if (!crate) {
+    eng::log::warning(std::string("stored \"") + LAST_CRATE_KEY + "\" ignored: " + error);
+    return;
+  }
+  selectedType = crate->type;
+  chestItems = crate->items;
 }
 
 }  // namespace ff

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "control/match_controls.h"
 #include "engine/core/world_system.h"
@@ -36,6 +37,9 @@ struct CoinChange {
   const char* onceValue = "";
   /// Sets the balance to this instead of adding `coins`.
   std::optional<std::int32_t> setTo;
+  /// Stored under `withKey` in the same transaction when the change is made (a crate's items).
+  const char* withKey = nullptr;
+  std::string withValue;
 };
 
 /// The four kinds of change: coins won, a price, a one-time gift marked paid under `key`, and a
@@ -61,6 +65,25 @@ struct CoinResult {
   /// The balance changed in the store (kept for good or for this run).
   bool made() const { return outcome == Outcome::Saved || outcome == Outcome::Unsaved; }
 };
+
+/// The last crate opened, as stored under LAST_CRATE_KEY.
+struct StoredCrate {
+  CrateType type = CrateType::Standard;
+  ItemList items;
+};
+
+/// The longest stored crate text read back.
+inline constexpr std::size_t MAX_STORED_CRATE_BYTES = 64;
+
+/// The stored text of a crate: its type's name, ':', its item codes joined by ','.
+std::string storedCrateText(CrateType type, const ItemList& items);
+
+/// Reads a stored crate text: a known type and exactly the number of item codes (1..8) it gives, within
+/// MAX_STORED_CRATE_BYTES. Anything else is nothing, with `error` saying why.
+std::optional<StoredCrate> readStoredCrate(std::string_view text, std::string& error);
+
+/// Stores the crate that entered the game state without a price (one log line if it cannot).
+void storeLastCrate(eng::World& world, CrateType type, const ItemList& items);
 
 /// The store side of changeCoins: reads, checks and writes the balance (and a gift's key) in one
 /// transaction of `settings`.
@@ -116,11 +139,13 @@ class Game_Manager final : public GameState {
  protected:
   /// A second game state destroys its whole entity tree; the first publishes itself.
   void awake() override;
-  /// Reads the stored balance and mode, sets the menu's mode toggles and coin label when a menu is shown,
+  /// Reads the stored balance, mode and last crate, sets the menu's mode toggles and coin label when a menu is shown,
   /// and keeps the entity across scene loads.
   void start() override;
 
  private:
+  /// The crate last opened in an earlier run, when the store holds a valid one.
+  void readLastCrate();
   bool duplicate_ = false;
 };
 

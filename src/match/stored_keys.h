@@ -16,5 +16,7 @@ inline constexpr const char* LEFT_REVIEW_KEY = "LeftReview";
 inline constexpr const char* FACEBOOK_KEY = "FaceBook";
 /// String "connected" once the second social button was pressed.
 inline constexpr const char* SUBSCRIBE_KEY = "Subscribe";
+/// String: the type and items of the last crate opened, as "Death:5,6,7,8"; absent before the first.
+inline constexpr const char* LAST_CRATE_KEY = "LastCrate";
 
 }  // namespace ff

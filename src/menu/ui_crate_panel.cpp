@@ -18,6 +18,7 @@
 #include "match/game_manager.h"
 #include "match/launcher_rag.h"
 #include "match/menu_link.h"
+#include "match/stored_keys.h"
 #include "menu/ad_display.h"
 #include "menu/screen_fit.h"
 #include "platform/multiplayer.h"
@@ -222,10 +223,14 @@ void UICratePanel::awake() {
 
 void UICratePanel::ClosePanel() { entity().setActive(false); }
 
-bool UICratePanel::pay(Game_Manager& state) {
+bool UICratePanel::pay(Game_Manager& state, const ItemList& drawn) {
   const std::int32_t price = crateCoinPrice(type).value_or(0);
   if (price <= 0) return true;
-  const CoinResult paid = changeCoins(world(), coinPrice(std::string(crateName(type)) + " crate", price));
+  // The paid items are stored with the price, so that no kill between them loses what was bought.
+  CoinChange purchase = coinPrice(std::string(crateName(type)) + " crate", price);
+  purchase.withKey = LAST_CRATE_KEY;
+  purchase.withValue = storedCrateText(type, drawn);
+  const CoinResult paid = changeCoins(world(), purchase);
   if (!paid.made()) return false;
   // A purchase does not count the label down: it shows the balance left.
   state.originCoins = state.updatedCoins;
@@ -249,7 +254,7 @@ void UICratePanel::OpenGame() {
     eng::log::warning("UICratePanel: the crate's list holds only " + std::to_string(drawn.size()) +
                       " distinct items for " + std::to_string(crateItemCount(type).value_or(0)) + " draws");
   // A crate that is not paid leaves the last crate's items and type for the next match.
-  if (!pay(*state)) return;
+  if (!pay(*state, drawn)) return;
   eng::Entity* opening = CrateOpenPanel.get();
   if (type == CrateType::Epic) {
     AdDisplay* ads = AdDisplay::Instance(world());
@@ -264,11 +269,13 @@ void UICratePanel::OpenGame() {
       if (Game_Manager* paidFor = Game_Manager::Instance(world)) {
         paidFor->chestItems = drawn;
         paidFor->selectedType = crate;
+        storeLastCrate(world, crate, drawn);
       }
     };
     ads->ShowAds();
     return;
   }
+  if (crateCoinPrice(type).value_or(0) <= 0) storeLastCrate(world(), type, drawn);
   state->chestItems = std::move(drawn);
   state->selectedType = type;
   if (!openCratePanel(opening)) connectLauncher(world());

@@ -113,8 +113,9 @@ class UICratePanel final : public eng::Component {
   void update() override;
 
  private:
-  /// Takes the coins `type` costs; false when the balance is too small or the store did not write.
-  bool pay(Game_Manager& state);
+  /// Takes the coins `type` costs, storing `drawn` with them; false when the balance is too small or the
+  /// store did not write.
+  bool pay(Game_Manager& state, const ItemList& drawn);
   void reveal();
   void drawPicture(std::size_t slot, eng::Entity& slotEntity);
   eng::Routine startMatchAfterReveal();
