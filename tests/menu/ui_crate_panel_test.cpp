@@ -166,7 +166,10 @@ TEST_F(CratePanelTest, TheEpicCratesItemsEnterTheGameStateOnlyWhenItsVideoPays) 
     if (c.pays) {
       EXPECT_EQ(scene.state().selectedType, ff::CrateType::Epic);
       EXPECT_EQ(scene.state().chestItems.size(), 2u);
+      EXPECT_EQ(scene.world.settings().getString("LastCrate"),
+                ff::storedCrateText(ff::CrateType::Epic, scene.state().chestItems));
     } else {
+      EXPECT_FALSE(scene.world.settings().has("LastCrate")) << "an unpaid crate is not kept";
       EXPECT_EQ(scene.state().selectedType, ff::CrateType::Standard);
       EXPECT_EQ(scene.state().chestItems, (ff::ItemList{2, 3}));
       EXPECT_EQ(display.cratePaid, nullptr) << "a later video does not pay this crate";
@@ -207,6 +210,7 @@ TEST_F(CratePanelTest, TheCratesDrawTheirItemsIntoTheGameState) {
       if (c.type == ff::CrateType::Epic) service.playThrough(ff::AdCompletion::Completed);
       const ff::ItemList& drawn = state().chestItems;
       ASSERT_EQ(drawn.size(), c.count);
+      ASSERT_EQ(world.settings().getString("LastCrate"), ff::storedCrateText(c.type, drawn)) << "kept for later runs";
       EXPECT_EQ(std::set<int>(drawn.begin(), drawn.end()).size(), c.count) << "no code twice";
       for (int code : drawn) EXPECT_TRUE(c.pool.count(code)) << code;
       seen.insert(drawn.begin(), drawn.end());
@@ -229,6 +233,7 @@ TEST_F(CratePanelTest, TheStandardCrateYieldsTheFirstTwoEntriesInOrder) {
   cratePanel(ff::CrateType::Standard).OpenGame();
   EXPECT_EQ(state().chestItems, (ff::ItemList{static_cast<ff::ItemByte>(ff::CrateItem::TyreIron),
                                               static_cast<ff::ItemByte>(ff::CrateItem::Handgun_20Ammo)}));
+  EXPECT_EQ(world.settings().getString("LastCrate"), "Standard:2,3") << "the free crate is kept too";
 }
 
 TEST(CrateDraw, APoolWithTooFewDistinctCodesYieldsWhatItHas) {
