@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <memory>
 
 #include "app/report.h"
 #include "engine/backend/headless/headless_backend.h"
+#include "engine/core/output_file.h"
 #include "engine/render/camera_view.h"
 #include "engine/render/draw_list.h"
 #include "engine/render/texture_table.h"
@@ -285,14 +285,6 @@ std::string pageHtml(const LabSummary& s, const std::vector<std::pair<std::strin
   return html;
 }
 
-eng::Result writeText(const std::string& text, const std::string& file) {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  if (!out) return eng::Result::failure("cannot write " + file);
-  out << text;
-  if (!out.flush()) return eng::Result::failure("writing " + file + " failed");
-  return eng::Result::success();
-}
-
 }  // namespace
 
 ChartSpec histogram(std::string title, std::string xLabel, const Spread& values, int bins, double minTop,
@@ -363,7 +355,7 @@ eng::Result writeLabPage(const LabSummary& s, const std::vector<LabRun>& runs, c
     shown.emplace_back(file, chart.title);
   }
   if (eng::Result written = writeReport(labJson(s, runs), folder + "/lab.json"); !written) return written;
-  return writeText(pageHtml(s, shown), folder + "/index.html");
+  return eng::writeOutputFile(folder + "/index.html", pageHtml(s, shown));
 }
 
 }  // namespace ff
