@@ -2,6 +2,8 @@
 
 #include "menu/screen_fit.h"
 
+#include <algorithm>
+
 #include "engine/core/component.h"
 #include "engine/core/entity.h"
 #include "engine/core/world.h"
@@ -13,7 +15,7 @@ namespace ff {
 void applyScreenFit(eng::UiRect& rect, eng::Vec2 design, ScreenFit fit, eng::Vec2 screen) {
   const float sy = screen.y / DESIGN_SCREEN.y;
   const float sx = screen.x / DESIGN_SCREEN.x;
-  const float s = fit.scale * sy;
+  const float s = fit.scale * std::min(sx, sy);
   rect.transform().setLocalScale(eng::Vec3{s, s, s});
   rect.anchoredPosition = eng::Vec2{design.x * sx * fit.spread, design.y * sy * fit.spread};
 }

@@ -1,10 +1,13 @@
-// The shipped offline arena keeps its layout when the window is resized: the match canvas scales its
-// weapon bar for the new size and the floating name tags stay over their fighters, from the first frame
-// after the resize.
+// The shipped offline arena keeps its layout when the window is resized, to a phone's shape either way
+// up: the match canvas scales its weapon bar for the new size, the floating name tags stay over their
+// fighters from the first frame after the resize, and the touch controls stay apart and reachable.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 #include <memory>
 
 #include "engine/assets/scenes.h"
@@ -14,6 +17,7 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/render/render_state.h"
+#include "engine/ui/pointer_router.h"
 #include "engine/ui/ui.h"
 #include "engine/ui/ui_rect.h"
 #include "hud/floating_placement.h"
@@ -62,8 +66,9 @@ TEST_P(ArenaResize, TheWeaponBarAndTheNameTagsFollowTheNewSize) {
   EXPECT_EQ(told.front(), screen);
   EXPECT_EQ(world.render().screenSize(), screen);
 
-  // The canvas matches width and height halfway: its scale is the geometric mean of the two ratios.
-  const float scale = std::sqrt(screen.x / 1920.0f * (screen.y / 1080.0f));
+  // The canvas matches width and height halfway (the geometric mean of the two ratios), but keeps at
+  // least the design's width across on a narrower screen.
+  const float scale = std::min(std::sqrt(screen.x / 1920.0f * (screen.y / 1080.0f)), screen.x / 1920.0f);
   eng::Entity* bar = world.findByName("UI/WeaponBar");
   ASSERT_NE(bar, nullptr);
   eng::Bounds r = bar->get<eng::UiRect>()->screenRect();
@@ -96,9 +101,43 @@ TEST_P(ArenaResize, TheWeaponBarAndTheNameTagsFollowTheNewSize) {
   }
 }
 
+// The touch controls, the weapon bar's toggles and Back each lie whole on the screen, apart from one
+// another, and a finger at a control's centre reaches that control, whatever the screen's shape.
+TEST_P(ArenaResize, EveryTouchControlIsOnTheScreenApartAndReachable) {
+  const Size size = GetParam();
+  ASSERT_TRUE(backend->resize(size.width, size.height));
+  (void)runner->step();
+  const eng::Vec2 screen{static_cast<float>(size.width), static_cast<float>(size.height)};
+  std::vector<std::string> controls = {"UI/MoveStick", "UI/AttackStick", "UI/JumpButton", "UI/Back"};
+  for (const char* weapon : {"TyreIron", "HandGun"}) controls.push_back(std::string("UI/WeaponBar/") + weapon);
+  std::vector<eng::Bounds> rects;
+  for (const std::string& path : controls) {
+    SCOPED_TRACE(path);
+    eng::Entity* e = world.findByName(path);
+    ASSERT_NE(e, nullptr);
+    const eng::Bounds r = e->get<eng::UiRect>()->screenRect();
+    EXPECT_GE(r.min.x, -0.5f);
+    EXPECT_GE(r.min.y, -0.5f);
+    EXPECT_LE(r.max.x, screen.x + 0.5f);
+    EXPECT_LE(r.max.y, screen.y + 0.5f);
+    EXPECT_EQ(eng::pointerHandler(world.ui().hitTest(r.center()), eng::POINTER_ALL), e);
+    for (std::size_t i = 0; i < rects.size(); ++i) {
+      const eng::Bounds& o = rects[i];
+      EXPECT_TRUE(r.max.x <= o.min.x || o.max.x <= r.min.x || r.max.y <= o.min.y || o.max.y <= r.min.y)
+          << "covers " << controls[i];
+    }
+    rects.push_back(r);
+  }
+  // The view keeps a landscape screen's width of the world: upright, it grows taller instead.
+  const eng::CameraView view = world.render().mainView();
+  const float across = view.screenToWorld({screen.x, 0.0f}).x - view.screenToWorld({0.0f, 0.0f}).x;
+  EXPECT_GE(across, 2.0f * 7.0f * 1.6f - 0.01f);
+}
+
 INSTANTIATE_TEST_SUITE_P(Sizes, ArenaResize,
                          ::testing::Values(Size{"1920x1080", 1920, 1080}, Size{"2400x1080", 2400, 1080},
-                                           Size{"800x600", 800, 600}),
+                                           Size{"800x600", 800, 600}, Size{"844x390", 844, 390},
+                                           Size{"1170x2532", 1170, 2532}, Size{"390x844", 390, 844}),
                          CaseName{});
 
 }  // namespace

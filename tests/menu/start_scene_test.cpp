@@ -12,6 +12,8 @@
 #include "engine/store/settings.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
+#include "engine/ui/toggle.h"
+#include "engine/ui/ui.h"
 #include "engine/ui/ui_rect.h"
 #include "match/game_manager.h"
 #include "menu/ad_display.h"
@@ -211,6 +213,38 @@ TEST_F(ShippedMenu, TheBlocksFollowAWideScreen) {
   ASSERT_NE(atDesign, nullptr);
   EXPECT_FLOAT_EQ(ui.UI1->anchoredPosition.x, atDesign->UI1->anchoredPosition.x * 1.25f);
   EXPECT_FLOAT_EQ(ui.UI1->transform().localScale().x, 1.0f);
+}
+
+// On every shape of screen, a phone's on either side as a desktop's, each control the menu shows lies
+// whole on the screen, none covers another, and a click at its centre reaches it.
+TEST_F(ShippedMenu, EveryShownControlIsOnTheScreenApartAndReachableOnEveryShape) {
+  const eng::Vec2 screens[] = {{1280, 720}, {2532, 1170}, {1170, 2532}, {1440, 1080}, {844, 390}, {390, 844}};
+  for (eng::Vec2 screen : screens) {
+    SCOPED_TRACE(std::to_string(static_cast<int>(screen.x)) + "x" + std::to_string(static_cast<int>(screen.y)));
+    MenuScene menu;
+    menu.world.scenes().setBuildList({"StartScene"});
+    menu.world.ui().setScreenSize(screen);
+    ASSERT_TRUE(menu.world.scenes().loadSceneNow("StartScene"));
+    menu.step();
+    std::vector<std::pair<std::string, eng::Bounds>> shown;
+    for (eng::Button* b : menu.world.findAll<eng::Button>()) shown.emplace_back(b->entity().path(), b->entity().get<eng::UiRect>()->screenRect());
+    for (eng::Toggle* t : menu.world.findAll<eng::Toggle>()) shown.emplace_back(t->entity().path(), t->entity().get<eng::UiRect>()->screenRect());
+    ASSERT_GE(shown.size(), 8u);
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+      const auto& [path, r] = shown[i];
+      SCOPED_TRACE(path);
+      EXPECT_GE(r.min.x, -0.5f);
+      EXPECT_GE(r.min.y, -0.5f);
+      EXPECT_LE(r.max.x, screen.x + 0.5f);
+      EXPECT_LE(r.max.y, screen.y + 0.5f);
+      EXPECT_TRUE(menu.world.ui().clickReaches(*menu.world.findByName(path)));
+      for (std::size_t j = i + 1; j < shown.size(); ++j) {
+        const eng::Bounds& o = shown[j].second;
+        const bool apart = r.max.x <= o.min.x || o.max.x <= r.min.x || r.max.y <= o.min.y || o.max.y <= r.min.y;
+        EXPECT_TRUE(apart) << "covers " << shown[j].first;
+      }
+    }
+  }
 }
 
 }  // namespace

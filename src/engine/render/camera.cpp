@@ -13,7 +13,8 @@ const ComponentRegistration<Camera> registration("Camera", [](TypeBuilder<Camera
   // Half the view's height in world units: a view of no height (or upside down) shows nothing.
   type.field("orthographicSize", &Camera::orthographicSize, Range::above(0.0))
       .field("backgroundColor", &Camera::backgroundColor)
-      .field("isMain", &Camera::isMain);
+      .field("isMain", &Camera::isMain)
+      .field("minAspect", &Camera::minAspect, Range::between(0.0, 10.0));
 });
 
 }  // namespace
@@ -24,6 +25,10 @@ CameraView Camera::view(Vec2 screenSize) const {
   v.position = t.position().xy();
   v.angle = t.angle();
   v.orthographicSize = orthographicSize > 1e-4f ? orthographicSize : 1e-4f;
+  if (minAspect > 0.0f && screenSize.x > 0.0f && screenSize.y > 0.0f) {
+    const float aspect = screenSize.x / screenSize.y;
+    if (aspect < minAspect) v.orthographicSize *= minAspect / aspect;
+  }
   v.screenSize = screenSize;
   v.background = backgroundColor;
   return v;

@@ -16,6 +16,10 @@ class Camera final : public Component {
   Color backgroundColor{0.19f, 0.30f, 0.47f, 1.0f};
   /// Preferred as the main camera over unflagged ones.
   bool isMain = false;
+  /// The narrowest width-to-height the view keeps (0: none). On a screen narrower than this (a phone
+  /// held upright) the view grows taller instead, so that it still shows as much of the world across
+  /// as a screen of this shape would.
+  float minAspect = 0.0f;
 
   /// The view this camera gives on a surface of `screenSize` pixels (its entity's position and angle).
   CameraView view(Vec2 screenSize) const;

@@ -1,5 +1,6 @@
 #include "engine/ui/canvas.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/registry.h"
@@ -15,6 +16,7 @@ const ComponentRegistration<Canvas> registration("Canvas", [](TypeBuilder<Canvas
       .field("pixelScale", &Canvas::pixelScale)
       .field("referenceResolution", &Canvas::referenceResolution)
       .field("match", &Canvas::match)
+      .field("keepWidth", &Canvas::keepWidth)
       .field("sortOrder", &Canvas::sortOrder);
 });
 
@@ -33,6 +35,7 @@ float Canvas::scale() const {
   // A blend in log space, so that matching halfway treats halving and doubling alike.
   float t = clampf(match, 0.0f, 1.0f);
   float logScale = lerpf(std::log2(screen.x / rw), std::log2(screen.y / rh), t);
+  if (keepWidth) logScale = std::min(logScale, std::log2(screen.x / rw));
   return std::exp2(logScale);
 }
 

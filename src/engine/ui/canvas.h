@@ -35,6 +35,10 @@ class Canvas final : public Component {
   Vec2 referenceResolution{1920.0f, 1080.0f};
   /// 0 scales by the width ratio, 1 by the height ratio, between: a geometric blend.
   float match = 0.0f;
+  /// ScaleWithScreenSize: the scale never exceeds the width ratio, so the canvas is always at least the
+  /// reference width across and what is anchored to its two sides never meets (a screen narrower
+  /// than the reference's shape, a phone held upright, gets a taller canvas instead).
+  bool keepWidth = false;
   /// Canvases draw in increasing order, later ones on top (and hit first); ties by creation.
   int sortOrder = 0;
 
