@@ -2,6 +2,7 @@
 
 #include "match/back_action.h"
 
+#include "engine/backend/window.h"
 #include "engine/core/entity.h"
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
@@ -47,6 +48,8 @@ void BackAction::Back() {
   for (const eng::Ref<eng::Entity>& screen : busy)
     if (const eng::Entity* e = screen.get(); e && e->activeInHierarchy()) return;
   if (target == BackTarget::Quit) {
+    // Where the game may not end itself (a browser's page), back from the menu has nothing to do.
+    if (!eng::Window::of(world()).quitAvailable()) return;
     eng::log::info("back from the menu: the game ends");
     world().input().requestQuit();
     return;

@@ -5,7 +5,7 @@
 //     something covers it (a video, a loading mask over the panel), nothing happens;
 //   - while a busy screen is shown (a match loading), nothing happens;
 //   - a match returns to the menu (GamePlay's BackToMenu), the menu ends the game (a clean quit
-//     request to the app).
+//     request to the app) where the platform lets the game end itself (not in a browser).
 
 #include <cstdint>
 #include <vector>

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/assets/scenes.h"
+#include "engine/backend/window.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/input/control_names.h"
@@ -106,6 +107,20 @@ TEST_F(MenuBack, BackWaitsWhileSomethingCoversTheOpenPanelOrABusyScreenShows) {
   loading.setActive(false);
   escape();
   EXPECT_TRUE(world.input().quitRequested());
+}
+
+// Where the game may not end itself (a browser's page), back from the menu still closes the open panel
+// and then does nothing (the native game's quit is the test above).
+TEST_F(MenuBack, WhereTheGameMayNotEndItselfBackFromTheMenuDoesNothing) {
+  eng::Window::of(world).setQuitAvailable(false);
+  escape();
+  EXPECT_EQ(closes, 1) << "the panel closes as before";
+  eng::log::Capture log;
+  escape();
+  feedPad(world, eng::GamepadButton::East, true);
+  world.frame(0.02f);
+  EXPECT_FALSE(world.input().quitRequested());
+  EXPECT_FALSE(log.contains("back from the menu: the game ends"));
 }
 
 TEST_F(MenuBack, ADisabledActionIgnoresBack) {

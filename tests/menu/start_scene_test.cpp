@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 
 #include "engine/assets/scenes.h"
+#include "engine/backend/sdl/sdl_backend.h"
+#include "engine/backend/window.h"
 #include "engine/input/control_names.h"
 #include "engine/input/input.h"
 #include "engine/render/sprite_renderer.h"
@@ -216,12 +219,16 @@ TEST_F(ShippedMenu, TheBlocksFollowAWideScreen) {
 }
 
 // On every shape of screen, a phone's on either side as a desktop's, each control the menu shows lies
-// whole on the screen, none covers another, and a click at its centre reaches it.
+// whole on the screen, none covers another, and a click at its centre reaches it. The menu runs in a
+// window (SDL's dummy video), so that its fullscreen control shows too.
 TEST_F(ShippedMenu, EveryShownControlIsOnTheScreenApartAndReachableOnEveryShape) {
+  std::unique_ptr<eng::SdlBackend> window = eng::SdlBackend::create();
+  ASSERT_NE(window, nullptr);
   const eng::Vec2 screens[] = {{1280, 720}, {2532, 1170}, {1170, 2532}, {1440, 1080}, {844, 390}, {390, 844}};
   for (eng::Vec2 screen : screens) {
     SCOPED_TRACE(std::to_string(static_cast<int>(screen.x)) + "x" + std::to_string(static_cast<int>(screen.y)));
     MenuScene menu;
+    eng::Window::of(menu.world).attach(window.get());
     menu.world.scenes().setBuildList({"StartScene"});
     menu.world.ui().setScreenSize(screen);
     ASSERT_TRUE(menu.world.scenes().loadSceneNow("StartScene"));
@@ -230,6 +237,7 @@ TEST_F(ShippedMenu, EveryShownControlIsOnTheScreenApartAndReachableOnEveryShape)
     for (eng::Button* b : menu.world.findAll<eng::Button>()) shown.emplace_back(b->entity().path(), b->entity().get<eng::UiRect>()->screenRect());
     for (eng::Toggle* t : menu.world.findAll<eng::Toggle>()) shown.emplace_back(t->entity().path(), t->entity().get<eng::UiRect>()->screenRect());
     ASSERT_GE(shown.size(), 8u);
+    ASSERT_TRUE(menu.world.findByName("Canvas/Fullscreen")) << "shown in a window";
     for (std::size_t i = 0; i < shown.size(); ++i) {
       const auto& [path, r] = shown[i];
       SCOPED_TRACE(path);

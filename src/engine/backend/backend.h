@@ -38,6 +38,17 @@ class Backend {
   }
   /// No window: runs use a fixed frame time.
   virtual bool isHeadless() const = 0;
+  /// Whether the surface can be switched to fill the screen and back (a window can; a headless surface
+  /// cannot).
+  virtual bool canSwitchFullscreen() const { return false; }
+  /// Whether it fills the screen now.
+  virtual bool fullscreen() const { return false; }
+  /// Fills the screen at the desktop's resolution, or goes back to a window. False where that cannot be
+  /// done (the state stays as it was).
+  virtual bool setFullscreen(bool on) {
+    (void)on;
+    return false;
+  }
 };
 
 /// Whether a window can be opened here (a display is reachable and the video driver is not a dummy).

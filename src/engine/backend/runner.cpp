@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "engine/backend/backend.h"
+#include "engine/backend/window.h"
 #include "engine/core/world.h"
 #include "engine/input/input.h"
 #include "engine/render/render_state.h"
@@ -29,10 +30,12 @@ Runner::Runner(World& world, Backend& backend, RunOptions options)
     input->setRumbleMotors([&backend](int device, float low, float high, float seconds) {
       return backend.rumble(device, low, high, seconds);
     });
+  Window::of(world_).attach(&backend_);
 }
 
 Runner::~Runner() {
   if (Input* input = world_.findSystem<Input>()) input->setRumbleMotors({});
+  Window::of(world_).attach(nullptr);
 }
 
 float Runner::frameTime() {

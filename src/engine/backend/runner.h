@@ -68,8 +68,8 @@ struct RunResult {
 
 class Runner {
  public:
-  /// Hands the backend's gamepad motors to the world's input for as long as the runner lives (the
-  /// world must outlive it).
+  /// Hands the backend's gamepad motors to the world's input, and the backend to the world's Window
+  /// controls, for as long as the runner lives (the world must outlive it).
   Runner(World& world, Backend& backend, RunOptions options = {});
   ~Runner();
   Runner(const Runner&) = delete;

@@ -92,6 +92,21 @@ bool SdlBackend::rumble(int device, float low, float high, float seconds) {
   return impl_->events->rumble(device, low, high, seconds);
 }
 
+bool SdlBackend::fullscreen() const {
+  return (SDL_GetWindowFlags(impl_->window) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+}
+
+bool SdlBackend::setFullscreen(bool on) {
+  // The desktop's mode, not a mode change of the display: a browser's SDL maps it to the page's
+  // fullscreen, and the surface's new size reaches the layout through screenSize() on the next frame.
+  if (SDL_SetWindowFullscreen(impl_->window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+    log::warning(std::string("the window cannot ") + (on ? "fill the screen" : "leave fullscreen") + ": " +
+                 SDL_GetError());
+    return false;
+  }
+  return true;
+}
+
 bool SdlBackend::vsynced() const { return impl_->vsync; }
 
 std::string SdlBackend::rendererName() const {

@@ -37,6 +37,9 @@ class SdlBackend : public Backend {
   void present() override;
   bool isHeadless() const override { return false; }
   bool rumble(int device, float low, float high, float seconds) override;
+  bool canSwitchFullscreen() const override { return true; }
+  bool fullscreen() const override;
+  bool setFullscreen(bool on) override;
 
   /// True when the renderer waits for the display at present.
   bool vsynced() const;
