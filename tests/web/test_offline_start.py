@@ -132,7 +132,8 @@ class DevTools:
 @unittest.skipUnless(CHROMIUM, "no Chromium here")
 class OfflineStart(unittest.TestCase):
     def setUp(self):
-        self.tmp = tempfile.TemporaryDirectory()
+        # The browser's helpers may still be writing into its profile as it goes.
+        self.tmp = tempfile.TemporaryDirectory(ignore_cleanup_errors=True)
         self.base = Path(self.tmp.name)
         self.port = free_port()
         self.server = None
@@ -155,17 +156,26 @@ class OfflineStart(unittest.TestCase):
             if time.monotonic() > deadline:
                 raise AssertionError("Chromium's DevTools did not come up")
             time.sleep(0.2)
+        with urllib.request.urlopen(f"http://127.0.0.1:{debug_port}/json/version", timeout=2) as r:
+            self.browser_devtools = json.load(r)["webSocketDebuggerUrl"]
         self.tab = DevTools(pages[0]["webSocketDebuggerUrl"])
         self.tab.call("Page.enable")
 
     def tearDown(self):
         self.tab.close()
         self.stop_server()
-        self.browser.terminate()
+        try:
+            # Closed from inside, the browser ends its helpers too.
+            browser = DevTools(self.browser_devtools)
+            browser.call("Browser.close")
+            browser.close()
+        except (OSError, AssertionError):
+            self.browser.terminate()
         try:
             self.browser.wait(timeout=10)
         except subprocess.TimeoutExpired:
             self.browser.kill()
+            self.browser.wait(timeout=10)
         self.tmp.cleanup()
 
     def start_server(self, site):
