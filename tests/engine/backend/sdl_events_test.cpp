@@ -60,6 +60,37 @@ TEST_F(EventTranslation, FingersArePointersFromOneInPixels) {
   }
 }
 
+// A phone's browser at a pixel ratio of 3, either way up: the window is 844 x 390 points (or 390 x 844),
+// the drawing 2532 x 1170 pixels. A finger and the mouse at the same window point land on the same
+// pixel, where the UI is drawn and hit-tested.
+TEST(EventTranslationHighDpi, FingersAndTheMouseMeetOnTheDrawingsPixels) {
+  struct Case {
+    const char* name;
+    eng::Vec2 points, pixels;
+  };
+  for (const Case& c : {Case{"landscape", {844, 390}, {2532, 1170}}, Case{"upright", {390, 844}, {1170, 2532}}}) {
+    SCOPED_TRACE(c.name);
+    eng::SdlEventTranslator translator;
+    const eng::Vec2 ratio{c.pixels.x / c.points.x, c.pixels.y / c.points.y};
+    const eng::Vec2 at{c.points.x * 0.8f, c.points.y * 0.75f};  // in points, where a stick sits
+    SDL_Event mouse{};
+    mouse.type = SDL_MOUSEBUTTONDOWN;
+    mouse.button.button = SDL_BUTTON_LEFT;
+    mouse.button.x = static_cast<Sint32>(at.x);
+    mouse.button.y = static_cast<Sint32>(at.y);
+    std::vector<InputEvent> out;
+    translator.translate(mouse, ratio, c.pixels, out);
+    translator.translate(finger(SDL_FINGERDOWN, 3, static_cast<float>(mouse.button.x) / c.points.x,
+                                static_cast<float>(mouse.button.y) / c.points.y),
+                         ratio, c.pixels, out);
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_NEAR(out[0].position.x, out[1].position.x, 0.01f);
+    EXPECT_NEAR(out[0].position.y, out[1].position.y, 0.01f);
+    EXPECT_NEAR(out[1].position.x, static_cast<float>(mouse.button.x) * 3.0f, 0.01f);
+    EXPECT_NEAR(out[1].position.y, static_cast<float>(mouse.button.y) * 3.0f, 0.01f);
+  }
+}
+
 TEST_F(EventTranslation, MouseKeysAndQuit) {
   SDL_Event move{};
   move.type = SDL_MOUSEMOTION;
