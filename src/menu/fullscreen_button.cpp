@@ -14,8 +14,10 @@ namespace ff {
 
 namespace {
 
-const eng::ComponentRegistration<FullscreenButton> registration(
-    "FullscreenButton", [](eng::TypeBuilder<FullscreenButton>& type) { type.op("Toggle", &FullscreenButton::Toggle); });
+const eng::ComponentRegistration<FullscreenButton> registration("FullscreenButton",
+                                                                [](eng::TypeBuilder<FullscreenButton>& type) {
+                                                                  type.op("Toggle", &FullscreenButton::Toggle);
+                                                                });
 
 }  // namespace
 

@@ -6,9 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
-#include <memory>
 
 #include "engine/assets/scenes.h"
 #include "engine/backend/headless/headless_backend.h"

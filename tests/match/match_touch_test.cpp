@@ -88,7 +88,8 @@ class ArenaFingers : public ::testing::Test {
 };
 
 TEST_F(ArenaFingers, ThreeFingersWalkAimAndJumpTogetherAndEachLetsGoOnlyOfItsOwn) {
-  const Vec2 moveAt = centreOf("UI/MoveStick"), attackAt = centreOf("UI/AttackStick"), jumpAt = centreOf("UI/JumpButton");
+  const Vec2 moveAt = centreOf("UI/MoveStick"), attackAt = centreOf("UI/AttackStick"),
+             jumpAt = centreOf("UI/JumpButton");
   slide(1, moveAt, moveAt + Vec2{90.0f, 0.0f});
   slide(2, attackAt, attackAt + Vec2{-60.0f, -60.0f});
   finger(SDL_FINGERDOWN, 3, jumpAt);

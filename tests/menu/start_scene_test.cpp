@@ -234,8 +234,10 @@ TEST_F(ShippedMenu, EveryShownControlIsOnTheScreenApartAndReachableOnEveryShape)
     ASSERT_TRUE(menu.world.scenes().loadSceneNow("StartScene"));
     menu.step();
     std::vector<std::pair<std::string, eng::Bounds>> shown;
-    for (eng::Button* b : menu.world.findAll<eng::Button>()) shown.emplace_back(b->entity().path(), b->entity().get<eng::UiRect>()->screenRect());
-    for (eng::Toggle* t : menu.world.findAll<eng::Toggle>()) shown.emplace_back(t->entity().path(), t->entity().get<eng::UiRect>()->screenRect());
+    for (eng::Button* b : menu.world.findAll<eng::Button>())
+      shown.emplace_back(b->entity().path(), b->entity().get<eng::UiRect>()->screenRect());
+    for (eng::Toggle* t : menu.world.findAll<eng::Toggle>())
+      shown.emplace_back(t->entity().path(), t->entity().get<eng::UiRect>()->screenRect());
     ASSERT_GE(shown.size(), 8u);
     ASSERT_TRUE(menu.world.findByName("Canvas/Fullscreen")) << "shown in a window";
     for (std::size_t i = 0; i < shown.size(); ++i) {

@@ -31,7 +31,10 @@ TEST_F(MenuTest, TheFiveBlocksFollowTheSmallerRatioInScaleAndBothAxesInPosition)
       {"2400x1080 keeps the scale and widens x by 1.25", {2400, 1080}, 1.0f, 1.25f, 1.0f},
       {"1280x720 scales and moves by 2/3", {1280, 720}, 2.0f / 3.0f, 2.0f / 3.0f, 2.0f / 3.0f},
       {"1440x1080 (4:3) scales by the width", {1440, 1080}, 0.75f, 0.75f, 1.0f},
-      {"1170x2532 (upright phone) scales by the width", {1170, 2532}, 1170.0f / 1920.0f, 1170.0f / 1920.0f,
+      {"1170x2532 (upright phone) scales by the width",
+       {1170, 2532},
+       1170.0f / 1920.0f,
+       1170.0f / 1920.0f,
        2532.0f / 1080.0f},
   };
   for (const Case& c : cases) {

@@ -42,10 +42,10 @@ class PointerBindings final : public Component, public PointerListener {
     if (!list.empty()) invokeAll(list, OpArg{e.position});
   }
 
-  std::vector<int> over_;          // the pointers over the entity, in the order they came
-  int pressing_ = NO_POINTER;      // the pointer whose press is heard
-  int clickable_ = NO_POINTER;     // the pointer whose press just ended, until its click
-  int dragging_ = NO_POINTER;      // the pointer whose drag is heard
+  std::vector<int> over_;       // the pointers over the entity, in the order they came
+  int pressing_ = NO_POINTER;   // the pointer whose press is heard
+  int clickable_ = NO_POINTER;  // the pointer whose press just ended, until its click
+  int dragging_ = NO_POINTER;   // the pointer whose drag is heard
 };
 
 }  // namespace eng
