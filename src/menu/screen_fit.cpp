@@ -15,9 +15,12 @@ namespace ff {
 void applyScreenFit(eng::UiRect& rect, eng::Vec2 design, ScreenFit fit, eng::Vec2 screen) {
   const float sy = screen.y / DESIGN_SCREEN.y;
   const float sx = screen.x / DESIGN_SCREEN.x;
-  const float s = fit.scale * std::min(sx, sy);
+  // Narrower than the design, the whole design shrinks to the width, so that blocks laid out to meet
+  // (a panel's title on its card) still meet.
+  const float k = std::min(sx, sy);
+  const float s = fit.scale * k;
   rect.transform().setLocalScale(eng::Vec3{s, s, s});
-  rect.anchoredPosition = eng::Vec2{design.x * sx * fit.spread, design.y * sy * fit.spread};
+  rect.anchoredPosition = eng::Vec2{design.x * sx * fit.spread, design.y * k * fit.spread};
 }
 
 void fitToScreen(eng::Component& owner, eng::UiRect* rect, ScreenFit fit) {

@@ -1,9 +1,10 @@
 #pragma once
 // The menu screens' layout rule for the device's resolution, against the design resolution of 1920 by
-// 1080: a block's scale follows the screen height (the width where that is the smaller ratio: a screen
-// narrower than 16:9, a phone held upright, so that no block runs off its sides), its anchored position
-// follows both axes. Each block keeps its design position, so the rule can be applied again when the
-// window is resized.
+// 1080: a block's scale follows the screen height, its anchored position follows both axes. On a screen
+// narrower than 16:9 (a 4:3 tablet, a phone held upright) the width is the smaller ratio and sets the
+// scale and the vertical position too: the design shrinks whole to the width, centred, so that no block
+// runs off the sides and blocks laid out to meet still meet. Each block keeps its design position, so
+// the rule can be applied again when the window is resized.
 
 #include "engine/core/math.h"
 #include "engine/core/ref.h"
@@ -21,7 +22,7 @@ inline constexpr eng::Vec2 DESIGN_SCREEN{1920.0f, 1080.0f};
 struct ScreenFit {
   /// Local scale = `scale` * min(sx, sy) on all three axes.
   float scale = 1.0f;
-  /// Anchored position (x, y) -> (x * sx * spread, y * sy * spread).
+  /// Anchored position (x, y) -> (x * sx * spread, y * min(sx, sy) * spread).
   float spread = 1.0f;
 };
 

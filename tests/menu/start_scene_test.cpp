@@ -218,9 +218,40 @@ TEST_F(ShippedMenu, TheBlocksFollowAWideScreen) {
   EXPECT_FLOAT_EQ(ui.UI1->transform().localScale().x, 1.0f);
 }
 
+/// Every active button and toggle under `root` lies whole on `screen`, covers no other, and a click at its
+/// centre reaches it. Returns how many there are.
+std::size_t expectControlsApartAndReachable(eng::World& world, eng::Entity& root, eng::Vec2 screen) {
+  std::vector<std::pair<eng::Entity*, eng::Bounds>> shown;
+  auto under = [&root](eng::Entity& e) {
+    for (eng::Entity* p = &e; p; p = p->parentEntity())
+      if (p == &root) return true;
+    return false;
+  };
+  for (eng::Button* b : world.findAll<eng::Button>())
+    if (under(b->entity())) shown.emplace_back(&b->entity(), b->entity().get<eng::UiRect>()->screenRect());
+  for (eng::Toggle* t : world.findAll<eng::Toggle>())
+    if (under(t->entity())) shown.emplace_back(&t->entity(), t->entity().get<eng::UiRect>()->screenRect());
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    const auto& [control, r] = shown[i];
+    SCOPED_TRACE(control->path());
+    EXPECT_GE(r.min.x, -0.5f);
+    EXPECT_GE(r.min.y, -0.5f);
+    EXPECT_LE(r.max.x, screen.x + 0.5f);
+    EXPECT_LE(r.max.y, screen.y + 0.5f);
+    EXPECT_TRUE(world.ui().clickReaches(*control));
+    for (std::size_t j = i + 1; j < shown.size(); ++j) {
+      const eng::Bounds& o = shown[j].second;
+      const bool apart = r.max.x <= o.min.x || o.max.x <= r.min.x || r.max.y <= o.min.y || o.max.y <= r.min.y;
+      EXPECT_TRUE(apart) << "covers " << shown[j].first->path();
+    }
+  }
+  return shown.size();
+}
+
 // On every shape of screen, a phone's on either side as a desktop's, each control the menu shows lies
-// whole on the screen, none covers another, and a click at its centre reaches it. The menu runs in a
-// window (SDL's dummy video), so that its fullscreen control shows too.
+// whole on the screen, none covers another, and a click at its centre reaches it; so do a crate panel's
+// once it is open, whose title, contents and buttons stay on its card. The menu runs in a window (SDL's dummy video),
+// so that its fullscreen control shows too.
 TEST_F(ShippedMenu, EveryShownControlIsOnTheScreenApartAndReachableOnEveryShape) {
   std::unique_ptr<eng::SdlBackend> window = eng::SdlBackend::create();
   ASSERT_NE(window, nullptr);
@@ -233,26 +264,24 @@ TEST_F(ShippedMenu, EveryShownControlIsOnTheScreenApartAndReachableOnEveryShape)
     menu.world.ui().setScreenSize(screen);
     ASSERT_TRUE(menu.world.scenes().loadSceneNow("StartScene"));
     menu.step();
-    std::vector<std::pair<std::string, eng::Bounds>> shown;
-    for (eng::Button* b : menu.world.findAll<eng::Button>())
-      shown.emplace_back(b->entity().path(), b->entity().get<eng::UiRect>()->screenRect());
-    for (eng::Toggle* t : menu.world.findAll<eng::Toggle>())
-      shown.emplace_back(t->entity().path(), t->entity().get<eng::UiRect>()->screenRect());
-    ASSERT_GE(shown.size(), 8u);
     ASSERT_TRUE(menu.world.findByName("Canvas/Fullscreen")) << "shown in a window";
-    for (std::size_t i = 0; i < shown.size(); ++i) {
-      const auto& [path, r] = shown[i];
-      SCOPED_TRACE(path);
-      EXPECT_GE(r.min.x, -0.5f);
-      EXPECT_GE(r.min.y, -0.5f);
-      EXPECT_LE(r.max.x, screen.x + 0.5f);
-      EXPECT_LE(r.max.y, screen.y + 0.5f);
-      EXPECT_TRUE(menu.world.ui().clickReaches(*menu.world.findByName(path)));
-      for (std::size_t j = i + 1; j < shown.size(); ++j) {
-        const eng::Bounds& o = shown[j].second;
-        const bool apart = r.max.x <= o.min.x || o.max.x <= r.min.x || r.max.y <= o.min.y || o.max.y <= r.min.y;
-        EXPECT_TRUE(apart) << "covers " << shown[j].first;
-      }
+    eng::Entity* canvas = menu.world.findByName("Canvas");
+    ASSERT_NE(canvas, nullptr);
+    EXPECT_GE(expectControlsApartAndReachable(menu.world, *canvas, screen), 8u);
+
+    SCOPED_TRACE("the Standard crate's panel open");
+    menu.world.findByName("Canvas/Crates/Standard")->get<eng::Button>()->click();
+    menu.step();
+    eng::Entity* panel = menu.world.findByName("Canvas/FreeCratePanel");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_GE(expectControlsApartAndReachable(menu.world, *panel, screen), 2u);
+    const eng::Bounds card = panel->find("Card")->get<eng::UiRect>()->screenRect();
+    for (const char* block : {"Card/Title", "Contents", "Buttons"}) {
+      SCOPED_TRACE(block);
+      const eng::Bounds r = panel->find(block)->get<eng::UiRect>()->screenRect();
+      EXPECT_TRUE(r.min.x >= card.min.x - 0.5f && r.max.x <= card.max.x + 0.5f && r.min.y >= card.min.y - 0.5f &&
+                  r.max.y <= card.max.y + 0.5f)
+          << "on the card";
     }
   }
 }

@@ -18,8 +18,8 @@
 namespace fftest {
 namespace {
 
-// Narrower than 16:9 (a tablet, a phone held upright) the width is the smaller ratio and sets the scale,
-// so that no block runs off the screen's sides.
+// Narrower than 16:9 (a tablet, a phone held upright) the width is the smaller ratio: it sets the scale
+// and the vertical spread, so the design shrinks whole to the width and no block runs off the sides.
 TEST_F(MenuTest, TheFiveBlocksFollowTheSmallerRatioInScaleAndBothAxesInPosition) {
   struct Case {
     const char* name;
@@ -30,12 +30,9 @@ TEST_F(MenuTest, TheFiveBlocksFollowTheSmallerRatioInScaleAndBothAxesInPosition)
       {"1920x1080 leaves every block as designed", {1920, 1080}, 1.0f, 1.0f, 1.0f},
       {"2400x1080 keeps the scale and widens x by 1.25", {2400, 1080}, 1.0f, 1.25f, 1.0f},
       {"1280x720 scales and moves by 2/3", {1280, 720}, 2.0f / 3.0f, 2.0f / 3.0f, 2.0f / 3.0f},
-      {"1440x1080 (4:3) scales by the width", {1440, 1080}, 0.75f, 0.75f, 1.0f},
-      {"1170x2532 (upright phone) scales by the width",
-       {1170, 2532},
-       1170.0f / 1920.0f,
-       1170.0f / 1920.0f,
-       2532.0f / 1080.0f},
+      {"1440x1080 (4:3) shrinks whole to the width", {1440, 1080}, 0.75f, 0.75f, 0.75f},
+      {"1170x2532 (upright phone) shrinks whole to the width", {1170, 2532}, 1170.0f / 1920.0f, 1170.0f / 1920.0f,
+       1170.0f / 1920.0f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
