@@ -34,6 +34,12 @@ PointerMask PointerBindings::pointerEvents() const {
   want(beginDrag, PointerEventKind::BeginDrag);
   want(drag, PointerEventKind::Drag);
   want(endDrag, PointerEventKind::EndDrag);
+  // Which pointer is heard is kept from the event that starts it: a list for the end or the middle
+  // alone (an exit, a drag) still needs to hear the start. Hover and drags go to this entity whatever
+  // else it takes, so hearing them changes no routing.
+  const PointerMask hover = pointerBit(PointerEventKind::Enter) | pointerBit(PointerEventKind::Exit);
+  if (mask & hover) mask |= hover;
+  if (mask & POINTER_DRAGS) mask |= POINTER_DRAGS;
   return mask;
 }
 

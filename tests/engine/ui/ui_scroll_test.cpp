@@ -198,5 +198,67 @@ TEST(ScrollViews, ADataBoundStickGetsItsDragAndValueCalls) {
   EXPECT_EQ(fmt(world.findFirst<eng::ScrollView>()->scrollPosition()), "0.50,0.50");
 }
 
+// Data-bound pointer calls follow one finger at a time: a second finger on a held stick is not heard,
+// whichever lists the stick binds (its drag and hover alone, or only its end), and the first finger's
+// end is heard whatever the second did meanwhile.
+TEST(ScrollViews, ASecondFingerOnAHeldStickIsNotHeard) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<const char*, const char*>> bindings;  // list -> operation
+    std::vector<std::string> held;                              // heard while the first finger holds
+    std::vector<std::string> expected;                          // and once it lifted
+  };
+  const Case cases[] = {
+      {"drags and hover",
+       {{"onBeginDrag", "BeginDrag"},
+        {"onEndDrag", "EndDrag"},
+        {"onPointerEnter", "OnPointerEnter"},
+        {"onPointerExit", "OnPointerExit"}},
+       {"enter", "begin"},
+       {"enter", "begin", "end", "exit"}},
+      {"the end and the exit alone",
+       {{"onEndDrag", "EndDrag"}, {"onPointerExit", "OnPointerExit"}},
+       {},
+       {"end", "exit"}},
+      {"presses", {{"onPointerDown", "BeginDrag"}, {"onPointerUp", "EndDrag"}}, {"begin"}, {"begin", "end"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string lists;
+    for (const auto& [list, op] : c.bindings)
+      lists += std::string(lists.empty() ? "" : ", ") + "\"" + list + R"(": [{"target": "UI/Stick", "component": )" +
+               R"("TestStick", "operation": ")" + op + "\"}]";
+    TempDir dir;
+    dir.write("scenes/Match.json", std::string(R"({"entities": [{"name": "UI",
+      "components": [{"type": "Canvas"}, {"type": "UiRect"}], "children": [
+      {"name": "Stick", "components": [
+        {"type": "UiRect", "anchorMin": [0, 0], "anchorMax": [0, 0], "anchoredPosition": [200, 200], "sizeOffset": [200, 200]},
+        {"type": "Image"}, {"type": "PointerBindings", )") +
+                                       lists + R"(}, {"type": "TestStick"}]}]}]})");
+    eng::World world(eng::WorldConfig{dir.path(), "", 1, true});
+    ASSERT_TRUE(world.scenes().loadSceneNow("Match"));
+    world.ui().setScreenSize(1280, 720);
+    auto* stick = world.findFirst<TestStick>();
+    ASSERT_NE(stick, nullptr);
+    auto touch = [&](int finger, eng::InputEvent::Kind kind, eng::Vec2 at) {
+      eng::InputEvent e;
+      e.kind = kind;
+      e.pointerId = finger;
+      e.position = at;
+      world.input().feed(e);
+      world.frame(0.02f);
+    };
+    using Kind = eng::InputEvent::Kind;
+    touch(1, Kind::PointerDown, {200, 520});  // the stick's centre
+    touch(1, Kind::PointerMove, {240, 520});
+    touch(2, Kind::PointerDown, {180, 500});
+    touch(2, Kind::PointerMove, {120, 500});
+    touch(2, Kind::PointerUp, {120, 500});
+    EXPECT_EQ(stick->log, c.held) << "the second finger's press, drag and lifting are not heard";
+    touch(1, Kind::PointerUp, {240, 520});
+    EXPECT_EQ(stick->log, c.expected);
+  }
+}
+
 }  // namespace
 }  // namespace fftest
