@@ -995,7 +995,7 @@ Row runSizeApart(const char* program, int clients, double seconds, const RunOpti
 double relayOnlyMicros(int clients, double gameSeconds) {
   std::int64_t deliveries = 0;
   std::uint64_t sink = 0;
-  ff::RoomHost host({}, [&](ff::RoomHost::ClientId, std::span<const std::uint8_t> bytes, bool) {
+  ff::RoomHost host({}, [&](ff::RoomHost::ClientId, std::span<const std::uint8_t> bytes, bool, ff::RoomHost::ClientId) {
     ++deliveries;
     sink += bytes.size();
   });

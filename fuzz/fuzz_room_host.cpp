@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const double longest = holding ? std::max(ff::STREAM_HOLD_SECONDS, ff::CALL_HOLD_SECONDS) : 0.0;
   ff::RoomHost host(
       limits,
-      [](ff::RoomHost::ClientId, std::span<const std::uint8_t> bytes, bool) {
+      [](ff::RoomHost::ClientId, std::span<const std::uint8_t> bytes, bool, ff::RoomHost::ClientId) {
         std::string error;
         std::vector<ff::RoomDelivery> out;
         if (!ff::decodeDeliveries(bytes, out, error)) std::abort();

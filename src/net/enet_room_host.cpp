@@ -1,5 +1,5 @@
 // The room server over ENet: peers become RoomHost clients, packets its raw input, deliveries ENet packets
-// counted against their client's backlog until ENet lets go of them.
+// reported to the host as queued until ENet lets go of them.
 
 #include "net/enet_room_host.h"
 
@@ -54,41 +54,35 @@ std::string peerName(const ENetAddress& address) {
 
 }  // namespace
 
-/// Bytes queued in ENet for one client, shared by its record and every packet on its way (ENet frees a
-/// packet when it is sent or acknowledged, or when the peer goes).
-struct EnetRoomHost::Load {
-  std::size_t bytes = 0;
-  int refs = 1;
-  void release() {
-    if (--refs == 0) delete this;
-  }
+/// Whose one packet on its way to a client is, for the host's count (ENet frees a packet when it is sent
+/// or acknowledged, or when the peer or the host goes; the host is alive until then).
+struct EnetRoomHost::Charge {
+  RoomHost* host = nullptr;
+  RoomHost::ClientId to = 0;
+  RoomHost::ClientId charge = 0;
   static void onPacketFreed(ENetPacket* packet) {
-    auto* load = static_cast<Load*>(packet->userData);
-    load->bytes -= std::min(load->bytes, packet->dataLength);
-    load->release();
+    auto* c = static_cast<Charge*>(packet->userData);
+    c->host->released(c->to, c->charge, packet->dataLength);
+    delete c;
   }
 };
 
 struct EnetRoomHost::Peer {
   ENetPeer* peer = nullptr;
   RoomHost::ClientId id = 0;
-  Load* load = nullptr;
   std::string name;
   /// The IPv4 address it came from, for the count per address.
   std::uint32_t address = 0;
   /// Closed by the server: nothing more is read from or sent to it.
   bool closing = false;
-  /// Its backlog ran over while the rooms were sending; cut off once they are done.
-  bool slow = false;
 };
 
 EnetRoomHost::EnetRoomHost(const EnetRoomHostConfig& config)
     : config_(config),
       host_(
           config.limits,
-          [this](RoomHost::ClientId to, std::span<const std::uint8_t> bytes, bool unreliable) {
-            send(to, bytes, unreliable);
-          },
+          [this](RoomHost::ClientId to, std::span<const std::uint8_t> bytes, bool unreliable,
+                 RoomHost::ClientId charge) { send(to, bytes, unreliable, charge); },
           config.streamHoldSeconds, config.calls) {
   startedAt_ = now();
   tickGap_ = std::isfinite(config.minTickSeconds) ? std::clamp(config.minTickSeconds, 0.0, MAX_TICK_GAP_SECONDS) : 0.0;
@@ -146,7 +140,6 @@ EnetRoomHost::~EnetRoomHost() {
     }
     enet_host_destroy(enet_);
   }
-  for (auto& [id, p] : peers_) p->load->release();
 }
 
 double EnetRoomHost::now() const {
@@ -235,8 +228,7 @@ void EnetRoomHost::service(std::uint32_t waitMs) {
       case ENET_EVENT_TYPE_NONE:
         break;
     }
-    // Clients that fell behind while the rooms sent are cut off now that no room is mid-send.
-    cutSlowPeers();
+    closeCutPeers();
     if (--budget == 0) break;
     // What the first call received is handed over without touching the socket again.
     got = enet_host_check_events(enet_, &event);
@@ -246,9 +238,9 @@ void EnetRoomHost::service(std::uint32_t waitMs) {
   closeSilentPeers();
   pruneHalfOpen(nullptr);
   host_.flushStreams(t);
-  cutSlowPeers();
   host_.rooms().publishRooms(t);
   host_.rooms().answerDirectory();
+  closeCutPeers();
   // Everything this tick produced leaves together.
   enet_host_flush(enet_);
   // ENet's counts are 32 bits: taken over each tick before they can wrap.
@@ -258,20 +250,11 @@ void EnetRoomHost::service(std::uint32_t waitMs) {
   enet_->totalReceivedPackets = 0;
 }
 
-void EnetRoomHost::cutSlowPeers() {
-  // A cut sends its room a leave, which may leave another client behind in turn; each is cut once.
-  while (!slow_.empty()) {
-    std::vector<RoomHost::ClientId> slow;
-    slow.swap(slow_);
-    for (RoomHost::ClientId id : slow) {
-      auto it = peers_.find(id);
-      if (it == peers_.end() || it->second->closing) continue;
-      ++stats_.cutForBacklog;
-      eng::log::warning("room host: client " + std::to_string(id) + " cut off: more than " +
-                        std::to_string(config_.maxPendingBytes) + " bytes waiting for it");
-      host_.cutOff(id);
+void EnetRoomHost::closeCutPeers() {
+  for (RoomHost::ClientId id : host_.takeCutOff()) {
+    auto it = peers_.find(id);
+    if (it != peers_.end() && !it->second->closing)
       close(it->second->peer, static_cast<std::uint32_t>(enet_link::CloseCode::Abuse));
-    }
   }
 }
 
@@ -314,7 +297,6 @@ void EnetRoomHost::onConnect(ENetPeer* peer, std::uint32_t data) {
   auto record = std::make_unique<Peer>();
   record->peer = peer;
   record->id = host_.addClient(now());
-  record->load = new Load;
   record->name = name;
   record->address = peer->address.host;
   peer->data = record.get();
@@ -332,7 +314,6 @@ void EnetRoomHost::onDisconnect(ENetPeer* peer) {
   if (auto count = perAddress_.find(p->address); count != perAddress_.end() && --count->second == 0)
     perAddress_.erase(count);
   host_.removeClient(id);
-  p->load->release();
   peers_.erase(id);
   ++stats_.disconnects;
   eng::log::info("room host: client " + std::to_string(id) + " disconnected (" + std::to_string(clientCount()) +
@@ -352,31 +333,21 @@ void EnetRoomHost::close(ENetPeer* peer, std::uint32_t code) {
   enet_peer_disconnect(peer, code);
 }
 
-void EnetRoomHost::send(RoomHost::ClientId to, std::span<const std::uint8_t> bytes, bool unreliable) {
+void EnetRoomHost::send(RoomHost::ClientId to, std::span<const std::uint8_t> bytes, bool unreliable,
+                        RoomHost::ClientId charge) {
   auto it = peers_.find(to);
   if (it == peers_.end()) return;
   Peer& p = *it->second;
-  if (p.closing || p.slow) return;
-  // A state may be lost on the way: one behind on what it must get reliably gets no more of them until it
-  // has caught up, rather than being cut off for them.
-  if (unreliable && p.load->bytes + bytes.size() > config_.maxPendingBytes / 2) {
-    ++stats_.statesShed;
-    return;
-  }
-  if (p.load->bytes + bytes.size() > config_.maxPendingBytes) {
-    p.slow = true;
-    slow_.push_back(to);
-    return;
-  }
+  if (p.closing) return;
   // A state longer than a datagram goes in fragments that may be lost too (ENet would send them reliably).
   ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(),
                                           static_cast<enet_uint32>(unreliable ? ENET_PACKET_FLAG_UNRELIABLE_FRAGMENT
                                                                               : ENET_PACKET_FLAG_RELIABLE));
   if (!packet) return;
-  packet->userData = p.load;
-  packet->freeCallback = &Load::onPacketFreed;
-  ++p.load->refs;
-  p.load->bytes += bytes.size();
+  packet->userData = new Charge{&host_, to, charge};
+  packet->freeCallback = &Charge::onPacketFreed;
+  host_.queued(to, charge, bytes.size());
+  // One ENet refuses is freed at once, and so released again.
   if (enet_peer_send(p.peer, unreliable ? enet_link::STREAM_CHANNEL : enet_link::RELIABLE_CHANNEL, packet) < 0)
     enet_packet_destroy(packet);
 }

@@ -6,8 +6,8 @@
 // states, and the calls made for it meanwhile, in one datagram; a tick waits for traffic no longer than
 // the next room's hold time.
 // ENet's packet and buffer limits are lowered to what the room protocol needs, a connection beyond the
-// client limit or of another protocol version is refused, and a client that cannot keep up with what
-// its room sends it is cut off rather than queued for without end.
+// client limit or of another protocol version is refused, and every packet on its way is reported to the
+// RoomHost until ENet lets go of it, for the host's rule on what may wait for a client.
 //
 // Its rooms are listed in a room directory, as rooms of the server at its public host and its port: one
 // shared with other servers when given (join random then finds rooms on any of them), else one in memory
@@ -57,10 +57,8 @@ struct EnetRoomHostConfig {
   std::size_t maxClients = 256;
   /// Connections from one IP address at once (0: no limit); one beyond is refused as full.
   std::size_t maxClientsPerAddress = MAX_CLIENTS_PER_ADDRESS;
+  /// What one client may ask, and what may wait for it (RoomHostLimits::maxPendingBytes).
   RoomHostLimits limits;
-  /// Bytes waiting to go to one client before it is cut off as too slow; past half of it, the states meant
-  /// for it are dropped.
-  std::size_t maxPendingBytes = 1024 * 1024;
   /// Seconds a room's streams may be held to leave together (0..MAX_STREAM_HOLD_SECONDS; 0: each at once).
   double streamHoldSeconds = STREAM_HOLD_SECONDS;
   /// Shortest time from one tick's start to the next (0..MAX_TICK_GAP_SECONDS): a tick that comes sooner
@@ -91,10 +89,6 @@ struct EnetRoomHostStats {
   /// Half-open connections let go: older than HALF_OPEN_SECONDS, or pushed out by a newer connect.
   std::int64_t halfOpenExpired = 0;
   std::int64_t halfOpenPushedOut = 0;
-  /// Clients cut off as too slow to take what their room sends.
-  std::int64_t cutForBacklog = 0;
-  /// States not sent to a client because it was behind (over half its backlog) on what it must get.
-  std::int64_t statesShed = 0;
   /// UDP datagrams sent and received, ENet's own included (acknowledgements, pings, resends).
   std::int64_t datagramsSent = 0;
   std::int64_t datagramsReceived = 0;
@@ -130,7 +124,7 @@ class EnetRoomHost {
   const EnetRoomHostStats& stats() const { return stats_; }
 
  private:
-  struct Load;
+  struct Charge;
   struct Peer;
 
   explicit EnetRoomHost(const EnetRoomHostConfig& config);
@@ -138,10 +132,10 @@ class EnetRoomHost {
   void onConnect(_ENetPeer* peer, std::uint32_t data);
   void onDisconnect(_ENetPeer* peer);
   void onReceive(_ENetPeer* peer, std::span<const std::uint8_t> bytes);
-  void send(RoomHost::ClientId to, std::span<const std::uint8_t> bytes, bool unreliable);
+  void send(RoomHost::ClientId to, std::span<const std::uint8_t> bytes, bool unreliable, RoomHost::ClientId charge);
   void close(_ENetPeer* peer, std::uint32_t code);
-  /// Cuts off the clients whose backlog ran over since the last call.
-  void cutSlowPeers();
+  /// Closes the clients the host cut off for what waited for them since the last call.
+  void closeCutPeers();
   /// Closes the clients that sent no connect message in time.
   void closeSilentPeers();
   /// Lets go of the half-open connections older than HALF_OPEN_SECONDS; with a connect from `from`
@@ -156,8 +150,6 @@ class EnetRoomHost {
   std::uint16_t port_ = 0;
   RoomHost host_;
   std::unordered_map<RoomHost::ClientId, std::unique_ptr<Peer>> peers_;
-  /// Clients marked slow since the last cut, each once.
-  std::vector<RoomHost::ClientId> slow_;
   EnetRoomHostStats stats_;
   /// Connections per IPv4 address (network order), closing ones included until they are gone.
   std::unordered_map<std::uint32_t, std::size_t> perAddress_;

@@ -124,6 +124,7 @@ RoomHost::RoomHost(RoomHostLimits limits, Send send, double streamHoldSeconds, C
   limits_.byteBurst = std::max<double>(MAX_MESSAGE_BYTES, positiveOr(limits_.byteBurst, defaults.byteBurst));
   limits_.relayedBytesPerSecond = positiveOr(limits_.relayedBytesPerSecond, defaults.relayedBytesPerSecond);
   limits_.relayedBurst = std::max<double>(MAX_MESSAGE_BYTES, positiveOr(limits_.relayedBurst, defaults.relayedBurst));
+  if (limits_.maxPendingBytes == 0) limits_.maxPendingBytes = defaults.maxPendingBytes;
   holdSeconds_ = std::isfinite(streamHoldSeconds) ? std::clamp(streamHoldSeconds, 0.0, MAX_STREAM_HOLD_SECONDS) : 0.0;
   if (holdSeconds_ > 0.0)
     rooms_.holdStreams(
@@ -132,8 +133,13 @@ RoomHost::RoomHost(RoomHostLimits limits, Send send, double streamHoldSeconds, C
 
 RoomHost::ClientId RoomHost::addClient(double now) {
   ClientId id = rooms_.addClient();
-  clients_[id] =
-      Client{limits_.burst, limits_.byteBurst, limits_.relayedBurst, now, 0, false, false, limits_.spawnBurst, now};
+  Client& client = clients_[id];
+  client.tokens = limits_.burst;
+  client.byteTokens = limits_.byteBurst;
+  client.relayTokens = limits_.relayedBurst;
+  client.lastRefill = now;
+  client.spawnTokens = limits_.spawnBurst;
+  client.lastSpawnRefill = now;
   connectDue_.emplace_back((std::isfinite(now) ? now : 0.0) + limits_.connectSeconds, id);
   return id;
 }
@@ -147,9 +153,12 @@ std::vector<RoomHost::ClientId> RoomHost::cutSilent(double now) {
     auto it = clients_.find(id);
     if (it == clients_.end() || it->second.greeted || it->second.cutOff) continue;
     ++counters_.cutForSilence;
+    const ClientId previous = std::exchange(charge_, id);
     cut(id, it->second);
+    charge_ = previous;
     silent.push_back(id);
   }
+  settle();
   return silent;
 }
 
@@ -157,23 +166,165 @@ void RoomHost::removeClient(ClientId id) {
   auto it = clients_.find(id);
   if (it == clients_.end()) return;
   if (!it->second.cutOff) {
+    const ClientId previous = std::exchange(charge_, id);
+    // Marked gone first: nothing more is sent to it, and what its leaving sends is nobody's flood.
+    it->second.cutOff = true;
     const std::uint32_t room = rooms_.roomIdOf(id);
     // Its states go before the destroys of its views.
     sendBatch(room);
     rooms_.removeClient(id);
     forgetIfGone(room);
+    charge_ = previous;
   }
-  clients_.erase(it);
+  clients_.erase(id);
   calls_.erase(id);
+  std::erase(cutOff_, id);
+  settle();
 }
 
 void RoomHost::cutOff(ClientId id) {
   auto it = clients_.find(id);
-  if (it != clients_.end() && !it->second.cutOff) cut(id, it->second);
+  if (it == clients_.end() || it->second.cutOff) return;
+  const ClientId previous = std::exchange(charge_, id);
+  cut(id, it->second);
+  charge_ = previous;
+  settle();
+}
+
+std::size_t RoomHost::pendingBytes(ClientId client) const {
+  auto it = clients_.find(client);
+  return it == clients_.end() ? 0 : it->second.pending;
+}
+
+// --- What waits for each client -----------------------------------------------------------------------------
+
+void RoomHost::queued(ClientId to, ClientId charge, std::size_t bytes) {
+  auto it = clients_.find(to);
+  if (it == clients_.end()) return;
+  Client& client = it->second;
+  const std::size_t half = limits_.maxPendingBytes / 2;
+  if (client.pending <= half && client.pending + bytes > half) client.draining = false;
+  client.pending += bytes;
+  auto share = std::find_if(client.shares.begin(), client.shares.end(), [&](const auto& s) { return s.first == charge; });
+  if (share == client.shares.end())
+    client.shares.emplace_back(charge, bytes);
+  else
+    share->second += bytes;
+}
+
+void RoomHost::released(ClientId to, ClientId charge, std::size_t bytes) {
+  auto it = clients_.find(to);
+  if (it == clients_.end()) return;
+  Client& client = it->second;
+  client.pending -= std::min(client.pending, bytes);
+  // States leave whether or not the receiver takes them; only reliable bytes say it does.
+  if (charge != STATES) client.draining = true;
+  auto share = std::find_if(client.shares.begin(), client.shares.end(), [&](const auto& s) { return s.first == charge; });
+  if (share == client.shares.end()) return;
+  share->second -= std::min(share->second, bytes);
+  // Senders that are gone leave no entries behind.
+  if (share->second == 0) client.shares.erase(share);
+}
+
+bool RoomHost::live(ClientId id) const {
+  auto it = clients_.find(id);
+  return it != clients_.end() && !it->second.cutOff && !it->second.doomed;
+}
+
+std::size_t RoomHost::counted(ClientId to, const Client& receiver) const {
+  // States are kept below half the limit on their own; what senders who are gone left is theirs, bounded
+  // when they were here, and leaves as the receiver takes it.
+  std::size_t sum = 0;
+  for (const auto& [from, bytes] : receiver.shares)
+    if (from == to || (from != STATES && live(from))) sum += bytes;
+  return sum;
+}
+
+RoomHost::ClientId RoomHost::flooderOf(ClientId to, const Client& receiver, ClientId charge, std::size_t bytes) const {
+  ClientId most = 0;
+  std::size_t mostBytes = 0;
+  bool chargeSeen = false;
+  auto consider = [&](ClientId from, std::size_t share) {
+    if (from == to || from == STATES || !live(from) || share <= mostBytes) return;
+    most = from;
+    mostBytes = share;
+  };
+  for (const auto& [from, share] : receiver.shares) {
+    chargeSeen = chargeSeen || from == charge;
+    consider(from, share + (from == charge ? bytes : 0));
+  }
+  if (!chargeSeen) consider(charge, bytes);
+  return static_cast<double>(mostBytes) > FLOOD_SHARE * static_cast<double>(limits_.maxPendingBytes) ? most : 0;
+}
+
+void RoomHost::doom(ClientId id, Client& client, std::int64_t& counter, const std::string& why) {
+  if (client.doomed || client.cutOff) return;
+  client.doomed = true;
+  ++counter;
+  eng::log::warning("room host: client " + std::to_string(id) + " cut off: " + why);
+  doomed_.push_back(id);
+}
+
+bool RoomHost::admit(ClientId to, Client& receiver, ClientId charge, std::size_t bytes) {
+  // Each round takes one sender's share out of the count, or ends with the receiver cut off.
+  while (counted(to, receiver) + bytes > limits_.maxPendingBytes) {
+    // A receiver that has taken nothing since its backlog passed half the limit has stopped: what piles
+    // up for it is nobody's flood.
+    const ClientId flooder = receiver.draining ? flooderOf(to, receiver, charge, bytes) : 0;
+    if (flooder == 0) {
+      doom(to, receiver, counters_.cutForBacklog,
+           "more than " + std::to_string(limits_.maxPendingBytes) + " bytes waiting for it");
+      return false;
+    }
+    doom(flooder, clients_.at(flooder), counters_.cutForFlooding,
+         "its messages fill the backlog of client " + std::to_string(to) + " past " +
+             std::to_string(limits_.maxPendingBytes) + " bytes");
+    if (flooder == charge) return false;
+  }
+  return true;
+}
+
+void RoomHost::transmit(ClientId to, std::span<const std::uint8_t> bytes, bool unreliable, ClientId charge) {
+  auto it = clients_.find(to);
+  if (it == clients_.end()) {
+    // A client the host never numbered (a test's own): nothing to count.
+    send_(to, bytes, unreliable, charge);
+    return;
+  }
+  Client& receiver = it->second;
+  if (receiver.cutOff || receiver.doomed) return;
+  if (unreliable) {
+    // A state may be lost on the way: one behind on what it must get reliably gets none until it has
+    // caught up, rather than being cut off for them.
+    if (receiver.pending + bytes.size() > limits_.maxPendingBytes / 2) {
+      ++counters_.statesShed;
+      return;
+    }
+    send_(to, bytes, true, STATES);
+    return;
+  }
+  // A flooder doomed meanwhile is leaving: the rest of its messages go nowhere.
+  if (auto sender = clients_.find(charge); charge != to && sender != clients_.end() && sender->second.doomed) return;
+  if (admit(to, receiver, charge, bytes.size())) send_(to, bytes, false, charge);
+}
+
+void RoomHost::settle() {
+  // A cut sends its room a leave, which may doom another in turn; each is cut once.
+  while (!doomed_.empty()) {
+    for (ClientId id : std::exchange(doomed_, {})) {
+      auto it = clients_.find(id);
+      if (it == clients_.end() || it->second.cutOff) continue;
+      const ClientId previous = std::exchange(charge_, id);
+      cut(id, it->second);
+      charge_ = previous;
+      cutOff_.push_back(id);
+    }
+  }
 }
 
 void RoomHost::cut(ClientId id, Client& client) {
   client.cutOff = true;
+  client.doomed = false;
   const std::uint32_t room = rooms_.roomIdOf(id);
   sendBatch(room);
   // The others see it leave now, not when its connection finally closes.
@@ -243,14 +394,14 @@ void RoomHost::sendBatch(std::uint32_t room) {
       for (const HeldStream& h : batch.held) {
         if (member == h.from || addToStatePack(pack, h.bytes)) continue;
         if (!pack.empty()) {
-          send_(member, pack, true);
+          transmit(member, pack, true, STATES);
           pack.clear();
           if (addToStatePack(pack, h.bytes)) continue;
         }
         // Too big for any pack: it goes as it is.
-        send_(member, h.bytes, true);
+        transmit(member, h.bytes, true, STATES);
       }
-      if (!pack.empty()) send_(member, pack, true);
+      if (!pack.empty()) transmit(member, pack, true, STATES);
     }
     std::erase_if(batch.streamers, [&](const Streamer& s) { return rooms_.roomIdOf(s.client) != room; });
   }
@@ -262,20 +413,21 @@ void RoomHost::sendBatch(std::uint32_t room) {
 // --- Calls held to leave with their room's streams -------------------------------------------------------
 
 void RoomHost::deliver(ClientId to, const std::vector<std::uint8_t>& bytes, bool call, bool unreliable) {
-  if (call && holdSeconds_ > 0.0) return holdCall(to, bytes);
+  const ClientId charge = unreliable ? STATES : chargeFor(to);
+  if (call && holdSeconds_ > 0.0) return holdCall(to, bytes, charge);
   // Whatever else reaches `to` keeps its place after the calls made before it.
   sendCalls(to);
-  send_(to, bytes, unreliable);
+  transmit(to, bytes, unreliable, charge);
 }
 
-void RoomHost::holdCall(ClientId to, const std::vector<std::uint8_t>& bytes) {
+void RoomHost::holdCall(ClientId to, const std::vector<std::uint8_t>& bytes, ClientId charge) {
   HeldCalls& held = calls_[to];
   if (held.calls.empty()) {
     held.due = now_ + CALL_HOLD_SECONDS;
     callsDue_.emplace_back(held.due, to);
   }
   held.bytes += bytes.size();
-  held.calls.push_back(bytes);
+  held.calls.emplace_back(charge, bytes);
   ++counters_.callsHeld;
   if (held.bytes >= MAX_HELD_CALL_BYTES) sendCalls(to);
 }
@@ -284,7 +436,9 @@ void RoomHost::sendCalls(ClientId to) {
   auto it = calls_.find(to);
   if (it == calls_.end() || it->second.calls.empty()) return;
   HeldCalls& held = it->second;
-  for (const std::vector<std::uint8_t>& bytes : held.calls) send_(to, bytes, false);
+  // A send that runs over a limit only dooms a client (cut off once the rooms are done), so nothing
+  // changes what is held meanwhile.
+  for (const auto& [charge, bytes] : held.calls) transmit(to, bytes, false, charge);
   held.calls.clear();
   held.bytes = 0;
 }
@@ -294,6 +448,11 @@ void RoomHost::forgetIfGone(std::uint32_t room) {
 }
 
 void RoomHost::flushStreams(double now) {
+  sendDue(now);
+  settle();
+}
+
+void RoomHost::sendDue(double now) {
   std::vector<std::uint32_t> complete;
   complete.swap(complete_);
   for (std::uint32_t room : complete) {
@@ -354,6 +513,17 @@ RoomHost::Verdict RoomHost::cutOverBudget(ClientId id, Client& client, std::int6
 }
 
 RoomHost::Verdict RoomHost::handlePacket(ClientId id, std::span<const std::uint8_t> bytes, double now) {
+  const ClientId previous = std::exchange(charge_, id);
+  Verdict verdict = handleOne(id, bytes, now);
+  charge_ = previous;
+  settle();
+  // Its messages may have buried another's backlog, or its own answers its own.
+  if (auto it = clients_.find(id); verdict == Verdict::Handled && it != clients_.end() && it->second.cutOff)
+    verdict = Verdict::CutOff;
+  return verdict;
+}
+
+RoomHost::Verdict RoomHost::handleOne(ClientId id, std::span<const std::uint8_t> bytes, double now) {
   auto it = clients_.find(id);
   if (it == clients_.end() || it->second.cutOff) return Verdict::Dropped;
   Client& client = it->second;

@@ -15,6 +15,15 @@
 // after the calls held for its receiver, so that each member gets its reliable messages in the order
 // they were made; a request that changes what a room holds (a destroy, a leave, a level) first sends
 // that room's held streams and calls, so that no state arrives after the message that ends its view.
+//
+// What waits in the transport for each client is counted here, as the transport reports it, by whose
+// request put it there: the receiver's own (answers to it, the replay of a room it joins), another
+// participant's relayed messages, or states. States beyond half the limit of what may wait are dropped.
+// A reliable message that would take a receiver past the limit cuts off the sender whose messages fill
+// the most of it, when they fill more than a share of FLOOD_SHARE of the limit and the receiver has
+// been taking them: a slow receiver keeps its place against another's flood. A receiver that takes
+// nothing, or whose backlog is its own or the whole room's, is the one cut off. Every transport over
+// one host shares the rule: it only reports the bytes it queues and releases.
 
 #include <cstddef>
 #include <cstdint>
@@ -48,6 +57,11 @@ inline constexpr double STREAMER_MEMORY_SECONDS = 0.25;
 inline constexpr double CALL_HOLD_SECONDS = 0.05;
 /// Bytes of calls held for one member at most before they leave at once.
 inline constexpr std::size_t MAX_HELD_CALL_BYTES = 4096;
+/// Part of the most bytes that may wait for a receiver that one other participant's messages may fill
+/// before that participant counts as flooding it. A game's reliable messages come to a few hundred
+/// bytes a second and a receiver's backlog is shared by everyone in its room, so an honest sender fills
+/// a quarter of it only for a receiver that has taken less than it sends for many minutes.
+inline constexpr double FLOOD_SHARE = 0.25;
 
 /// How much one client may ask of the server.
 struct RoomHostLimits {
@@ -80,6 +94,9 @@ struct RoomHostLimits {
   /// before its receivers' backlog would cut them.
   double relayedBytesPerSecond = 8.0 * 1024;
   double relayedBurst = 32.0 * 1024;
+  /// Bytes that may wait in the transport for one client (as it reports them) before someone is cut
+  /// off for them; past half of it, the states meant for the client are dropped.
+  std::size_t maxPendingBytes = 1024 * 1024;
 };
 
 /// What the host refused, over all clients.
@@ -97,6 +114,12 @@ struct RoomHostCounters {
   std::int64_t cutForBytes = 0;
   /// Clients cut off for sending the others more reliable messages than their budget (also cutForRate).
   std::int64_t cutForRelayed = 0;
+  /// Receivers cut off for more waiting for them than maxPendingBytes, of their own or of the whole room.
+  std::int64_t cutForBacklog = 0;
+  /// Senders cut off for filling a receiver's backlog past its limit with their messages.
+  std::int64_t cutForFlooding = 0;
+  /// States not sent to a client because over half its backlog was waiting.
+  std::int64_t statesShed = 0;
   /// Packets longer than a message may be (also counted as bad packets).
   std::int64_t oversized = 0;
   /// Deliveries the codec refused to encode (a fault of the server, never of a client).
@@ -117,8 +140,10 @@ struct RoomHostCounters {
 class RoomHost {
  public:
   using ClientId = RoomServer::ClientId;
-  /// Hands one encoded delivery to connection `to`; `unreliable` for the streams.
-  using Send = std::function<void(ClientId to, std::span<const std::uint8_t> bytes, bool unreliable)>;
+  /// Hands one encoded delivery to connection `to`; `unreliable` for the streams. `charge` says whose the
+  /// bytes are, for the transport to hand back to queued() and released(): a transport that holds them
+  /// reports both, one that sends at once neither.
+  using Send = std::function<void(ClientId to, std::span<const std::uint8_t> bytes, bool unreliable, ClientId charge)>;
 
   enum class Verdict : std::uint8_t {
     Handled,  ///< decoded and given to the rooms
@@ -144,6 +169,15 @@ class RoomHost {
   /// Cuts off the clients that have sent no connect message by `now`, the connect time after they
   /// came, and returns them for the transport to close.
   std::vector<ClientId> cutSilent(double now);
+
+  /// The transport holds `bytes` for `to` (of a Send with `charge`), or has let them go.
+  void queued(ClientId to, ClientId charge, std::size_t bytes);
+  void released(ClientId to, ClientId charge, std::size_t bytes);
+  /// The clients cut off for what waited for them (receivers and flooders) since the last call, for the
+  /// transport to close. A transport asks after each call into the host.
+  std::vector<ClientId> takeCutOff() { return std::exchange(cutOff_, {}); }
+  /// Bytes waiting for `client` as the transport reported them; 0 for one unknown.
+  std::size_t pendingBytes(ClientId client) const;
 
   /// Sends the held streams of the rooms that are due: complete (every streaming participant has sent a
   /// state), or held for the hold time by `now`, with their members' held calls; then the calls held
@@ -173,7 +207,16 @@ class RoomHost {
     bool greeted = false;
     double spawnTokens = 0.0;
     double lastSpawnRefill = 0.0;
+    /// Bytes waiting for it in the transport, and of them, by charge (the sender, itself or STATES).
+    std::size_t pending = 0;
+    std::vector<std::pair<ClientId, std::size_t>> shares;
+    /// Has let go of reliable bytes since its backlog last passed half the limit.
+    bool draining = true;
+    /// To be cut off once the rooms are done sending.
+    bool doomed = false;
   };
+  /// The charge of states: nobody's, as a pack holds several senders' and they may be dropped.
+  static constexpr ClientId STATES = 0;
 
   /// Takes one spawn from the client's budget at `now`; false when none is left.
   bool takeSpawn(Client& client, double now);
@@ -198,23 +241,40 @@ class RoomHost {
     bool complete = false;
   };
 
-  /// Calls on their way to one member, oldest first.
+  /// Calls on their way to one member, oldest first, each with its charge.
   struct HeldCalls {
-    std::vector<std::vector<std::uint8_t>> calls;
+    std::vector<std::pair<ClientId, std::vector<std::uint8_t>>> calls;
     std::size_t bytes = 0;
     double due = 0.0;
   };
 
   void cut(ClientId id, Client& client);
+  Verdict handleOne(ClientId id, std::span<const std::uint8_t> bytes, double now);
+  /// Hands bytes to the transport unless what waits for `to` forbids it (see above).
+  void transmit(ClientId to, std::span<const std::uint8_t> bytes, bool unreliable, ClientId charge);
+  /// Whether a reliable message of `bytes` for `to` may be queued, dooming whoever the limit says.
+  bool admit(ClientId to, Client& receiver, ClientId charge, std::size_t bytes);
+  /// What counts against `to`'s limit: its own bytes and those of senders still in the rooms.
+  std::size_t counted(ClientId to, const Client& receiver) const;
+  /// The sender that floods `to`, counting `bytes` more of `charge`; 0 for none.
+  ClientId flooderOf(ClientId to, const Client& receiver, ClientId charge, std::size_t bytes) const;
+  bool live(ClientId id) const;
+  void doom(ClientId id, Client& client, std::int64_t& counter, const std::string& why);
+  /// Cuts off the doomed clients, and those their leaving dooms in turn.
+  void settle();
+  /// Who the deliveries made now are charged to, when they go to another than this client.
+  ClientId chargeFor(ClientId to) const { return charge_ == 0 ? to : charge_; }
   /// Cuts a client off for spending beyond one of its byte budgets, counted in `counter` and cutForRate.
   Verdict cutOverBudget(ClientId id, Client& client, std::int64_t& counter, const std::string& what);
   void hold(std::uint32_t room, ClientId from, const delivery::Stream& message);
   /// One delivery the rooms made, encoded: a call is held for its member's room batch, anything else
   /// goes now, after what is held for `to`.
   void deliver(ClientId to, const std::vector<std::uint8_t>& bytes, bool call, bool unreliable);
-  void holdCall(ClientId to, const std::vector<std::uint8_t>& bytes);
+  void holdCall(ClientId to, const std::vector<std::uint8_t>& bytes, ClientId charge);
   /// Sends the calls held for `to` now (nothing when none are).
   void sendCalls(ClientId to);
+  /// flushStreams' sending, before the cuts it makes are carried out.
+  void sendDue(double now);
   /// Sends what `room` holds to its members now, each member's held calls first (nothing when it holds
   /// nothing).
   void sendBatch(std::uint32_t room);
@@ -228,6 +288,10 @@ class RoomHost {
   /// When each client's connect message is due, in order of arrival (the deadline is the same for all).
   std::deque<std::pair<double, ClientId>> connectDue_;
   RoomHostCounters counters_;
+  /// The client whose request (or leaving) is being handled: what it makes for the others is its.
+  ClientId charge_ = 0;
+  std::vector<ClientId> doomed_;
+  std::vector<ClientId> cutOff_;
 
   double holdSeconds_ = 0.0;
   /// The time of the packet being handled, for the streams it makes the rooms hold.

@@ -205,7 +205,7 @@ TEST(EnetStuffedRoom, ARoomStuffedWithTheLargestSpawnsStillTakesAJoinerWhoSeesOn
   ASSERT_TRUE(net.until([&] { return mp.inRoom() && mp.playerCount() == 2; }));
   for (int i = 0; i < 20; ++i) net.tick(), stuffer.pump();
   EXPECT_TRUE(mp.inRoom()) << "the joiner was cut for what the room kept";
-  EXPECT_EQ(net.server->stats().cutForBacklog, 0);
+  EXPECT_EQ(net.server->host().counters().cutForBacklog, 0);
   EXPECT_EQ(w.findAll<NetProbe>().size(), 0u);
   EXPECT_FALSE(stuffer.closed);
 }

@@ -308,7 +308,7 @@ TEST_F(EnetRooms, ADisconnectFreesTheServersPlaceAndALaterConnectStartsAfresh) {
 
 TEST_F(EnetRooms, AClientThatTakesNothingIsCutOffOnceItsBacklogRunsOverWhileTheRoomGoesOn) {
   ff::EnetRoomHostConfig config;
-  config.maxPendingBytes = 4096;
+  config.limits.maxPendingBytes = 4096;
   Loopback net(config);
   ASSERT_TRUE(net.server);
   eng::World& owner = net.addWorld(assets.config());
@@ -326,9 +326,9 @@ TEST_F(EnetRooms, AClientThatTakesNothingIsCutOffOnceItsBacklogRunsOverWhileTheR
     // Out of the room (cut off itself) its view is gone: stop, and fail below.
     if (!mp.inRoom()) return true;
     view.RPC("RPC_Set", std::int32_t{calls++});
-    return net.server->stats().cutForBacklog == 1;
+    return net.server->host().counters().cutForBacklog == 1;
   });
-  ASSERT_EQ(net.server->stats().cutForBacklog, 1) << "still queued for after " << calls << " calls";
+  ASSERT_EQ(net.server->host().counters().cutForBacklog, 1) << "still queued for after " << calls << " calls";
   EXPECT_TRUE(net.until([&] { return mp.playerCount() == 1; })) << "the others see it leave";
   EXPECT_EQ(net.server->clientCount(), 1u);
   EXPECT_TRUE(mp.isConnected());
@@ -361,7 +361,7 @@ TEST_F(EnetRooms, AFloodCutsTheFlooderAndNeverTheSlowReceiverItWouldBuryWhileThe
     SCOPED_TRACE(c.name);
     // A backlog a flood within the message rate alone would pass: a thousand full property sets.
     ff::EnetRoomHostConfig config;
-    config.maxPendingBytes = 128 * 1024;
+    config.limits.maxPendingBytes = 128 * 1024;
     Loopback net(config);
     ASSERT_TRUE(net.server);
     eng::World& owner = net.addWorld(assets.config());
@@ -382,7 +382,7 @@ TEST_F(EnetRooms, AFloodCutsTheFlooderAndNeverTheSlowReceiverItWouldBuryWhileThe
     ASSERT_TRUE(flooder.until([&] { return flooder.closed; })) << "the flooder goes on";
     EXPECT_EQ(flooder.closeCode, static_cast<std::uint32_t>(ff::enet_link::CloseCode::Abuse));
     EXPECT_TRUE(net.until([&] { return mp.playerCount() == 2; })) << "the others see the flooder leave";
-    EXPECT_EQ(net.server->stats().cutForBacklog, 0) << "a receiver was cut for the flood";
+    EXPECT_EQ(net.server->host().counters().cutForBacklog, 0) << "a receiver was cut for the flood";
     EXPECT_EQ(net.server->clientCount(), 2u);
     EXPECT_TRUE(mp.inRoom());
     // The slow member catches up and is still in the room.

@@ -18,7 +18,7 @@ namespace {
 /// Three members of one room (actors 1, 2, 3), every delivery's bytes kept with its receiver.
 struct ThreeInARoom {
   ThreeInARoom()
-      : host({}, [this](ff::RoomHost::ClientId to, std::span<const std::uint8_t> bytes, bool) {
+      : host({}, [this](ff::RoomHost::ClientId to, std::span<const std::uint8_t> bytes, bool, ff::RoomHost::ClientId) {
           got.push_back({to, {bytes.begin(), bytes.end()}});
         }) {
     for (int i = 0; i < 3; ++i) {

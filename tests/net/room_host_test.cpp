@@ -23,7 +23,7 @@ namespace {
 /// A host whose deliveries are decoded back and kept per client.
 struct HostProbe {
   explicit HostProbe(ff::RoomHostLimits limits)
-      : host(limits, [this](ff::RoomHost::ClientId to, std::span<const std::uint8_t> bytes, bool) {
+      : host(limits, [this](ff::RoomHost::ClientId to, std::span<const std::uint8_t> bytes, bool, ff::RoomHost::ClientId) {
           std::string error;
           std::vector<ff::RoomDelivery> ds;
           ASSERT_TRUE(ff::decodeDeliveries(bytes, ds, error)) << error;

@@ -29,7 +29,7 @@ struct HeldRoom {
   HeldRoom()
       : host(
             {},
-            [this](ff::RoomHost::ClientId to, std::span<const std::uint8_t> bytes, bool) {
+            [this](ff::RoomHost::ClientId to, std::span<const std::uint8_t> bytes, bool, ff::RoomHost::ClientId) {
               std::string error;
               std::vector<ff::RoomDelivery> ds;
               ASSERT_TRUE(ff::decodeDeliveries(bytes, ds, error)) << error;
