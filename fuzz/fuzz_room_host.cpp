@@ -3,7 +3,8 @@
 // the client, the next two what happens: a packet, a pause of up to a quarter second, or a reconnect),
 // a 16-bit length and that many bytes of packet (for a pause, the length is the pause and no bytes follow). The first
 // byte's top bit has the host hold streams (and calls) to send them together, what it holds flushed after each
-// record as a server's ticks do. Whatever arrives, the host must not crash, must say only what its clients can
+// record as a server's ticks do. What the host sends waits in a link per client, reported to the host,
+// until a pause lets it through, so that backlogs run over their small limit. Whatever arrives, the host must not crash, must say only what its clients can
 // read, must relay no call but as the declared table has it (its name, its arguments), must hold no stream
 // past the hold time nor a call past its own, and must leave no room behind once everyone has gone.
 
@@ -12,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <map>
 #include <span>
 #include <string>
 #include <variant>
@@ -39,13 +41,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   limits.badPacketLimit = 8;
   // Within reach of a few pauses, so that connections cut for silence meet everything else.
   limits.connectSeconds = 0.5;
+  // A few packets' worth, so that what waits cuts clients off within a short input.
+  limits.maxPendingBytes = 4096;
   const bool holding = size > 0 && (data[0] & 0x80) != 0;
   const double hold = holding ? ff::STREAM_HOLD_SECONDS : 0.0;
   // The longest anything may wait.
   const double longest = holding ? std::max(ff::STREAM_HOLD_SECONDS, ff::CALL_HOLD_SECONDS) : 0.0;
+  ff::RoomHost* self = nullptr;
+  // What waits for each client: charges and sizes, let through at each pause.
+  std::map<ff::RoomHost::ClientId, std::vector<std::pair<ff::RoomHost::ClientId, std::size_t>>> waiting;
   ff::RoomHost host(
       limits,
-      [](ff::RoomHost::ClientId, std::span<const std::uint8_t> bytes, bool, ff::RoomHost::ClientId) {
+      [&](ff::RoomHost::ClientId to, std::span<const std::uint8_t> bytes, bool, ff::RoomHost::ClientId charge) {
+        self->queued(to, charge, bytes.size());
+        waiting[to].emplace_back(charge, bytes.size());
         std::string error;
         std::vector<ff::RoomDelivery> out;
         if (!ff::decodeDeliveries(bytes, out, error)) std::abort();
@@ -57,9 +66,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           }
       },
       hold);
+  self = &host;
   double now = 0.0;
   ff::RoomHost::ClientId ids[CLIENTS];
   for (auto& id : ids) id = host.addClient(now);
+  auto letThrough = [&] {
+    for (auto& [to, packets] : waiting)
+      for (const auto& [charge, n] : packets) host.released(to, charge, n);
+    waiting.clear();
+  };
+  // The transport closes what the host cut off for its backlog; their places are taken again.
+  auto reconnectCut = [&] {
+    for (ff::RoomHost::ClientId cut : host.takeCutOff())
+      for (auto& id : ids)
+        if (id == cut) {
+          host.removeClient(id);
+          id = host.addClient(now);
+        }
+  };
 
   std::span<const std::uint8_t> in(data, size);
   while (in.size() >= 3) {
@@ -70,6 +94,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (op == 1) {
       // The length field is the pause, in 1/262144 s; no packet bytes follow.
       now += static_cast<double>(length) / 262144.0;
+      letThrough();
+      // With nothing on its way, the host's count of what waits is empty too.
+      for (auto id : ids)
+        if (host.pendingBytes(id) != 0) std::abort();
       continue;
     }
     if (length > in.size()) length = in.size();
@@ -91,6 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           id = host.addClient(now);
         }
     host.flushStreams(now);
+    reconnectCut();
     // Nothing held (infinity), or due within the longest hold.
     if (const double due = host.nextStreamFlush(); std::isfinite(due) && due > now + longest) std::abort();
   }
@@ -100,5 +129,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (host.rooms().roomCount() > CLIENTS) std::abort();
   for (auto id : ids) host.removeClient(id);
   if (host.rooms().roomCount() != 0 || host.clientCount() != 0) std::abort();
+  letThrough();
   return 0;
 }

@@ -395,6 +395,53 @@ TEST_F(EnetRooms, AFloodCutsTheFlooderAndNeverTheSlowReceiverItWouldBuryWhileThe
   }
 }
 
+TEST_F(EnetRooms, AFlooderWithinItsBudgetsIsCutAndTheSlowReceiverItBuriesKeepsItsPlace) {
+  // The receiver takes what reaches it, but at most ENet's smallest window each time it is pumped; the
+  // flooder sends three times that between pumps, within every send budget (raised here so that only
+  // what waits for the receiver decides), until the receiver's backlog runs over.
+  ff::EnetRoomHostConfig config;
+  config.limits.maxPendingBytes = 64 * 1024;
+  config.limits.bytesPerSecond = config.limits.relayedBytesPerSecond = 1e9;
+  config.limits.byteBurst = config.limits.relayedBurst = 1e9;
+  config.limits.messagesPerSecond = config.limits.burst = 1e6;
+  Loopback net(config);
+  ASSERT_TRUE(net.server);
+  eng::World& owner = net.addWorld(assets.config());
+  auto& mp = ff::Multiplayer::of(owner);
+  ASSERT_NE(probeInOwnRoom(net, mp), nullptr);
+  RawClient slow(net, ff::enet_link::PROTOCOL_VERSION, nullptr, true), flooder(net);
+  ASSERT_EQ(slow.join(), 2);
+  ASSERT_EQ(flooder.join(), 3);
+  ASSERT_TRUE(net.until([&] { return mp.playerCount() == 3; }));
+
+  const std::int32_t flooderView = 3 * ff::VIEW_IDS_PER_ACTOR + 1;
+  int calls = 0;
+  for (int step = 0; step < 400 && !flooder.closed; ++step) {
+    for (int k = 0; k < 40; ++k)
+      flooder.send(ff::request::Call{flooderView, "RPC_Label", {std::string(250, 'f'), true}});
+    calls += 40;
+    flooder.pump();
+    net.tick();
+    slow.pump();
+    net.tick();
+  }
+  ASSERT_TRUE(flooder.until([&] { return flooder.closed; })) << "the flooder goes on after " << calls << " calls";
+  EXPECT_EQ(flooder.closeCode, static_cast<std::uint32_t>(ff::enet_link::CloseCode::Abuse));
+  EXPECT_EQ(net.server->host().counters().cutForFlooding, 1);
+  EXPECT_EQ(net.server->host().counters().cutForBacklog, 0) << "the slow receiver was cut";
+  EXPECT_TRUE(net.until([&] { return mp.playerCount() == 2; })) << "the others see the flooder leave";
+  // The slow receiver catches up at its own pace and is still in the room.
+  ASSERT_TRUE(slow.until([&] {
+    for (const auto& d : slow.got)
+      if (const auto* left = std::get_if<ff::delivery::ParticipantLeft>(&d); left && left->actor == 3) return true;
+    return false;
+  }));
+  EXPECT_FALSE(slow.closed);
+  EXPECT_EQ(net.server->clientCount(), 2u);
+  EXPECT_EQ(net.server->host().rooms().actorOf(1), 1);
+  EXPECT_TRUE(mp.inRoom());
+}
+
 TEST_F(EnetRooms, AMessageTooLongForTheServerIsRefusedByTheClientToItsCallerWithALineAndCountedByTheServer) {
   Loopback net;
   ASSERT_TRUE(net.server);

@@ -116,14 +116,16 @@ class Loopback {
 class RawClient {
  public:
   /// Connects to 127.0.0.1:`port` with protocol `version`, from `from` (a loopback address such as
-  /// "127.0.0.2"; null for 127.0.0.1); check `connected` after `until`.
+  /// "127.0.0.2"; null for 127.0.0.1); check `connected` after `until`. A `slowLink` has the server keep
+  /// to ENet's smallest window of reliable data in flight to it (4 KiB), so that it takes at most that
+  /// much each time it is pumped.
   explicit RawClient(Loopback& net, std::uint32_t version = ff::enet_link::PROTOCOL_VERSION,
-                     const char* from = nullptr)
+                     const char* from = nullptr, bool slowLink = false)
       : net_(net) {
     ff::enet_link::ensureStarted();
     ENetAddress local{};
     if (from) enet_address_set_host_ip(&local, from);
-    host_ = enet_host_create(from ? &local : nullptr, 1, ff::enet_link::CHANNELS, 0, 0);
+    host_ = enet_host_create(from ? &local : nullptr, 1, ff::enet_link::CHANNELS, slowLink ? 1 : 0, 0);
     ENetAddress address{};
     enet_address_set_host_ip(&address, "127.0.0.1");
     address.port = net.port;
