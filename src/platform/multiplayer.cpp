@@ -216,7 +216,9 @@ void Multiplayer::joinRandomRoom() {
                       (s.inRoom ? "already in a room" : "not connected"));
     return;
   }
-  s.transport->send(request::JoinRandom{s.nickname, s.properties});
+  // Refused, it fails here as the service would have failed it, so that the game's matchmaking goes on.
+  if (!s.transport->send(request::JoinRandom{s.nickname, s.properties}))
+    s.backlog.push_back(delivery::JoinRandomFailed{RoomError::NotConnected, "the request could not be sent"});
 }
 
 void Multiplayer::createRoom(const RoomOptions& options) {
@@ -226,7 +228,8 @@ void Multiplayer::createRoom(const RoomOptions& options) {
                       (s.inRoom ? "already in a room" : "not connected"));
     return;
   }
-  s.transport->send(request::CreateRoom{options, s.nickname, s.properties});
+  if (!s.transport->send(request::CreateRoom{options, s.nickname, s.properties}))
+    s.backlog.push_back(delivery::CreateRoomFailed{RoomError::NotConnected, "the request could not be sent"});
 }
 
 void Multiplayer::leaveRoom() {
@@ -280,8 +283,12 @@ void Multiplayer::loadLevel(const std::string& name) {
   State& s = *state_;
   if (s.inRoom && automaticallySyncScene) {
     if (isMasterClient()) {
+      // The others would not follow: the room stays where it is.
+      if (!s.transport->send(request::LoadLevel{name})) {
+        eng::log::warning("multiplayer: " + name + " not loaded: the room could not be told");
+        return;
+      }
       s.room.level = name;
-      s.transport->send(request::LoadLevel{name});
     } else if (s.room.level == name &&
                (world().scenes().activeScene().name == name || (s.levelLoading && s.loadingLevel == name))) {
       eng::log::info("multiplayer: " + name + " already followed from the room host");
@@ -321,7 +328,13 @@ eng::Entity* Multiplayer::instantiate(const std::string& path, eng::Vec2 positio
   if (first == 0) return nullptr;
   eng::Entity* root = build(*tpl, position, s.localActor, first, data);
   if (!root) return nullptr;
-  s.transport->send(request::Spawn{path, position, data, first, count});
+  if (!s.transport->send(request::Spawn{path, position, data, first, count})) {
+    // The others never get it: it goes here too, rather than play on where only this game sees it.
+    eng::log::warning("multiplayer: " + path + " not spawned: the room could not be told");
+    std::erase_if(s.spawned, [&](const State::Spawned& e) { return e.root.get() == root; });
+    world().destroy(*root);
+    return nullptr;
+  }
   return root;
 }
 
@@ -376,7 +389,11 @@ void Multiplayer::destroy(eng::Entity& root) {
     eng::log::warning("multiplayer: " + root.path() + " not destroyed: only its owner may destroy it");
     return;
   }
-  s.transport->send(request::Destroy{views.front()->viewID});
+  // The others would keep it: it stays here too, and the caller may try again.
+  if (!s.transport->send(request::Destroy{views.front()->viewID})) {
+    eng::log::warning("multiplayer: " + root.path() + " not destroyed: the room could not be told");
+    return;
+  }
   std::erase_if(s.spawned, [&](const State::Spawned& e) { return e.root.get() == &root; });
   world().destroy(root);
 }
@@ -386,8 +403,8 @@ void Multiplayer::endGoneSpawns() {
   if (!s.inRoom) return;
   std::erase_if(s.spawned, [&](const State::Spawned& e) {
     if (e.root) return false;
-    if (e.owner == s.localActor) s.transport->send(request::Destroy{e.firstViewId});
-    return true;
+    // Already gone here; one the service was not told of is told again at the next frame's end.
+    return e.owner != s.localActor || s.transport->send(request::Destroy{e.firstViewId});
   });
 }
 
@@ -433,8 +450,12 @@ void Multiplayer::sendRpc(NetworkView& view, const std::string& method, const Rp
     countDropped(verdict == CallVerdict::NotOwner);
     return;
   }
-  // Handed on first: a handler may destroy this view's entity.
-  s.transport->send(request::Call{view.viewID, method, args});
+  // Handed on first: a handler may destroy this view's entity. One the others never get does not run
+  // here either, so that every game sees the same calls.
+  if (!s.transport->send(request::Call{view.viewID, method, args})) {
+    eng::log::warning("multiplayer: " + method + " not run: the room could not be told");
+    return;
+  }
   view.receive(method, args, s.localActor);
 }
 

@@ -120,7 +120,8 @@ class Multiplayer : public eng::WorldSystem {
   bool automaticallySyncScene = false;
   /// Loads the scene `name` (asynchronously) and, on the room host with sync on, has everyone follow. A
   /// participant that is not the host, with sync on, skips a load of the scene the room is already in
-  /// when that scene is active or loading here (it followed the host there).
+  /// when that scene is active or loading here (it followed the host there). The room host whose transport
+  /// refuses the load (its connection is going) stays where it is, with a log line.
   void loadLevel(const std::string& name);
   /// Progress of the last loadLevel, 0..1 (1 when none runs).
   float levelLoadingProgress() const;
@@ -130,11 +131,16 @@ class Multiplayer : public eng::WorldSystem {
   /// Spawns the template at resource `path` at `position`, owned by this participant, on every
   /// participant (kept for later joiners); `data` reaches every copy as its views' instantiationData.
   /// Returns the local copy; null (with a log line) outside a room, for a template that cannot spawn or
-  /// has no network view, or when this participant's range of view ids is used up. The views' ids, owner
-  /// and data are set as they wake, so a component may read IsMine() from its awake on.
+  /// has no network view, or when this participant's range of view ids is used up; also when the transport
+  /// refuses the spawn (too long, or no connection): the local copy is then destroyed at once, since the
+  /// others never get it. The views' ids, owner and data are set as they wake, so a component may read
+  /// IsMine() from its awake on.
   eng::Entity* instantiate(const std::string& path, eng::Vec2 position, const RpcArgs& data = {});
   /// Destroys a networked object (the root of an instantiated copy) on every participant; only its owner
   /// may (otherwise one log line and nothing happens). Outside a room it destroys the local object only.
+  /// A destroy the transport refuses leaves the object in place (with a log line), as the others keep it.
+  /// An own object gone here some other way (with its scene, or destroyed in the world) is ended at the
+  /// service at the frame's end, and again at each frame's end while the transport refuses that.
   void destroy(eng::Entity& root);
 
   /// States per second that every owned view with observed components sends (real time, 1..100). In a
@@ -148,6 +154,7 @@ class Multiplayer : public eng::WorldSystem {
 
   eng::ListenerIds listenerIds;
   eng::Event<> connectedToMaster{listenerIds};
+  /// Also raised (NotConnected) when the transport refuses the request, so that matchmaking goes on.
   eng::Event<std::int16_t, const std::string&> joinRandomFailed{listenerIds};
   eng::Event<std::int16_t, const std::string&> createRoomFailed{listenerIds};
   eng::Event<DisconnectCause> disconnected{listenerIds};
@@ -165,7 +172,7 @@ class Multiplayer : public eng::WorldSystem {
   /// Sends a call to every participant through `view`; this participant's handler runs at once.
   /// Outside a room the call is dropped without running; a call this participant may not send (an
   /// owner-only handler of a view it does not own) or whose arguments fit no handler is refused with one
-  /// log line, here and so everywhere.
+  /// log line, here and so everywhere. A call the transport refuses does not run here either (a log line).
   void sendRpc(NetworkView& view, const std::string& method, const RpcArgs& args);
   /// Counts a refused call, stream or destroy in dropped().
   void countDropped(bool notOwner);
