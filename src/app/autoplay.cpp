@@ -173,10 +173,20 @@ void Autoplay::preUpdate() {
     releaseAll();
     panelShown_ += dt;
     GameOverPanel* panel = GameOverPanel::Instance(world());
-    if (panel && panelShown_ >= AUTOPLAY_COLLECT_DELAY) panel->CollectCoins();
+    if (!panel || panelShown_ < AUTOPLAY_COLLECT_DELAY) return;
+    if (!panel->waitingCoins()) {
+      panel->CollectCoins();
+    } else if (retries_ < AUTOPLAY_SETTLEMENT_RETRIES) {
+      ++retries_;
+      panelShown_ = 0.0f;
+      panel->RetrySettlement();
+    } else {
+      panel->GiveUpCoins();
+    }
     return;
   }
   panelShown_ = 0.0f;
+  retries_ = 0;
 
   PlayerController* me = match->localPlayer.get();
   RagdollCreature* self = me ? me->entity().get<RagdollCreature>() : nullptr;

@@ -31,6 +31,9 @@ inline constexpr float AUTOPLAY_STUCK_SECONDS = 0.4f;
 inline constexpr float AUTOPLAY_JUMP_HOLD = 0.25f;
 /// Seconds the game-over panel is shown before the bot collects.
 inline constexpr float AUTOPLAY_COLLECT_DELAY = 1.0f;
+/// Times the bot tries again, one collect delay apart, to store coins the store refused, before it gives
+/// them up and plays on (the run then ends with the loss told).
+inline constexpr int AUTOPLAY_SETTLEMENT_RETRIES = 3;
 /// Seconds the bot looks at the menu (the coin label counting up) before it picks a crate, and at the
 /// crate's panel before it opens it.
 inline constexpr float AUTOPLAY_MENU_DELAY = 1.5f;
@@ -69,6 +72,8 @@ class Autoplay : public eng::WorldSystem {
   float hang_ = 0.0f;
   float unhook_ = 0.0f;
   float panelShown_ = 0.0f;
+  /// Retries of the settlement on the game-over panel shown now.
+  int retries_ = 0;
   bool menu_ = true;
   float menuShown_ = 0.0f;
   bool crateOpened_ = false;

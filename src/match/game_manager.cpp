@@ -2,6 +2,8 @@
 
 #include "match/game_manager.h"
 
+#include <algorithm>
+
 #include "engine/core/entity.h"
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
@@ -156,6 +158,14 @@ CoinResult changeStoredCoins(eng::Settings& settings, const CoinChange& change) 
   return out;
 }
 
+namespace {
+
+std::string notMadeNotice(const CoinChange& change) {
+  return "The coins could not be saved:\nthe " + change.what + " was not made.\nThe log says why.";
+}
+
+}  // namespace
+
 CoinResult changeCoins(eng::World& world, const CoinChange& change) {
   CoinResult result = changeStoredCoins(world.settings(), change);
   const std::string amount = change.setTo ? "=" + std::to_string(*change.setTo)
@@ -164,6 +174,12 @@ CoinResult changeCoins(eng::World& world, const CoinChange& change) {
   switch (result.outcome) {
     case CoinResult::Outcome::Saved:
       eng::log::info(line + std::to_string(result.before) + " -> " + std::to_string(result.after));
+      if (change.retry) {
+        // Kept at last: what its failure counted and would have told is no loss any more.
+        CoinLedger& ledger = world.ensureSystem<CoinLedger>();
+        ledger.lostChanges = std::max(0, ledger.lostChanges - 1);
+        if (ledger.untold == notMadeNotice(change)) ledger.untold.clear();
+      }
       break;
     case CoinResult::Outcome::Refused:
       eng::log::info(line + "refused at " + std::to_string(result.before));
@@ -173,10 +189,9 @@ CoinResult changeCoins(eng::World& world, const CoinChange& change) {
       const bool failed = result.outcome == CoinResult::Outcome::Failed;
       eng::log::error(line + (failed ? "not made: " : "made for this run only, not saved: ") + result.error);
       CoinLedger& ledger = world.ensureSystem<CoinLedger>();
-      ++ledger.lostChanges;
+      if (!change.retry) ++ledger.lostChanges;
       ledger.lastError = result.error;
-      ledger.untold = failed ? "The coins could not be saved:\nthe " + change.what + " was not made.\nThe log says why."
-                             : std::string(UNSAVED_COINS_NOTICE);
+      ledger.untold = failed ? notMadeNotice(change) : std::string(UNSAVED_COINS_NOTICE);
       break;
     }
   }

@@ -40,6 +40,9 @@ struct CoinChange {
   /// Stored under `withKey` in the same transaction when the change is made (a crate's items).
   const char* withKey = nullptr;
   std::string withValue;
+  /// The same change again after it failed (a settlement the player retries): its failure was counted
+  /// then, so it is not counted again, and made for good now it is taken off the count.
+  bool retry = false;
 };
 
 /// The four kinds of change: coins won, a price, a one-time gift marked paid under `key`, and a
@@ -91,7 +94,8 @@ CoinResult changeStoredCoins(eng::Settings& settings, const CoinChange& change);
 
 /// Makes `change` on the world's store (one log line each); a change made hands the store's balance to
 /// the game state (`originCoins` before, `updatedCoins` after). A change that failed or is kept only
-/// for this run is counted in the world's CoinLedger, for the menu to tell.
+/// for this run is counted in the world's CoinLedger, for the menu to tell (a retry once: see
+/// CoinChange::retry).
 CoinResult changeCoins(eng::World& world, const CoinChange& change);
 
 /// What the player is told when the store keeps nothing past the run.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/entity.h"
+#include "engine/core/log.h"
 #include "engine/core/transform.h"
 #include "engine/input/input.h"
 #include "engine/ui/button.h"
@@ -26,8 +27,12 @@ const eng::ComponentRegistration<GameOverPanel> registration(
       type.field("earnedCoinTxt", &GameOverPanel::earnedCoinTxt)
           .field("coinTxt", &GameOverPanel::coinTxt)
           .field("summaryTxt", &GameOverPanel::summaryTxt)
+          .field("saveFailed", &GameOverPanel::saveFailed)
+          .field("saveFailedTxt", &GameOverPanel::saveFailedTxt)
           .op("CollectCoins", &GameOverPanel::CollectCoins)
-          .op("CollectCoinsAfterAD", &GameOverPanel::CollectCoinsAfterAD);
+          .op("CollectCoinsAfterAD", &GameOverPanel::CollectCoinsAfterAD)
+          .op("RetrySettlement", &GameOverPanel::RetrySettlement)
+          .op("GiveUpCoins", &GameOverPanel::GiveUpCoins);
     });
 
 bool anyPointerHeld(eng::World& world) {
@@ -98,8 +103,43 @@ void GameOverPanel::CollectCoinsAfterAD() {
 void GameOverPanel::collect(GamePlay& match, std::int32_t coins) {
   if (collected_) return;
   collected_ = true;
+  settle(match, coins, false);
+}
+
+void GameOverPanel::settle(GamePlay& match, std::int32_t coins, bool retry) {
+  const CoinResult result = match.settleCoins(coins, retry);
+  if (result.outcome == CoinResult::Outcome::Failed) {
+    // Kept here, not lost on the way to the menu: the store may take them on the next try (a lock
+    // another game held, a disk with room again).
+    waiting_ = coins;
+    if (saveFailedTxt)
+      saveFailedTxt->setText("Your coins could not be saved.\n+" + std::to_string(coins) +
+                             " wait here until they are.\nTry again, or give them up.");
+    showSaveFailed(true);
+    return;
+  }
+  waiting_.reset();
+  showSaveFailed(false);
   // Only coins the store kept for good count as collected; the menu tells the player of the others.
-  settled_ = match.settleCoins(coins).outcome == CoinResult::Outcome::Saved;
+  settled_ = result.outcome == CoinResult::Outcome::Saved;
+}
+
+void GameOverPanel::RetrySettlement() {
+  GamePlay* match = GamePlay::Instance(world());
+  if (match && waiting_) settle(*match, *waiting_, true);
+}
+
+void GameOverPanel::GiveUpCoins() {
+  GamePlay* match = GamePlay::Instance(world());
+  if (!match || !waiting_) return;
+  eng::log::warning("game over: " + std::to_string(*waiting_) + " coins given up; the store could not take them");
+  waiting_.reset();
+  showSaveFailed(false);
+  match->BackToMenu();
+}
+
+void GameOverPanel::showSaveFailed(bool on) {
+  if (eng::Entity* mask = saveFailed.get(); mask && mask->activeSelf() != on) mask->setActive(on);
 }
 
 }  // namespace ff

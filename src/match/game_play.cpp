@@ -358,10 +358,13 @@ void GamePlay::WeaponDisable(eng::Entity* player) {
 
 void GamePlay::SetPlayerCoins() { settleCoins(earnedCoins); }
 
-CoinResult GamePlay::settleCoins(std::int32_t coins) {
+CoinResult GamePlay::settleCoins(std::int32_t coins, bool retry) {
   // The match's coins are added to the balance as the store holds it now, not to the one this match
   // started with: another game on the same data folder may have spent or won coins meanwhile.
-  const CoinResult result = changeCoins(world(), coinAward("match settlement", coins));
+  CoinChange change = coinAward("match settlement", coins);
+  change.retry = retry;
+  const CoinResult result = changeCoins(world(), change);
+  if (!result.made()) return result;
   if (CoinTxt) CoinTxt->setText(std::to_string(result.before));
   Coins = result.after;
   BackToMenu();

@@ -127,8 +127,9 @@ class GamePlay final : public MatchControls {
   void SetPlayerCoins();
   /// Adds `coins` to the stored balance in one change of the store (changeCoins), hands the balance
   /// before and after to the game state, sets Coins to what the store kept and goes back to the menu.
-  /// A change the store did not keep is logged, counted in the CoinLedger and told in the menu.
-  CoinResult settleCoins(std::int32_t coins);
+  /// A change the store did not keep is logged, counted in the CoinLedger and told in the menu; one it
+  /// could not make at all stays in the match, for the caller to offer again (`retry`: this is that).
+  CoinResult settleCoins(std::int32_t coins, bool retry = false);
   /// Online: leaves the room (the menu loads once it is left). Offline: loads the menu.
   void BackToMenu();
   /// Hands out the crate's weapons: shows the weapon bar (hidden until then) with the toggles of the

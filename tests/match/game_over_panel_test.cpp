@@ -3,6 +3,11 @@
 
 #include "match/game_over_panel.h"
 
+#include <sqlite3.h>
+
+#include <memory>
+#include <string>
+
 #include "engine/assets/scenes.h"
 #include "engine/input/input.h"
 #include "engine/input/input_event.h"
@@ -16,6 +21,7 @@
 #include "match/game_play.h"
 #include "match_fixture.h"
 #include "platform/number_effect.h"
+#include "support/temp_dir.h"
 
 namespace fftest {
 namespace {
@@ -41,9 +47,14 @@ class SettlementScene : public MatchScene {
     eng::Entity& balance = make("Balance", {}, &holder);
     p.coinTxt.reset(&balance.add<eng::Text>());
     counter = &balance.add<ff::NumberEffect>();
+    eng::Entity& mask = make("SaveFailed", {}, &object);
+    mask.setActive(false);
+    p.saveFailed.reset(&mask);
+    p.saveFailedTxt.reset(&make("Message", {}, &mask).add<eng::Text>());
     match().GameOverPanel.reset(&object);
     return p;
   }
+  bool saveFailedShown(const ff::GameOverPanel& p) const { return p.saveFailed->activeSelf(); }
 
   std::int32_t stored() { return world.settings().getInt("PlayerCoin", -1); }
 
@@ -128,7 +139,9 @@ TEST_F(MatchSettlement, AnAwardAfterTheDeathAndBeforeCollectingIsIncluded) {
   EXPECT_EQ(stored(), 15);
 }
 
-TEST_F(MatchSettlement, AStoreThatCannotWriteIsReportedAndTheMenuCountsToTheBalanceItKept) {
+// The coins of a settlement the store cannot make wait on the panel, told, until the player gives them
+// up knowingly: only then does the match go to the menu, which counts to the balance the store kept.
+TEST_F(MatchSettlement, AStoreThatCannotWriteIsReportedAndTheCoinsWaitUntilThePlayerGivesThemUp) {
   world.replaceSettings(std::make_unique<FailingSettings>(100));
   ff::GameOverPanel& p = panel();
   step();
@@ -141,7 +154,74 @@ TEST_F(MatchSettlement, AStoreThatCannotWriteIsReportedAndTheMenuCountsToTheBala
   EXPECT_EQ(capture.lineCount(), 1u);
   EXPECT_EQ(state().originCoins, 100);
   EXPECT_EQ(state().updatedCoins, 100);
+  EXPECT_FALSE(match().backToMenu) << "the coins are kept on the panel";
+  EXPECT_EQ(p.waitingCoins(), 20);
+  EXPECT_TRUE(saveFailedShown(p));
+  EXPECT_EQ(p.saveFailedTxt->text, "Your coins could not be saved.\n+20 wait here until they are.\nTry again, or give them up.");
+
+  p.GiveUpCoins();
+  EXPECT_TRUE(capture.contains("game over: 20 coins given up"));
   EXPECT_TRUE(match().backToMenu);
+  EXPECT_FALSE(p.waitingCoins());
+  EXPECT_FALSE(saveFailedShown(p));
+  const ff::CoinLedger* ledger = world.findSystem<ff::CoinLedger>();
+  ASSERT_NE(ledger, nullptr);
+  EXPECT_EQ(ledger->lostChanges, 1) << "the loss is counted once, for the menu and the run's exit";
+  EXPECT_NE(ledger->untold.find("the match settlement was not made"), std::string::npos);
+  step();
+  EXPECT_EQ(world.scenes().activeScene().name, "FighterSandbox") << "back in the menu";
+}
+
+// A real settings file that another connection holds locked refuses the settlement, retries included,
+// until the lock goes; the retry then stores the match's coins (twice after a video) and nothing is
+// counted as lost.
+TEST(MatchSettlementRetry, CoinsRefusedByALockedStoreAreStoredByARetryOnceItRecovers) {
+  for (bool afterVideo : {false, true}) {
+    SCOPED_TRACE(afterVideo ? "after a video" : "collected");
+    TempDir dir;
+    const std::string path = dir.file("settings.db");
+    SettlementScene scene;
+    // A lock it waits for hardly at all: a locked store fails at once.
+    std::unique_ptr<eng::Settings> store = eng::openSqliteSettings(path, 1);
+    ASSERT_TRUE(store);
+    ASSERT_TRUE(store->setInt("PlayerCoin", 100));
+    scene.world.replaceSettings(std::move(store));
+    ff::GameOverPanel& p = scene.panel();
+    scene.step();
+    scene.match().AddCoins(20);
+    scene.match().GameOverPanel->setActive(true);
+
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    afterVideo ? p.CollectCoinsAfterAD() : p.CollectCoins();
+    const std::int32_t coins = afterVideo ? 40 : 20;
+    EXPECT_EQ(p.waitingCoins(), coins);
+    EXPECT_TRUE(scene.saveFailedShown(p));
+    p.RetrySettlement();
+    EXPECT_EQ(p.waitingCoins(), coins) << "still locked";
+    EXPECT_FALSE(scene.match().backToMenu);
+    const ff::CoinLedger* ledger = scene.world.findSystem<ff::CoinLedger>();
+    ASSERT_NE(ledger, nullptr);
+    EXPECT_EQ(ledger->lostChanges, 1) << "one settlement, however often tried";
+
+    ASSERT_EQ(sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    p.RetrySettlement();
+    EXPECT_FALSE(p.waitingCoins());
+    EXPECT_FALSE(scene.saveFailedShown(p));
+    EXPECT_TRUE(p.settled());
+    EXPECT_EQ(scene.stored(), 100 + coins);
+    EXPECT_EQ(eng::openSqliteSettings(path)->getInt("PlayerCoin"), 100 + coins) << "in the file";
+    EXPECT_EQ(scene.state().originCoins, 100);
+    EXPECT_EQ(scene.state().updatedCoins, 100 + coins);
+    EXPECT_EQ(ledger->lostChanges, 0);
+    EXPECT_EQ(ledger->untold, "");
+    EXPECT_TRUE(scene.match().backToMenu);
+    p.RetrySettlement();
+    p.GiveUpCoins();
+    EXPECT_EQ(scene.stored(), 100 + coins) << "nothing waits any more";
+  }
 }
 
 // In place of a file that could not be opened the store keeps the coins for the run only: settlement
