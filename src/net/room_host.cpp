@@ -266,6 +266,8 @@ void RoomHost::doom(ClientId id, Client& client, std::int64_t& counter, const st
 }
 
 bool RoomHost::admit(ClientId to, Client& receiver, ClientId charge, std::size_t bytes) {
+  // What counts is part of all that waits: most sends need no look at whose it is.
+  if (receiver.pending + bytes <= limits_.maxPendingBytes) return true;
   // Each round takes one sender's share out of the count, or ends with the receiver cut off.
   while (counted(to, receiver) + bytes > limits_.maxPendingBytes) {
     // A receiver that has taken nothing since its backlog passed half the limit has stopped: what piles
@@ -304,7 +306,8 @@ void RoomHost::transmit(ClientId to, std::span<const std::uint8_t> bytes, bool u
     return;
   }
   // A flooder doomed meanwhile is leaving: the rest of its messages go nowhere.
-  if (auto sender = clients_.find(charge); charge != to && sender != clients_.end() && sender->second.doomed) return;
+  if (!doomed_.empty() && charge != to)
+    if (auto sender = clients_.find(charge); sender != clients_.end() && sender->second.doomed) return;
   if (admit(to, receiver, charge, bytes.size())) send_(to, bytes, false, charge);
 }
 
