@@ -288,11 +288,8 @@ bool RoomHost::admit(ClientId to, Client& receiver, ClientId charge, std::size_t
 
 void RoomHost::transmit(ClientId to, std::span<const std::uint8_t> bytes, bool unreliable, ClientId charge) {
   auto it = clients_.find(to);
-  if (it == clients_.end()) {
-    // A client the host never numbered (a test's own): nothing to count.
-    send_(to, bytes, unreliable, charge);
-    return;
-  }
+  // The rooms deliver only to clients the host numbered and has not forgotten.
+  if (it == clients_.end()) return;
   Client& receiver = it->second;
   if (receiver.cutOff || receiver.doomed) return;
   if (unreliable) {
