@@ -11,7 +11,7 @@ shift || true
 packages=(cmake ninja-build g++ pkg-config
   libbox2d-dev libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libsdl2-image-dev fonts-dejavu-core
   libenet-dev libsqlite3-dev nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev
-  libhiredis-dev redis-server)
+  libhiredis-dev redis-server libwebsockets-dev)
 # Packages only some builds need (clang for the fuzz targets), space-separated.
 read -r -a extra <<<"${FLOPFIGHT_EXTRA_PACKAGES:-}"
 packages+=("${extra[@]}")

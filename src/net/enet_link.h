@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "net/room_codec.h"
+
 namespace ff::enet_link {
 
 /// Everything reliable and ordered travels on one channel, the streams on another, so that a lost
@@ -13,9 +15,8 @@ inline constexpr std::uint8_t RELIABLE_CHANNEL = 0;
 inline constexpr std::uint8_t STREAM_CHANNEL = 1;
 inline constexpr std::size_t CHANNELS = 2;
 
-/// Sent with every connect; a server that speaks another one refuses the connection. 2: a room's states
-/// arrive in packs.
-inline constexpr std::uint32_t PROTOCOL_VERSION = 2;
+/// Sent with every connect (room_codec.h has the number).
+using ff::PROTOCOL_VERSION;
 
 /// Why a server closed a connection (the number ENet carries with a disconnect).
 enum class CloseCode : std::uint32_t {

@@ -4,9 +4,11 @@
 #include "net/enet_room_host.h"
 
 #include <enet/enet.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <charconv>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <string>
@@ -212,7 +214,8 @@ void EnetRoomHost::service(std::uint32_t waitMs) {
   // ENet waits in whole milliseconds: the last part of a hold time is spent in ticks that do not wait.
   const double untilFlush = secondsToNextFlush();
   const auto flushMs = static_cast<std::uint32_t>(std::min<double>(MAX_WAIT_MS, std::floor(untilFlush * 1000.0)));
-  int got = enet_host_service(enet_, &event, std::min({waitMs, MAX_WAIT_MS, flushMs}));
+  const std::uint32_t wait = std::min({waitMs, MAX_WAIT_MS, flushMs});
+  int got = listener_ ? waitWithListener(&event, wait) : enet_host_service(enet_, &event, wait);
   while (got > 0) {
     switch (event.type) {
       case ENET_EVENT_TYPE_CONNECT:
@@ -241,6 +244,7 @@ void EnetRoomHost::service(std::uint32_t waitMs) {
   host_.rooms().publishRooms(t);
   host_.rooms().answerDirectory();
   closeCutPeers();
+  if (listener_) listener_->afterSend();
   // Everything this tick produced leaves together.
   enet_host_flush(enet_);
   // ENet's counts are 32 bits: taken over each tick before they can wrap.
@@ -248,6 +252,19 @@ void EnetRoomHost::service(std::uint32_t waitMs) {
   stats_.datagramsReceived += enet_->totalReceivedPackets;
   enet_->totalSentPackets = 0;
   enet_->totalReceivedPackets = 0;
+}
+
+int EnetRoomHost::waitWithListener(ENetEvent* event, std::uint32_t waitMs) {
+  std::vector<pollfd> fds{{enet_->socket, POLLIN, 0}};
+  const int allowed = listener_->addPollFds(fds);
+  const int wait = allowed >= 0 ? std::min(allowed, static_cast<int>(waitMs)) : static_cast<int>(waitMs);
+  // ENet's resends and pings are due within its own wait, which is never longer than a tick's.
+  if (poll(fds.data(), fds.size(), wait) < 0 && errno != EINTR)
+    eng::log::warning("room host: cannot wait on the sockets");
+  listener_->service();
+  closeCutPeers();
+  listener_->afterSend();
+  return enet_host_service(enet_, event, 0);
 }
 
 void EnetRoomHost::closeCutPeers() {
@@ -260,6 +277,10 @@ void EnetRoomHost::closeCutPeers() {
 
 void EnetRoomHost::closeSilentPeers() {
   for (RoomHost::ClientId id : host_.cutSilent(now())) {
+    if (listener_ && listener_->owns(id)) {
+      listener_->closeSilent(id);
+      continue;
+    }
     auto it = peers_.find(id);
     if (it == peers_.end() || it->second->closing) continue;
     ++stats_.cutForSilence;
@@ -336,7 +357,10 @@ void EnetRoomHost::close(ENetPeer* peer, std::uint32_t code) {
 void EnetRoomHost::send(RoomHost::ClientId to, std::span<const std::uint8_t> bytes, bool unreliable,
                         RoomHost::ClientId charge) {
   auto it = peers_.find(to);
-  if (it == peers_.end()) return;
+  if (it == peers_.end()) {
+    if (listener_ && listener_->owns(to)) listener_->send(to, bytes, unreliable);
+    return;
+  }
   Peer& p = *it->second;
   if (p.closing) return;
   // A state longer than a datagram goes in fragments that may be lost too (ENet would send them reliably).
@@ -369,17 +393,18 @@ bool readNumber(const std::string& text, std::size_t lo, std::size_t hi, std::si
 
 eng::Result parseRoomHostOptions(const std::vector<std::string>& args, RoomHostOptions& out) {
   RoomHostOptions parsed;
-  bool havePort = false, haveMax = false, haveDirectory = false, havePublic = false;
+  bool havePort = false, haveWsPort = false, haveMax = false, haveDirectory = false, havePublic = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& option = args[i];
     bool* seenFlag = option == "--port"          ? &havePort
+                     : option == "--ws-port"     ? &haveWsPort
                      : option == "--max-clients" ? &haveMax
                      : option == "--directory"   ? &haveDirectory
                      : option == "--public-host" ? &havePublic
                                                  : nullptr;
     if (!seenFlag)
       return eng::Result::failure("unknown option \"" + option.substr(0, 64) +
-                                  "\" (expected --port N [--max-clients N] [--directory redis://HOST:PORT] "
+                                  "\" (expected --port N [--ws-port N] [--max-clients N] [--directory redis://HOST:PORT] "
                                   "[--public-host NAME])");
     bool& seen = *seenFlag;
     if (seen) return eng::Result::failure(option + " given twice");
@@ -406,6 +431,10 @@ eng::Result parseRoomHostOptions(const std::vector<std::string>& args, RoomHostO
       if (!readNumber(value, 1, 65535, n))
         return eng::Result::failure("--port \"" + value.substr(0, 64) + "\" is not a port number from 1 to 65535");
       parsed.port = static_cast<std::uint16_t>(n);
+    } else if (option == "--ws-port") {
+      if (!readNumber(value, 1, 65535, n))
+        return eng::Result::failure("--ws-port \"" + value.substr(0, 64) + "\" is not a port number from 1 to 65535");
+      parsed.webSocketPort = static_cast<std::uint16_t>(n);
     } else {
       if (!readNumber(value, 1, EnetRoomHost::MAX_CLIENTS, n))
         return eng::Result::failure("--max-clients \"" + value.substr(0, 64) + "\" is not a number from 1 to " +

@@ -29,6 +29,7 @@ struct _ENetAddress;
 struct _ENetEvent;
 struct _ENetHost;
 struct _ENetPeer;
+struct pollfd;
 
 namespace ff {
 
@@ -47,6 +48,27 @@ inline constexpr std::size_t MAX_HALF_OPEN = 256;
 /// A half-open connection older than this is let go: an honest handshake takes a round trip, and a
 /// client whose answer was lost sends its connect again.
 inline constexpr double HALF_OPEN_SECONDS = 2.0;
+
+/// Another listener whose connections are clients of the same rooms (a WebSocket one): the server hands
+/// it the deliveries and the silent cuts of its own clients, waits on its sockets beside ENet's and has it
+/// handle what they hold within each tick, so that its clients meet ENet's in one room, under one host's
+/// checks and budgets.
+class RoomListener {
+ public:
+  virtual ~RoomListener() = default;
+  /// `client` is one of its own.
+  virtual bool owns(RoomHost::ClientId client) const = 0;
+  virtual void send(RoomHost::ClientId to, std::span<const std::uint8_t> bytes, bool unreliable) = 0;
+  /// The host cut `client` off for sending no connect message in time: its connection is to close.
+  virtual void closeSilent(RoomHost::ClientId client) = 0;
+  /// Appends the sockets to wait on; returns the longest wait it allows, in milliseconds (-1: any).
+  virtual int addPollFds(std::vector<struct pollfd>& fds) = 0;
+  /// Handles what its sockets hold, without waiting.
+  virtual void service() = 0;
+  /// Cuts off the clients that fell behind while the rooms sent (no room is mid-send now), and starts the
+  /// writes of what the tick produced.
+  virtual void afterSend() = 0;
+};
 
 struct EnetRoomHostConfig {
   /// Address to listen on: empty for every interface, "127.0.0.1" for this machine only.
@@ -121,6 +143,11 @@ class EnetRoomHost {
   /// Half-open connections held now.
   std::size_t halfOpenCount() const;
   const RoomHost& host() const { return host_; }
+  RoomHost& host() { return host_; }
+  /// The clock the host's checks run on, in seconds.
+  double now() const;
+  /// Serves `listener`'s clients too from now on (null: no more); it stays alive while attached.
+  void attach(RoomListener* listener) { listener_ = listener; }
   const EnetRoomHostStats& stats() const { return stats_; }
 
  private:
@@ -128,7 +155,9 @@ class EnetRoomHost {
   struct Peer;
 
   explicit EnetRoomHost(const EnetRoomHostConfig& config);
-  double now() const;
+  /// Waits up to `waitMs` for traffic on ENet's socket and the listener's, then has it handle its own;
+  /// the first ENet event, if any, in `event`.
+  int waitWithListener(_ENetEvent* event, std::uint32_t waitMs);
   void onConnect(_ENetPeer* peer, std::uint32_t data);
   void onDisconnect(_ENetPeer* peer);
   void onReceive(_ENetPeer* peer, std::span<const std::uint8_t> bytes);
@@ -151,6 +180,7 @@ class EnetRoomHost {
   RoomHost host_;
   std::unordered_map<RoomHost::ClientId, std::unique_ptr<Peer>> peers_;
   EnetRoomHostStats stats_;
+  RoomListener* listener_ = nullptr;
   /// Connections per IPv4 address (network order), closing ones included until they are gone.
   std::unordered_map<std::uint32_t, std::size_t> perAddress_;
   /// When each peer slot's half-open connection was first seen, by slot; a negative time for none.
@@ -168,9 +198,11 @@ class EnetRoomHost {
 };
 
 /// The server program's options:
-/// `--port N [--max-clients N] [--directory redis://HOST:PORT] [--public-host NAME]`.
+/// `--port N [--ws-port N] [--max-clients N] [--directory redis://HOST:PORT] [--public-host NAME]`.
 struct RoomHostOptions {
   std::uint16_t port = 0;
+  /// The TCP port of the WebSocket listener, for games in a browser; 0 for none.
+  std::uint16_t webSocketPort = 0;
   std::size_t maxClients = 256;
   /// The shared room directory's Redis; an empty host for none.
   std::string directoryHost;

@@ -559,6 +559,46 @@ bool decodeDeliveries(std::span<const std::uint8_t> bytes, std::vector<RoomDeliv
 const char* requestName(const RoomRequest& request) { return REQUEST_NAMES[request.index()]; }
 const char* deliveryName(const RoomDelivery& delivery) { return DELIVERY_NAMES[delivery.index()]; }
 
+namespace {
+
+/// A Stream delivery's type byte, then its sender, then its view (the field order above).
+constexpr std::size_t STREAM_VIEW_AT = 1 + sizeof(std::int32_t);
+std::uint8_t streamType() {
+  static const auto type =
+      static_cast<std::uint8_t>(RoomDelivery(std::in_place_type<delivery::Stream>).index() + 1);
+  return type;
+}
+
+}  // namespace
+
+std::int32_t streamView(std::span<const std::uint8_t> encodedStream) {
+  if (encodedStream.size() < STREAM_VIEW_AT + sizeof(std::int32_t) || encodedStream[0] != streamType()) return 0;
+  std::uint32_t v = 0;
+  for (std::size_t k = 0; k < sizeof v; ++k) v |= static_cast<std::uint32_t>(encodedStream[STREAM_VIEW_AT + k]) << (8 * k);
+  return static_cast<std::int32_t>(v);
+}
+
+bool splitStates(std::span<const std::uint8_t> bytes, std::vector<std::span<const std::uint8_t>>& out) {
+  if (bytes.empty()) return false;
+  if (bytes[0] != 0) {
+    if (streamView(bytes) == 0) return false;
+    out.push_back(bytes);
+    return true;
+  }
+  const std::size_t before = out.size();
+  for (std::size_t at = 1; at < bytes.size();) {
+    if (bytes.size() - at < 2) break;
+    const std::size_t length = bytes[at] | (static_cast<std::size_t>(bytes[at + 1]) << 8);
+    at += 2;
+    if (length > bytes.size() - at || streamView(bytes.subspan(at, length)) == 0) break;
+    out.push_back(bytes.subspan(at, length));
+    at += length;
+    if (at == bytes.size()) return true;
+  }
+  out.resize(before);
+  return false;
+}
+
 bool isUnreliable(const RoomRequest& request) { return std::holds_alternative<request::Stream>(request); }
 bool isUnreliable(const RoomDelivery& delivery) { return std::holds_alternative<delivery::Stream>(delivery); }
 

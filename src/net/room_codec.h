@@ -17,6 +17,10 @@
 
 namespace ff {
 
+/// The room protocol's version, which every connection names (with an ENet connect, in a WebSocket's
+/// path); a server that speaks another one refuses the connection. 2: a room's states arrive in packs.
+inline constexpr std::uint32_t PROTOCOL_VERSION = 2;
+
 /// Longest message either way. A room's whole participant list fits (JoinedRoom), with room to spare;
 /// the network transport lowers its packet limit to this.
 inline constexpr std::size_t MAX_MESSAGE_BYTES = 16 * 1024;
@@ -61,6 +65,12 @@ bool addToStatePack(std::vector<std::uint8_t>& pack, std::span<const std::uint8_
 /// Decodes what arrives from a server: one message, or a pack of states, appended to `out` in order.
 /// False (and `out` as it was) for anything malformed, a pack that holds anything but states included.
 bool decodeDeliveries(std::span<const std::uint8_t> bytes, std::vector<RoomDelivery>& out, std::string& error);
+
+/// The encoded Stream deliveries of what a server sends unreliably (one of them, or a pack of them),
+/// appended to `out` in order; false for anything else. The view of each is streamView's.
+bool splitStates(std::span<const std::uint8_t> bytes, std::vector<std::span<const std::uint8_t>>& out);
+/// The view an encoded Stream delivery is a state of; 0 when the bytes are not one.
+std::int32_t streamView(std::span<const std::uint8_t> encodedStream);
 
 /// The message's name, for log lines ("Call", "JoinedRoom").
 const char* requestName(const RoomRequest& request);

@@ -512,6 +512,24 @@ RoomHost::Verdict RoomHost::cutOverBudget(ClientId id, Client& client, std::int6
   return Verdict::CutOff;
 }
 
+RoomHost::Verdict RoomHost::badPacket(ClientId id, Client& client, const std::string& error) {
+  ++counters_.badPackets;
+  if (++client.badPackets >= limits_.badPacketLimit) {
+    ++counters_.cutForBadPackets;
+    eng::log::warning("room host: client " + std::to_string(id) + " cut off after " +
+                      std::to_string(client.badPackets) + " bad packets (last: " + error + ")");
+    cut(id, client);
+    return Verdict::CutOff;
+  }
+  return Verdict::Dropped;
+}
+
+RoomHost::Verdict RoomHost::refusePacket(ClientId id, const std::string& why) {
+  auto it = clients_.find(id);
+  if (it == clients_.end() || it->second.cutOff) return Verdict::Dropped;
+  return badPacket(id, it->second, why);
+}
+
 RoomHost::Verdict RoomHost::handlePacket(ClientId id, std::span<const std::uint8_t> bytes, double now) {
   const ClientId previous = std::exchange(charge_, id);
   Verdict verdict = handleOne(id, bytes, now);
@@ -569,17 +587,7 @@ RoomHost::Verdict RoomHost::handleOne(ClientId id, std::span<const std::uint8_t>
             std::to_string(MAX_RELAYED_REQUEST_BYTES) + " relayed";
     request.reset();
   }
-  if (!request) {
-    ++counters_.badPackets;
-    if (++client.badPackets >= limits_.badPacketLimit) {
-      ++counters_.cutForBadPackets;
-      eng::log::warning("room host: client " + std::to_string(id) + " cut off after " +
-                        std::to_string(client.badPackets) + " bad packets (last: " + error + ")");
-      cut(id, client);
-      return Verdict::CutOff;
-    }
-    return Verdict::Dropped;
-  }
+  if (!request) return badPacket(id, client, error);
   if (std::holds_alternative<request::Connect>(*request)) client.greeted = true;
   if (std::holds_alternative<request::Spawn>(*request) && !takeSpawn(client, now)) {
     ++counters_.spawnsOverBudget;

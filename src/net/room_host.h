@@ -162,6 +162,9 @@ class RoomHost {
   void removeClient(ClientId client);
   /// One raw packet of `client` at time `now`. A client already cut off gets Dropped without counting.
   Verdict handlePacket(ClientId client, std::span<const std::uint8_t> bytes, double now);
+  /// A packet the transport itself found unfit to be a message (a text frame where only binary ones
+  /// carry messages): counted as a bad packet, toward the same cut-off as one that did not decode.
+  Verdict refusePacket(ClientId client, const std::string& why);
   /// Takes a client out of the rooms for a reason of the transport's own (it cannot keep up); its
   /// packets are dropped from now on. Not to be called from inside a Send.
   void cutOff(ClientId client);
@@ -264,6 +267,7 @@ class RoomHost {
   void settle();
   /// Who the deliveries made now are charged to, when they go to another than this client.
   ClientId chargeFor(ClientId to) const { return charge_ == 0 ? to : charge_; }
+  Verdict badPacket(ClientId id, Client& client, const std::string& error);
   /// Cuts a client off for spending beyond one of its byte budgets, counted in `counter` and cutForRate.
   Verdict cutOverBudget(ClientId id, Client& client, std::int64_t& counter, const std::string& what);
   void hold(std::uint32_t room, ClientId from, const delivery::Stream& message);

@@ -1,4 +1,4 @@
-// flopfight-server --port N [--max-clients N] [--directory redis://[:PASSWORD@]HOST:PORT] [--public-host
+// flopfight-server --port N [--ws-port N] [--max-clients N] [--directory redis://[:PASSWORD@]HOST:PORT] [--public-host
 // NAME]: hosts rooms until SIGINT or SIGTERM, listing them in the shared room directory when one is given.
 
 #include <chrono>
@@ -12,6 +12,7 @@
 #include "engine/core/log.h"
 #include "net/enet_room_host.h"
 #include "net/redis_room_directory.h"
+#include "net/websocket_room_host.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ int main(int argc, char** argv) {
   ff::RoomHostOptions options;
   if (eng::Result parsed = ff::parseRoomHostOptions(args, options); !parsed) {
     std::fprintf(stderr,
-                 "flopfight-server: %s\nusage: flopfight-server --port N [--max-clients N] "
+                 "flopfight-server: %s\nusage: flopfight-server --port N [--ws-port N] [--max-clients N] "
                  "[--directory redis://[:PASSWORD@]HOST:PORT] [--public-host NAME]\n",
                  parsed.error.c_str());
     return 2;
@@ -60,6 +61,20 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  // Browsers reach the same rooms over WebSocket, on a TCP port of their own when one is given.
+  std::unique_ptr<ff::WebSocketRoomHost> webSockets;
+  if (options.webSocketPort != 0) {
+    ff::WebSocketRoomHostConfig ws;
+    ws.port = options.webSocketPort;
+    ws.maxClients = options.maxClients;
+    webSockets = ff::WebSocketRoomHost::open(*server, ws, error);
+    if (!webSockets) {
+      std::fprintf(stderr, "flopfight-server: %s\n", error.c_str());
+      return 1;
+    }
+    eng::log::info("flopfight-server: WebSocket clients on TCP port " + std::to_string(webSockets->port()));
+  }
+
   struct sigaction action {};
   action.sa_handler = onStopSignal;
   sigemptyset(&action.sa_mask);
@@ -82,6 +97,7 @@ int main(int argc, char** argv) {
     }
   }
   eng::log::info("flopfight-server: stopping");
+  webSockets.reset();
   server.reset();
   return 0;
 }

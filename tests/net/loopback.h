@@ -83,6 +83,13 @@ class Loopback {
     return w;
   }
 
+  /// A world whose Multiplayer talks through `transport`.
+  eng::World& addWorld(const eng::WorldConfig& config, std::unique_ptr<ff::RoomTransport> transport) {
+    worlds_.push_back(std::make_unique<eng::World>(config));
+    ff::Multiplayer::of(*worlds_.back()).useTransport(std::move(transport));
+    return *worlds_.back();
+  }
+
   void tick() {
     if (server) server->service(1);
     for (auto& w : worlds_) w->frame(0.02f);

@@ -1,0 +1,138 @@
+#pragma once
+// The room server's WebSocket listener, for the games in a browser (which have no UDP): a TCP port
+// beside ENet's, whose connections are clients of the same rooms (EnetRoomHost drives one RoomHost for
+// both, and services this listener within each tick). Each binary message is one room protocol message;
+// a text message counts as a bad packet, and one longer than MAX_WEBSOCKET_MESSAGE_BYTES cuts its client
+// off at once. The same bounds as ENet's: a client limit, connections per address, handshakes held at
+// once and the time each may take, the protocol version (named in the path), the host's connect
+// deadline, rates and byte budgets, and a backlog beyond which a client that cannot keep up is cut off;
+// towards each client, only the newest state of each view waits (websocket_session.h).
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "net/enet_link.h"
+#include "net/enet_room_host.h"
+#include "net/websocket_session.h"
+
+struct lws;
+struct lws_context;
+
+namespace ff {
+
+/// Handshakes (TCP connections not yet upgraded to a WebSocket) held at once; a connection beyond is
+/// refused. A TCP connection cannot be forged from another's address, so they come from real addresses,
+/// each within its own share (twice the connections it may hold).
+inline constexpr std::size_t MAX_WEBSOCKET_HANDSHAKES = MAX_HALF_OPEN;
+/// Seconds a handshake may take: a slow one only holds a place.
+inline constexpr int WEBSOCKET_HANDSHAKE_SECONDS = 2;
+
+struct WebSocketRoomHostConfig {
+  /// Address to listen on: empty for every interface, "127.0.0.1" for this machine only.
+  std::string bindHost;
+  /// TCP port; 0 takes a free one (see port()).
+  std::uint16_t port = 0;
+  /// WebSocket clients at once, 1..EnetRoomHost::MAX_CLIENTS.
+  std::size_t maxClients = 256;
+  /// Connections from one address at once (0: no limit); one beyond is closed as full.
+  std::size_t maxClientsPerAddress = MAX_CLIENTS_PER_ADDRESS;
+  /// Bytes waiting to go to one client before it is cut off as too slow; past half of it, states of views
+  /// it has none waiting for are dropped.
+  std::size_t maxPendingBytes = 1024 * 1024;
+};
+
+struct WebSocketRoomHostStats {
+  std::int64_t connects = 0;
+  std::int64_t disconnects = 0;
+  /// Connections closed at once: full, too many from their address, another protocol version, or beyond
+  /// the handshakes held; and of them, those of each reason.
+  std::int64_t refused = 0;
+  std::int64_t refusedForAddress = 0;
+  std::int64_t refusedForVersion = 0;
+  std::int64_t refusedHandshakes = 0;
+  /// Clients closed for sending no connect message in time.
+  std::int64_t cutForSilence = 0;
+  /// Clients cut off as too slow to take what their room sends, or for a message beyond the longest.
+  std::int64_t cutForBacklog = 0;
+  std::int64_t cutForLength = 0;
+  /// States not sent: shed while a client was behind, or replaced by a newer one of their view.
+  std::int64_t statesShed = 0;
+  std::int64_t statesReplaced = 0;
+};
+
+class WebSocketRoomHost final : public RoomListener {
+ public:
+  /// Opens the listener and attaches it to `server` (which must outlive it); null with `error` set when
+  /// the address is bad or the port is taken.
+  static std::unique_ptr<WebSocketRoomHost> open(EnetRoomHost& server, const WebSocketRoomHostConfig& config,
+                                                 std::string& error);
+  /// Detaches, telling every client the server is going away.
+  ~WebSocketRoomHost() override;
+  WebSocketRoomHost(const WebSocketRoomHost&) = delete;
+  WebSocketRoomHost& operator=(const WebSocketRoomHost&) = delete;
+
+  std::uint16_t port() const { return port_; }
+  /// Clients connected now (upgraded, not closing).
+  std::size_t clientCount() const;
+  /// Handshakes under way now.
+  std::size_t handshakeCount() const;
+  const WebSocketRoomHostStats& stats() const { return stats_; }
+
+  bool owns(RoomHost::ClientId client) const override { return clients_.count(client) != 0; }
+  void send(RoomHost::ClientId to, std::span<const std::uint8_t> bytes, bool unreliable) override;
+  void closeSilent(RoomHost::ClientId client) override;
+  int addPollFds(std::vector<pollfd>& fds) override;
+  void service() override;
+  void afterSend() override;
+
+  /// The lws callback (public for the C table of protocols).
+  static int onEvent(lws* wsi, int reason, void* user, void* in, std::size_t len);
+
+ private:
+  /// One TCP connection, from its accept on.
+  struct Connection {
+    int fd = -1;
+    std::string address;
+    bool upgraded = false;
+    RoomHost::ClientId client = 0;
+    /// Closing with this code once it can write; 0 while open.
+    int closeCode = 0;
+    bool slow = false;
+    std::unique_ptr<WebSocketOutbox> outbox;
+    WebSocketInbox inbox;
+  };
+
+  WebSocketRoomHost(EnetRoomHost& server, const WebSocketRoomHostConfig& config);
+  int handle(lws* wsi, int reason, void* in, std::size_t len);
+  /// Takes the connections waiting on the listening socket, each that the limits leave room for.
+  void accept();
+  bool admit(const std::string& address);
+  void onUpgraded(lws* wsi, Connection& c);
+  int onWritable(lws* wsi, Connection& c);
+  void onGone(lws* wsi);
+  /// Closes `wsi` with `code` once it can write.
+  void closeLater(lws* wsi, Connection& c, enet_link::CloseCode code);
+  std::size_t connectionsFrom(const std::string& address) const;
+
+  EnetRoomHost& server_;
+  WebSocketRoomHostConfig config_;
+  lws_context* context_ = nullptr;
+  /// The listening socket is the listener's own: a connection is counted against the limits before lws
+  /// is given it.
+  int listenFd_ = -1;
+  std::uint16_t port_ = 0;
+  std::unordered_map<lws*, Connection> connections_;
+  std::unordered_map<RoomHost::ClientId, lws*> clients_;
+  /// Clients marked slow while the rooms sent, cut off after.
+  std::vector<RoomHost::ClientId> slow_;
+  /// Connections with something to write since the last tick.
+  std::vector<RoomHost::ClientId> writing_;
+  WebSocketRoomHostStats stats_;
+  std::vector<std::uint8_t> frame_;
+};
+
+}  // namespace ff
