@@ -194,7 +194,22 @@ void WebSocketRoomHost::accept() {
     if (!wsi) continue;
     Connection& c = connections_[wsi];
     c.fd = fd;
+    c.serial = ++accepted_;
     c.address = std::move(address);
+    handshakesDue_.push_back({server_.now() + WEBSOCKET_HANDSHAKE_SECONDS, wsi, c.serial});
+  }
+}
+
+void WebSocketRoomHost::expireHandshakes() {
+  const double now = server_.now();
+  while (!handshakesDue_.empty() && handshakesDue_.front().due <= now) {
+    const HandshakeDue due = handshakesDue_.front();
+    handshakesDue_.pop_front();
+    auto it = connections_.find(due.wsi);
+    if (it == connections_.end() || it->second.serial != due.serial || it->second.upgraded) continue;
+    ++stats_.handshakesExpired;
+    // Closed by lws at its next service, with nothing sent: there is no WebSocket to close yet.
+    lws_set_timeout(due.wsi, PENDING_TIMEOUT_USER_OK, LWS_TO_KILL_ASYNC);
   }
 }
 
@@ -344,6 +359,7 @@ int WebSocketRoomHost::addPollFds(std::vector<pollfd>& fds) {
 void WebSocketRoomHost::service() {
   // A negative timeout: handle what is ready, never wait (the server has waited on the sockets).
   accept();
+  expireHandshakes();
   lws_service(context_, -1);
 }
 
@@ -362,12 +378,14 @@ void WebSocketRoomHost::afterSend() {
       closeLater(it->second, c, enet_link::CloseCode::Abuse);
     }
   }
-  for (RoomHost::ClientId id : writing_)
+  if (writing_.empty()) return;
+  std::vector<RoomHost::ClientId> writing;
+  writing.swap(writing_);
+  for (RoomHost::ClientId id : writing)
     if (auto it = clients_.find(id); it != clients_.end()) lws_callback_on_writable(it->second);
-  // What the tick produced is written now, not at the next tick.
-  if (!writing_.empty()) lws_service(context_, -1);
-  writing_.clear();
+  // What the tick produced is written now, not at the next tick; what this service reads is answered
+  // at the next.
+  lws_service(context_, -1);
 }
 
 }  // namespace ff
-

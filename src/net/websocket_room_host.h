@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -54,6 +55,8 @@ struct WebSocketRoomHostStats {
   std::int64_t refusedForAddress = 0;
   std::int64_t refusedForVersion = 0;
   std::int64_t refusedHandshakes = 0;
+  /// Handshakes closed for taking longer than WEBSOCKET_HANDSHAKE_SECONDS.
+  std::int64_t handshakesExpired = 0;
   /// Clients closed for sending no connect message in time.
   std::int64_t cutForSilence = 0;
   /// Clients cut off as too slow to take what their room sends, or for a message beyond the longest.
@@ -96,6 +99,8 @@ class WebSocketRoomHost final : public RoomListener {
   /// One TCP connection, from its accept on.
   struct Connection {
     int fd = -1;
+    /// Its number in order of accept (a freed lws* may be reused for a later one).
+    std::uint64_t serial = 0;
     std::string address;
     bool upgraded = false;
     RoomHost::ClientId client = 0;
@@ -111,6 +116,8 @@ class WebSocketRoomHost final : public RoomListener {
   /// Takes the connections waiting on the listening socket, each that the limits leave room for.
   void accept();
   bool admit(const std::string& address);
+  /// Lets go of the handshakes that have taken too long.
+  void expireHandshakes();
   void onUpgraded(lws* wsi, Connection& c);
   int onWritable(lws* wsi, Connection& c);
   void onGone(lws* wsi);
@@ -127,6 +134,15 @@ class WebSocketRoomHost final : public RoomListener {
   std::uint16_t port_ = 0;
   std::unordered_map<lws*, Connection> connections_;
   std::unordered_map<RoomHost::ClientId, lws*> clients_;
+  /// When each handshake is due, in order of accept, with its connection and serial; an entry whose
+  /// connection has upgraded or gone since is skipped.
+  struct HandshakeDue {
+    double due = 0.0;
+    lws* wsi = nullptr;
+    std::uint64_t serial = 0;
+  };
+  std::deque<HandshakeDue> handshakesDue_;
+  std::uint64_t accepted_ = 0;
   /// Clients marked slow while the rooms sent, cut off after.
   std::vector<RoomHost::ClientId> slow_;
   /// Connections with something to write since the last tick.

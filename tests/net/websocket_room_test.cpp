@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -120,6 +121,183 @@ TEST_F(WebSocketRooms, ABrowsersGameAndADesktopGameMeetInOneRoomAndSpawnsCallsAn
   ff::Multiplayer::of(web).disconnect();
   EXPECT_TRUE(net.until([&] { return ff::Multiplayer::of(desktop).playerCount() == 1; }));
   EXPECT_TRUE(net.until([&] { return net.listener->clientCount() == 0; }));
+}
+
+/// An honest desktop game and an honest browser game in one room, the browser's probe streaming.
+struct HonestRoom {
+  HonestRoom(WebLoopback& net, const NetAssets& assets)
+      : net(net), desktop(net.addWorld(assets.config())), web(net.addWebWorld(assets.config())) {
+    net.meet(desktop, web);
+    mine = ff::Multiplayer::of(web).instantiate("Net/Probe", {});
+    EXPECT_NE(mine, nullptr);
+    EXPECT_TRUE(net.until([&] { return desktop.findByName("Probe") != nullptr; }));
+  }
+  /// Both are still in the room with `players` in all, and a new state of the probe still reaches the
+  /// desktop.
+  void stillPlay(int count, int players = 2) {
+    EXPECT_TRUE(net.until([&] { return ff::Multiplayer::of(desktop).playerCount() == players; })) << "the intruder stays";
+    EXPECT_EQ(webLog.lines, (std::vector<std::string>{"connected"}));
+    EXPECT_TRUE(ff::Multiplayer::of(web).inRoom());
+    ASSERT_TRUE(mine && desktop.findByName("Probe"));
+    mine->get<NetProbe>()->count = count;
+    auto& seen = *desktop.findByName("Probe")->get<NetProbe>();
+    EXPECT_TRUE(net.until([&] { return seen.count == count; })) << "the streams stopped";
+    EXPECT_EQ(net.listener->stats().cutForBacklog, 0);
+  }
+  WebLoopback& net;
+  eng::World& desktop;
+  eng::World& web;
+  eng::Entity* mine = nullptr;
+  ConnectionLog webLog{ff::Multiplayer::of(web)};
+};
+
+TEST_F(WebSocketRooms, AHostilePeerIsCutOffAsAnEnetOneWouldBeAndTheRoomPlaysOn) {
+  std::string error;
+  const std::vector<std::uint8_t> call =
+      *ff::encodeRequest(ff::request::Call{2001, "RPC_Touch", {}}, error);
+  struct Case {
+    const char* name;
+    /// Sends what the peer sends, until it is cut off.
+    std::function<void(RawWebSocket&, int i)> send;
+    std::function<std::int64_t(const WebLoopback&)> counted;
+  };
+  const Case cases[] = {
+      {"binary messages that do not decode", [](RawWebSocket& raw, int) { raw.sendFrame(2, {0xEE, 0x01}); },
+       [](const WebLoopback& net) { return net.server->host().counters().cutForBadPackets; }},
+      {"text messages, even one holding a message",
+       [&](RawWebSocket& raw, int) { raw.sendFrame(1, {call.begin(), call.end()}); },
+       [](const WebLoopback& net) { return net.server->host().counters().cutForBadPackets; }},
+      {"messages a little too long, in pieces",
+       [](RawWebSocket& raw, int) {
+         raw.sendFrame(2, std::vector<std::uint8_t>(ff::MAX_MESSAGE_BYTES / 2 + 1, 9), false);
+         raw.sendFrame(0, std::vector<std::uint8_t>(ff::MAX_MESSAGE_BYTES / 2 + 1, 9), true);
+       },
+       [](const WebLoopback& net) { return net.server->host().counters().cutForBadPackets; }},
+      {"one message past the longest",
+       [](RawWebSocket& raw, int) {
+         raw.sendFrame(2, std::vector<std::uint8_t>(ff::MAX_WEBSOCKET_MESSAGE_BYTES + 1, 9));
+       },
+       [](const WebLoopback& net) { return net.listener->stats().cutForLength; }},
+      {"a flood of connects",
+       [&](RawWebSocket& raw, int) {
+         for (int k = 0; k < 50; ++k) WebLoopback::sendRequest(raw, ff::request::Connect{"1"});
+       },
+       [](const WebLoopback& net) { return net.server->host().counters().cutForRate; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ff::EnetRoomHostConfig config;
+    config.limits.badPacketLimit = 4;
+    WebLoopback net(config);
+    ASSERT_TRUE(net.listener);
+    HonestRoom room(net, assets);
+    RawWebSocket raw(net.wsPort);
+    ASSERT_TRUE(net.join(raw));
+    ASSERT_TRUE(net.until([&] { return ff::Multiplayer::of(room.desktop).playerCount() == 3; }));
+    auto& copy = *room.desktop.findByName("Probe")->get<NetProbe>();
+    for (int i = 0; i < 100 && !raw.closed; ++i) {
+      c.send(raw, i);
+      net.tick();
+      raw.pump();
+    }
+    ASSERT_TRUE(net.until([&] {
+      raw.pump();
+      return raw.closed;
+    })) << "still connected";
+    EXPECT_EQ(raw.closeCode, ff::webSocketCloseCode(ff::enet_link::CloseCode::Abuse));
+    EXPECT_EQ(c.counted(net), 1);
+    // Nothing of it reached the room: the probe was touched by no one.
+    EXPECT_TRUE(copy.runs.empty());
+    EXPECT_TRUE(room.mine->get<NetProbe>()->runs.empty());
+    room.stillPlay(5);
+    EXPECT_TRUE(net.until([&] { return net.listener->clientCount() == 1; }));
+  }
+}
+
+TEST_F(WebSocketRooms, HandshakesAreBoundedInTimeNumberAndAddressAndAnotherVersionIsRefused) {
+  ff::EnetRoomHostConfig config;
+  config.limits.connectSeconds = 0.3;
+  ff::WebSocketRoomHostConfig ws;
+  ws.maxClientsPerAddress = 3;
+  WebLoopback net(config, ws);
+  ASSERT_TRUE(net.listener);
+  HonestRoom room(net, assets);
+
+  // A handshake that stops half-way, a connection that says nothing, and one that asks for a page.
+  RawWebSocket slow(net.wsPort, "127.0.0.2"), mute(net.wsPort, "127.0.0.2"), page(net.wsPort, "127.0.0.2");
+  slow.sendText(slow.upgradeRequest(ff::webSocketRoomPath()).substr(0, 40));
+  page.sendText("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+  ASSERT_TRUE(net.until([&] {
+    for (RawWebSocket* r : {&slow, &mute, &page}) r->pump();
+    return slow.closed && mute.closed && page.closed;
+  })) << "a handshake holds its place";
+  EXPECT_FALSE(slow.upgraded || mute.upgraded || page.upgraded);
+  EXPECT_EQ(net.listener->handshakeCount(), 0u);
+  EXPECT_EQ(net.listener->stats().handshakesExpired, 2);
+
+  // Upgraded, but no connect message in time.
+  RawWebSocket silent(net.wsPort, "127.0.0.2");
+  silent.sendText(silent.upgradeRequest(ff::webSocketRoomPath()));
+  ASSERT_TRUE(net.until([&] {
+    silent.pump();
+    return silent.closed;
+  }));
+  EXPECT_TRUE(silent.upgraded);
+  EXPECT_EQ(silent.closeCode, ff::webSocketCloseCode(ff::enet_link::CloseCode::Abuse));
+  EXPECT_EQ(net.listener->stats().cutForSilence, 1);
+
+  // Another protocol version reaches the game as VersionRefused.
+  eng::World& old = net.addWebWorld(assets.config(), "/flopfight/" + std::to_string(ff::PROTOCOL_VERSION - 1));
+  ConnectionLog oldLog(ff::Multiplayer::of(old));
+  ff::Multiplayer::of(old).connect("1");
+  ASSERT_TRUE(net.until([&] { return !oldLog.lines.empty(); }));
+  EXPECT_EQ(oldLog.lines, (std::vector<std::string>{"disconnected VersionRefused"}));
+  EXPECT_EQ(net.listener->stats().refusedForVersion, 1);
+
+  // One address holds its share and no more: the next is told it is full, and past twice the share the
+  // connection is refused before any handshake. Another address is served all the while.
+  std::vector<std::unique_ptr<RawWebSocket>> many;
+  for (int i = 0; i < 3; ++i) {
+    many.push_back(std::make_unique<RawWebSocket>(net.wsPort, "127.0.0.3"));
+    ASSERT_TRUE(net.join(*many.back())) << i;
+  }
+  RawWebSocket full(net.wsPort, "127.0.0.3");
+  full.sendText(full.upgradeRequest(ff::webSocketRoomPath()));
+  ASSERT_TRUE(net.until([&] {
+    full.pump();
+    return full.closed;
+  }));
+  EXPECT_EQ(full.closeCode, ff::webSocketCloseCode(ff::enet_link::CloseCode::Full));
+  std::vector<std::unique_ptr<RawWebSocket>> beyond;
+  for (int i = 0; i < 4; ++i) beyond.push_back(std::make_unique<RawWebSocket>(net.wsPort, "127.0.0.3"));
+  ASSERT_TRUE(net.until([&] {
+    for (auto& b : beyond) b->pump();
+    return std::count_if(beyond.begin(), beyond.end(), [](const auto& b) { return b->closed; }) == 1;
+  }));
+  EXPECT_EQ(net.listener->stats().refusedForAddress, 2);
+  RawWebSocket other(net.wsPort, "127.0.0.4");
+  EXPECT_TRUE(net.join(other));
+  room.stillPlay(6, 6);
+}
+
+TEST_F(WebSocketRooms, ABrowserGameFindsNoServerOrSeesItGoAsADesktopGameDoes) {
+  WebLoopback net;
+  ASSERT_TRUE(net.listener);
+  eng::World& desktop = net.addWorld(assets.config());
+  eng::World& web = net.addWebWorld(assets.config());
+  net.meet(desktop, web);
+  ConnectionLog webLog(ff::Multiplayer::of(web));
+  net.listener.reset();
+  ASSERT_TRUE(net.until([&] { return !webLog.lines.empty(); }));
+  EXPECT_EQ(webLog.lines, (std::vector<std::string>{"disconnected ConnectionLost"}));
+  EXPECT_TRUE(net.until([&] { return ff::Multiplayer::of(desktop).playerCount() == 1; }));
+
+  // Nobody listens there now.
+  eng::World& late = net.addWebWorld(assets.config());
+  ConnectionLog lateLog(ff::Multiplayer::of(late));
+  ff::Multiplayer::of(late).connect("1");
+  ASSERT_TRUE(net.until([&] { return !lateLog.lines.empty(); }));
+  EXPECT_EQ(lateLog.lines, (std::vector<std::string>{"disconnected ServerUnreachable"}));
 }
 
 }  // namespace
