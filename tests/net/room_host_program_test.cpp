@@ -1,6 +1,6 @@
 // The flopfight-server program as a child process: bad options end it with status 2 and a reason; a
 // running one takes a client into a room, logs its comings and goings, and stops cleanly on SIGTERM,
-// telling its clients; two of them sharing a room directory in a real redis-server send a client of the
+// telling its clients; one with a WebSocket port takes a browser's game into a desktop game's room; two of them sharing a room directory in a real redis-server send a client of the
 // second into the room of the first. Skipped when the program (or redis-server) is not there.
 
 #include <gtest/gtest.h>
@@ -16,6 +16,8 @@
 
 #include "net/enet_link.h"
 #include "net/loopback.h"
+#include "net/net_probe.h"
+#include "net/websocket_room_transport.h"
 #include "support/child_process.h"
 #include "support/redis_server.h"
 #include "support/temp_dir.h"
@@ -82,6 +84,7 @@ TEST_F(RoomHostProgram, BadOptionsEndItWithStatusTwoAndAReason) {
       {{"--port", "5055", "--max-clients", "many"}, "from 1 to 4000"},
       {{"--listen", "5055"}, "unknown option"},
       {{"--port", "5055", "--directory", "localhost:6379"}, "is not redis://HOST:PORT"},
+      {{"--port", "5055", "--ws-port", "http"}, "--ws-port \"http\" is not a port number"},
   };
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     const Case& c = cases[i];
@@ -133,6 +136,40 @@ TEST_F(RoomHostProgram, ItHostsARoomLogsItsClientsAndStopsOnSigterm) {
   EXPECT_EQ(server.exitStatus(LOOPBACK_WAIT_SECONDS), std::optional<int>(0));
   ASSERT_TRUE(net.until([&] { return log.lines.size() == 2; }));
   EXPECT_EQ(log.lines, (std::vector<std::string>{"connected", "disconnected ConnectionLost"}));
+}
+
+TEST_F(RoomHostProgram, WithAWebSocketPortABrowsersGameJoinsADesktopGamesRoom) {
+  const std::string output = dir.file("server.txt");
+  std::uint16_t port = 0;
+  // A TCP port free now: the UDP one asked for is free for TCP too, most likely, and another is tried
+  // when not.
+  std::unique_ptr<ServerProcess> listening;
+  std::uint16_t wsPort = 0;
+  for (int attempt = 0; attempt < 5 && !listening; ++attempt) {
+    wsPort = freePort();
+    listening = startListening(output, port, {"--ws-port", std::to_string(wsPort)});
+    if (listening && readAll(output).find("WebSocket clients on TCP port " + std::to_string(wsPort)) == std::string::npos)
+      listening.reset();
+  }
+  ASSERT_TRUE(listening) << readAll(output);
+
+  NetAssets assets;
+  Loopback net({}, false);
+  net.port = port;
+  eng::World& desktop = net.addWorld(assets.config());
+  eng::World& web = net.addWorld(assets.config(), std::make_unique<ff::WebSocketRoomTransport>(
+                                                      ff::WebSocketAddress{"127.0.0.1", wsPort}, ff::openNativeWebSocket));
+  net.meet(desktop, web);
+  eng::Entity* mine = ff::Multiplayer::of(web).instantiate("Net/Probe", {});
+  ASSERT_NE(mine, nullptr);
+  ASSERT_TRUE(net.until([&] { return desktop.findByName("Probe") != nullptr; }));
+  EXPECT_NE(readAll(output).find("connected by WebSocket from 127.0.0.1"), std::string::npos) << readAll(output);
+
+  ConnectionLog webLog(ff::Multiplayer::of(web));
+  listening->signal(SIGTERM);
+  EXPECT_EQ(listening->exitStatus(LOOPBACK_WAIT_SECONDS), std::optional<int>(0));
+  ASSERT_TRUE(net.until([&] { return !webLog.lines.empty(); }));
+  EXPECT_EQ(webLog.lines, (std::vector<std::string>{"disconnected ConnectionLost"}));
 }
 
 TEST_F(RoomHostProgram, TwoSharingARedisDirectorySendAClientOfTheSecondIntoTheRoomOfTheFirst) {

@@ -401,6 +401,9 @@ TEST(ServerOptions, PortAndClientLimitAreReadOrRefusedWithAReason) {
       {{"--port", "5055", "--public-host", "rooms:5055"}, false, 0, 0, "not a host name or IPv4 address"},
       {{"--port", "5055", "--public-host", ""}, false, 0, 0, "not a host name or IPv4 address"},
       {{"--port", "5055", "--public-host", "-rooms"}, false, 0, 0, "not a host name or IPv4 address"},
+      {{"--port", "5055", "--ws-port", "0"}, false, 0, 0, "--ws-port \"0\" is not a port number from 1 to 65535"},
+      {{"--port", "5055", "--ws-port"}, false, 0, 0, "--ws-port needs a number"},
+      {{"--port", "5055", "--ws-port", "80", "--ws-port", "81"}, false, 0, 0, "given twice"},
   };
   for (const auto& c : cases) {
     std::string joined;
@@ -419,6 +422,13 @@ TEST(ServerOptions, PortAndClientLimitAreReadOrRefusedWithAReason) {
       EXPECT_NE(r.error.find(c.says), std::string::npos) << r.error;
     }
   }
+  // The WebSocket listener is there only when asked for.
+  ff::RoomHostOptions plain, web;
+  ASSERT_TRUE(ff::parseRoomHostOptions({"--port", "5055"}, plain));
+  EXPECT_EQ(plain.webSocketPort, 0);
+  ASSERT_TRUE(ff::parseRoomHostOptions({"--port", "5055", "--ws-port", "8080"}, web));
+  EXPECT_EQ(web.webSocketPort, 8080);
+  EXPECT_EQ(web.port, 5055);
 }
 
 }  // namespace
