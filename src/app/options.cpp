@@ -9,6 +9,7 @@
 #include "app/command_line.h"
 #include "engine/core/data_number.h"
 #include "net/enet_room_transport.h"
+#include "net/websocket_room_transport.h"
 
 namespace ff {
 namespace {
@@ -92,8 +93,13 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
       {"--server",
        [&](const std::string& v) {
          ServerAddress address;
-         if (eng::Result parsed = parseServerAddress(v, address); !parsed)
+         WebSocketAddress webSocket;
+         if (v.starts_with("ws://") || v.starts_with("wss://")) {
+           if (eng::Result parsed = parseWebSocketAddress(v, webSocket); !parsed)
+             return "needs ws://HOST:PORT (" + parsed.error + ")";
+         } else if (eng::Result parsed = parseServerAddress(v, address); !parsed) {
            return "needs HOST:PORT (" + parsed.error + ")";
+         }
          o.server = v;
          return std::string();
        }},
@@ -171,6 +177,7 @@ std::string usage(const std::string& program) {
          "                      its hits, damage, kills and times to kill)\n"
          "  --assets DIR        the game data folder (default: the one beside the program)\n"
          "  --server HOST:PORT  the room server the multi-player mode joins; kept for later runs\n"
+         "                      (ws://HOST:PORT: through the server's WebSocket port)\n"
          "  --summary           print a short summary of the run at its end, with the match's scoreboard\n"
          "  --autoplay          a bot plays the player's on-screen controls: walks to the nearest fighter,\n"
          "                      aims, fires, jumps at walls, and collects the coins at game over\n"

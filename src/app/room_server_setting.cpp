@@ -7,6 +7,7 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/store/settings.h"
+#include "net/websocket_room_transport.h"
 #include "platform/multiplayer.h"
 
 namespace ff {
@@ -18,13 +19,21 @@ std::optional<ServerAddress> useConfiguredServer(eng::World& world, const std::s
   const std::string text = given ? commandLine : settings.getString(SERVER_ADDRESS_KEY);
   if (text.empty()) return std::nullopt;
   ServerAddress address;
-  if (eng::Result parsed = parseServerAddress(text, address); !parsed) {
+  WebSocketAddress webSocket;
+  const bool overWebSocket = text.starts_with("ws://") || text.starts_with("wss://");
+  if (eng::Result parsed = overWebSocket ? parseWebSocketAddress(text, webSocket) : parseServerAddress(text, address);
+      !parsed) {
     eng::log::warning((given ? std::string("--server: ") : std::string("stored setting ") + SERVER_ADDRESS_KEY + ": ") +
                       parsed.error + "; playing without a room server");
     return std::nullopt;
   }
   // A failed write is logged by the store; this run still goes to the server it was given.
   if (given && settings.getString(SERVER_ADDRESS_KEY) != text) (void)settings.setString(SERVER_ADDRESS_KEY, text).ok;
+  if (overWebSocket) {
+    eng::log::info("multiplayer: room server " + text + " (WebSocket)");
+    Multiplayer::of(world).useTransport(std::make_unique<WebSocketRoomTransport>(webSocket, openWebSocket));
+    return ServerAddress{webSocket.host, webSocket.port};
+  }
   eng::log::info("multiplayer: room server " + address.host + ":" + std::to_string(address.port));
   Multiplayer::of(world).useTransport(std::make_unique<EnetRoomTransport>(address, client));
   return address;

@@ -63,5 +63,13 @@ using OpenWebSocket = std::function<std::unique_ptr<WebSocketLink>(const WebSock
 std::unique_ptr<WebSocketLink> openBrowserWebSocket(const WebSocketAddress& address, const std::string& path);
 /// A native one (not in a build for the web).
 std::unique_ptr<WebSocketLink> openNativeWebSocket(const WebSocketAddress& address, const std::string& path);
+/// The browser's in a build for the web, else the native one.
+inline std::unique_ptr<WebSocketLink> openWebSocket(const WebSocketAddress& address, const std::string& path) {
+#ifdef __EMSCRIPTEN__
+  return openBrowserWebSocket(address, path);
+#else
+  return openNativeWebSocket(address, path);
+#endif
+}
 
 }  // namespace ff

@@ -98,6 +98,8 @@ TEST(CommandLine, RefusesBadOptionsWithAMessage) {
       {{"--server", "localhost"}, "--server needs HOST:PORT (server address \"localhost\" is not HOST:PORT), got"},
       {{"--server", "localhost:0"}, "not a number from 1 to 65535"},
       {{"--server", "two words:80"}, "is not a host name"},
+      {{"--server", "ws://rooms.example"}, "--server needs ws://HOST:PORT (server address \"rooms.example\" is not HOST:PORT)"},
+      {{"--server", "http://rooms.example:80"}, "--server needs HOST:PORT"},
       {{"--server="}, "--server needs HOST:PORT"},
       {{"--autoplay", "--crate", "Gold"},
        "--crate needs one of the crates Standard, Epic, Destruction, Death, got \"Gold\""},

@@ -11,6 +11,7 @@
 #include "engine/core/world.h"
 #include "engine/store/settings.h"
 #include "net/loopback.h"
+#include "net/websocket_room_host.h"
 #include "support/temp_dir.h"
 
 namespace fftest {
@@ -58,6 +59,24 @@ TEST_F(RoomServerSetting, TheCommandLinesServerIsJoinedAndStoredSoThatALaterRunJ
   EXPECT_TRUE(net.until([&] { return net.server->stats().connects == 2; }));
 }
 
+TEST_F(RoomServerSetting, AWebSocketAddressIsJoinedThroughTheServersWebSocketListener) {
+  ASSERT_TRUE(net.server);
+  ff::WebSocketRoomHostConfig ws;
+  ws.bindHost = "127.0.0.1";
+  std::string error;
+  auto listener = ff::WebSocketRoomHost::open(*net.server, ws, error);
+  ASSERT_TRUE(listener) << error;
+  auto w = run();
+  const std::string url = "ws://127.0.0.1:" + std::to_string(listener->port());
+  auto used = ff::useConfiguredServer(*w, url);
+  ASSERT_TRUE(used);
+  EXPECT_EQ(used->port, listener->port());
+  EXPECT_EQ(w->settings().getString(ff::SERVER_ADDRESS_KEY), url);
+  EXPECT_EQ(connect(*w), "connected");
+  EXPECT_EQ(listener->stats().connects, 1);
+  EXPECT_EQ(net.server->stats().connects, 0);
+}
+
 TEST_F(RoomServerSetting, WithNoServerOrABadStoredOneTheGameStaysOffline) {
   struct Case {
     const char* name;
@@ -70,6 +89,8 @@ TEST_F(RoomServerSetting, WithNoServerOrABadStoredOneTheGameStaysOffline) {
       {"a stored value edited by hand", "rooms.example:none", "", "stored setting ServerAddress: server port"},
       {"a stored value with no port", "localhost", "", "is not HOST:PORT"},
       {"a bad command line, which is not stored", "", "[::1]:80", "--server: server host"},
+      {"a WebSocket address with no port", "ws://rooms.example", "", "is not HOST:PORT"},
+      {"a WebSocket address with a path", "", "ws://rooms.example:80/room", "--server: server port"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
