@@ -1,6 +1,7 @@
 // Online matches between real processes: a flopfight-server and headless games that each choose the
 // multi-player mode and open the Standard crate in the menu, paced to the wall clock. Three bots play a
-// match, on loopback and at 100 ms of delay and 5% loss, and every game saw the same hit points, in the
+// match, on loopback, at 100 ms of delay and 5% loss, and with one of them through the server's WebSocket
+// port as a browser's game plays, and every game saw the same hit points, in the
 // same order, for every fighter while it watched it; a game killed outright disappears from the others' match; the host leaving hands the host role to
 // the longest present.
 
@@ -50,8 +51,10 @@ class OnlineProcesses : public ::testing::Test {
     // A server on a port that was free when asked for; another one when someone took it meanwhile.
     for (int attempt = 0; attempt < 5 && !server; ++attempt) {
       port = freePort();
-      auto started = std::make_unique<ChildProcess>(SERVER, std::vector<std::string>{"--port", std::to_string(port)},
-                                                    dir.file("server.txt"));
+      // Its WebSocket listener on the TCP port of the same number.
+      auto started = std::make_unique<ChildProcess>(
+          SERVER, std::vector<std::string>{"--port", std::to_string(port), "--ws-port", std::to_string(port)},
+          dir.file("server.txt"));
       const std::string listening = "listening on UDP port " + std::to_string(port);
       const bool up = waitFor([&] { return said("server").find(listening) != std::string::npos || started->poll(); },
                               [] { std::this_thread::sleep_for(std::chrono::milliseconds(5)); });
@@ -60,11 +63,13 @@ class OnlineProcesses : public ::testing::Test {
     ASSERT_TRUE(server) << said("server");
   }
 
-  /// Starts game `name` for `seconds`, the bot playing when `autoplay`, with `more` options.
-  ChildProcess& start(const std::string& name, float seconds, bool autoplay, const std::vector<std::string>& more = {}) {
+  /// Starts game `name` for `seconds`, the bot playing when `autoplay`, with `more` options, through the
+  /// server's WebSocket port when `overWebSocket`.
+  ChildProcess& start(const std::string& name, float seconds, bool autoplay, const std::vector<std::string>& more = {},
+                      bool overWebSocket = false) {
     std::vector<std::string> args{"--headless", "--realtime", "--seconds", std::to_string(seconds),
                                   "--seed", std::to_string(100 + games.size()), "--server",
-                                  "127.0.0.1:" + std::to_string(port), "--input", dir.file("input.json"),
+                                  (overWebSocket ? "ws://127.0.0.1:" : "127.0.0.1:") + std::to_string(port), "--input", dir.file("input.json"),
                                   "--data-dir", dir.file(name), "--report", dir.file(name + ".json")};
     if (autoplay) args.push_back("--autoplay");
     args.insert(args.end(), more.begin(), more.end());
@@ -101,6 +106,8 @@ struct NetworkCase {
   const char* label;
   const char* delay;
   const char* loss;
+  /// The second game plays through the server's WebSocket port, as a browser's does.
+  bool secondOverWebSocket = false;
 };
 FFTEST_PRINTS_AS_LABEL(NetworkCase)
 
@@ -110,7 +117,12 @@ TEST_P(OnlineBots, ThreeBotsPlayAMatchAndEveryGameSawTheSameHitPoints) {
   constexpr float SECONDS = 30.0f;
   const NetworkCase& net = GetParam();
   for (const char* name : {"a", "b", "c"})
-    start(name, SECONDS, true, {"--net-delay", net.delay, "--net-loss", net.loss});
+    start(name, SECONDS, true, {"--net-delay", net.delay, "--net-loss", net.loss},
+          net.secondOverWebSocket && std::string(name) == "b");
+  if (net.secondOverWebSocket) {
+    EXPECT_NE(said("b").find("(WebSocket)"), std::string::npos) << said("b");
+    EXPECT_NE(said("server").find("connected by WebSocket"), std::string::npos) << said("server");
+  }
   for (const char* name : {"a", "b", "c"}) expectEnds(name, SECONDS + 30.0f);
   std::map<std::string, std::vector<std::vector<int>>> seen;  // fighter name → what each game saw
   for (const char* name : {"a", "b", "c"}) {
@@ -137,7 +149,8 @@ TEST_P(OnlineBots, ThreeBotsPlayAMatchAndEveryGameSawTheSameHitPoints) {
 
 INSTANTIATE_TEST_SUITE_P(Networks, OnlineBots,
                          ::testing::Values(NetworkCase{"loopback", "0", "0"},
-                                           NetworkCase{"at_100ms_and_5_percent_loss", "0.1", "0.05"}),
+                                           NetworkCase{"at_100ms_and_5_percent_loss", "0.1", "0.05"},
+                                           NetworkCase{"one_over_websocket", "0", "0", true}),
                          CaseName{});
 
 // Four games without the bot: the third is killed outright once all three are in the match; a fourth
