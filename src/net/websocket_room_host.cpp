@@ -147,16 +147,6 @@ std::size_t WebSocketRoomHost::clientCount() const {
   }));
 }
 
-std::size_t WebSocketRoomHost::handshakeCount() const {
-  return static_cast<std::size_t>(
-      std::count_if(connections_.begin(), connections_.end(), [](const auto& c) { return !c.second.upgraded; }));
-}
-
-std::size_t WebSocketRoomHost::connectionsFrom(const std::string& address) const {
-  return static_cast<std::size_t>(std::count_if(connections_.begin(), connections_.end(),
-                                                [&](const auto& c) { return c.second.address == address; }));
-}
-
 int WebSocketRoomHost::onEvent(lws* wsi, int reason, void*, void* in, std::size_t len) {
   auto* self = static_cast<WebSocketRoomHost*>(lws_context_user(lws_get_context(wsi)));
   return self ? self->handle(wsi, reason, in, len) : 0;
@@ -169,7 +159,7 @@ bool WebSocketRoomHost::admit(const std::string& address) {
     return false;
   }
   // Twice an address's share, handshakes included: within it, one beyond the share is told it is full.
-  if (config_.maxClientsPerAddress > 0 && connectionsFrom(address) >= 2 * config_.maxClientsPerAddress) {
+  if (config_.maxClientsPerAddress > 0 && perAddress_[address].connections >= 2 * config_.maxClientsPerAddress) {
     ++stats_.refused;
     ++stats_.refusedForAddress;
     return false;
@@ -195,6 +185,8 @@ void WebSocketRoomHost::accept() {
     Connection& c = connections_[wsi];
     c.fd = fd;
     c.serial = ++accepted_;
+    ++perAddress_[address].connections;
+    ++handshakes_;
     c.address = std::move(address);
     handshakesDue_.push_back({server_.now() + WEBSOCKET_HANDSHAKE_SECONDS, wsi, c.serial});
   }
@@ -253,6 +245,7 @@ int WebSocketRoomHost::handle(lws* wsi, int reason, void* in, std::size_t len) {
 
 void WebSocketRoomHost::onUpgraded(lws* wsi, Connection& c) {
   c.upgraded = true;
+  --handshakes_;
   char path[128] = {};
   const bool havePath = lws_hdr_copy(wsi, path, sizeof path, WSI_TOKEN_GET_URI) > 0;
   if (!havePath || webSocketRoomPath() != path) {
@@ -267,10 +260,8 @@ void WebSocketRoomHost::onUpgraded(lws* wsi, Connection& c) {
     eng::log::info("room host: refused WebSocket " + c.address + ": full");
     return closeLater(wsi, c, enet_link::CloseCode::Full);
   }
-  const std::size_t fromAddress = static_cast<std::size_t>(std::count_if(
-      connections_.begin(), connections_.end(),
-      [&](const auto& o) { return o.second.address == c.address && o.second.client != 0 && o.second.closeCode == 0; }));
-  if (config_.maxClientsPerAddress > 0 && fromAddress >= config_.maxClientsPerAddress) {
+  PerAddress& from = perAddress_[c.address];
+  if (config_.maxClientsPerAddress > 0 && from.clients >= config_.maxClientsPerAddress) {
     ++stats_.refused;
     ++stats_.refusedForAddress;
     eng::log::info("room host: refused WebSocket " + c.address + ": " + std::to_string(config_.maxClientsPerAddress) +
@@ -279,6 +270,7 @@ void WebSocketRoomHost::onUpgraded(lws* wsi, Connection& c) {
   }
   c.outbox = std::make_unique<WebSocketOutbox>(config_.maxPendingBytes);
   c.client = server_.host().addClient(server_.now());
+  ++from.clients;
   clients_[c.client] = wsi;
   ++stats_.connects;
   eng::log::info("room host: client " + std::to_string(c.client) + " connected by WebSocket from " + c.address);
@@ -311,6 +303,12 @@ void WebSocketRoomHost::onGone(lws* wsi) {
   auto it = connections_.find(wsi);
   if (it == connections_.end()) return;
   Connection& c = it->second;
+  if (!c.upgraded) --handshakes_;
+  if (auto from = perAddress_.find(c.address); from != perAddress_.end()) {
+    --from->second.connections;
+    if (c.client != 0) --from->second.clients;
+    if (from->second.connections == 0) perAddress_.erase(from);
+  }
   if (c.client != 0) {
     server_.host().removeClient(c.client);
     clients_.erase(c.client);

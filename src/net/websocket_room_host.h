@@ -82,7 +82,7 @@ class WebSocketRoomHost final : public RoomListener {
   /// Clients connected now (upgraded, not closing).
   std::size_t clientCount() const;
   /// Handshakes under way now.
-  std::size_t handshakeCount() const;
+  std::size_t handshakeCount() const { return handshakes_; }
   const WebSocketRoomHostStats& stats() const { return stats_; }
 
   bool owns(RoomHost::ClientId client) const override { return clients_.count(client) != 0; }
@@ -123,7 +123,6 @@ class WebSocketRoomHost final : public RoomListener {
   void onGone(lws* wsi);
   /// Closes `wsi` with `code` once it can write.
   void closeLater(lws* wsi, Connection& c, enet_link::CloseCode code);
-  std::size_t connectionsFrom(const std::string& address) const;
 
   EnetRoomHost& server_;
   WebSocketRoomHostConfig config_;
@@ -134,6 +133,14 @@ class WebSocketRoomHost final : public RoomListener {
   std::uint16_t port_ = 0;
   std::unordered_map<lws*, Connection> connections_;
   std::unordered_map<RoomHost::ClientId, lws*> clients_;
+  /// Connections from each address, handshakes included, and of them the clients, closing ones included
+  /// until they are gone; and the handshakes under way.
+  struct PerAddress {
+    std::size_t connections = 0;
+    std::size_t clients = 0;
+  };
+  std::unordered_map<std::string, PerAddress> perAddress_;
+  std::size_t handshakes_ = 0;
   /// When each handshake is due, in order of accept, with its connection and serial; an entry whose
   /// connection has upgraded or gone since is skipped.
   struct HandshakeDue {
