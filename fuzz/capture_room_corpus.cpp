@@ -173,6 +173,8 @@ int main(int argc, char** argv) {
   }
   writeChunks(corpus / "fuzz_room_server", "captured", serverRecords);
   writeChunks(corpus / "fuzz_room_host", "captured", hostRecords);
+  // Its records are whole binary messages to the WebSocket entry.
+  writeChunks(corpus / "fuzz_websocket_host", "captured", hostRecords);
 
   // A participant's view: what the guest received, in order.
   std::vector<Bytes> clientRecords;

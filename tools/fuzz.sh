@@ -12,7 +12,7 @@ seconds="${1:-60}"
 shift || true
 build="$root/build-sanitize"
 all=(fuzz_loader fuzz_spawn_refs fuzz_scripted_input fuzz_room_codec fuzz_room_server fuzz_room_host fuzz_room_client
-  fuzz_command_line fuzz_directory_entry fuzz_lab_report fuzz_stored_crate)
+  fuzz_command_line fuzz_directory_entry fuzz_lab_report fuzz_stored_crate fuzz_websocket_host)
 targets=("${@:-${all[@]}}")
 runs=()
 if [ -n "${FLOPFIGHT_FUZZ_RUNS:-}" ]; then runs=(-runs="$FLOPFIGHT_FUZZ_RUNS"); fi

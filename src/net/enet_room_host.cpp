@@ -255,16 +255,20 @@ void EnetRoomHost::service(std::uint32_t waitMs) {
 }
 
 int EnetRoomHost::waitWithListener(ENetEvent* event, std::uint32_t waitMs) {
-  std::vector<pollfd> fds{{enet_->socket, POLLIN, 0}};
-  const int allowed = listener_->addPollFds(fds);
-  const int wait = allowed >= 0 ? std::min(allowed, static_cast<int>(waitMs)) : static_cast<int>(waitMs);
-  // ENet's resends and pings are due within its own wait, which is never longer than a tick's.
-  if (poll(fds.data(), fds.size(), wait) < 0 && errno != EINTR)
-    eng::log::warning("room host: cannot wait on the sockets");
+  // What ENet received in the last tick beyond its budget is handed over without waiting.
+  const int waiting = enet_host_check_events(enet_, event);
+  if (waiting == 0) {
+    std::vector<pollfd> fds{{enet_->socket, POLLIN, 0}};
+    const int allowed = listener_->addPollFds(fds);
+    const int wait = allowed >= 0 ? std::min(allowed, static_cast<int>(waitMs)) : static_cast<int>(waitMs);
+    // ENet's resends and pings are due within its own wait, which is never longer than a tick's.
+    if (poll(fds.data(), fds.size(), wait) < 0 && errno != EINTR)
+      eng::log::warning("room host: cannot wait on the sockets");
+  }
   listener_->service();
   closeCutPeers();
   listener_->afterSend();
-  return enet_host_service(enet_, event, 0);
+  return waiting != 0 ? waiting : enet_host_service(enet_, event, 0);
 }
 
 void EnetRoomHost::closeCutPeers() {

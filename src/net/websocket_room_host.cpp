@@ -68,9 +68,12 @@ int listenOn(const std::string& host, std::uint16_t port, std::string& error) {
   return fd;
 }
 
-/// Has TCP ask after a silent peer, so that a connection whose other end vanished is noticed.
+/// Has TCP ask after a silent peer, and give up on one that takes nothing it is sent, so that a
+/// connection whose other end vanished is noticed.
 void keepAlive(int fd) {
   const int on = 1, idle = KEEPALIVE_SECONDS, probes = KEEPALIVE_PROBES, interval = KEEPALIVE_INTERVAL;
+  const unsigned unanswered = 1000u * (KEEPALIVE_SECONDS + KEEPALIVE_PROBES * KEEPALIVE_INTERVAL);
+  setsockopt(fd, IPPROTO_TCP, TCP_USER_TIMEOUT, &unanswered, sizeof unanswered);
   setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
   setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof idle);
   setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &probes, sizeof probes);

@@ -90,8 +90,13 @@ RoomHost::Verdict WebSocketInbox::receive(RoomHost& host, RoomHost::ClientId cli
   const std::size_t keep = std::min(part.size(), MAX_MESSAGE_BYTES + 1 - std::min(message_.size(), MAX_MESSAGE_BYTES + 1));
   message_.insert(message_.end(), part.begin(), part.begin() + static_cast<std::ptrdiff_t>(keep));
   if (!last) return RoomHost::Verdict::Handled;
-  if (!binary_) return host.refusePacket(client, "a text message (the room protocol's messages are binary)");
-  return host.handlePacket(client, message_, now);
+  const RoomHost::Verdict verdict =
+      binary_ ? host.handlePacket(client, message_, now)
+              : host.refusePacket(client, "a text message (the room protocol's messages are binary)");
+  // A part that claims to continue no message starts an empty one.
+  message_.clear();
+  length_ = 0;
+  return verdict;
 }
 
 }  // namespace ff
