@@ -67,6 +67,7 @@ class NativeWebSocket final : public WebSocketLink {
   int closeCode_ = 0;
   bool closing_ = false;
   std::deque<std::vector<std::uint8_t>> outgoing_;
+  std::vector<std::uint8_t> buffer_;
   std::size_t buffered_ = 0;
   std::vector<std::vector<std::uint8_t>> arrived_;
   std::vector<std::uint8_t> message_;
@@ -155,14 +156,16 @@ int NativeWebSocket::write() {
     lws_close_reason(wsi_, LWS_CLOSE_STATUS_NORMAL, nullptr, 0);
     return -1;
   }
-  if (outgoing_.empty()) return 0;
-  std::vector<std::uint8_t>& next = outgoing_.front();
-  std::vector<std::uint8_t> buffer(LWS_PRE + next.size());
-  std::memcpy(buffer.data() + LWS_PRE, next.data(), next.size());
-  const int wrote = lws_write(wsi_, buffer.data() + LWS_PRE, next.size(), LWS_WRITE_BINARY);
-  buffered_ -= next.size();
-  outgoing_.pop_front();
-  if (wrote < 0) return -1;
+  // As much as the socket takes whole; lws keeps the rest of a message it could not write.
+  while (!outgoing_.empty() && !lws_send_pipe_choked(wsi_)) {
+    std::vector<std::uint8_t>& next = outgoing_.front();
+    buffer_.resize(LWS_PRE + next.size());
+    std::memcpy(buffer_.data() + LWS_PRE, next.data(), next.size());
+    const int wrote = lws_write(wsi_, buffer_.data() + LWS_PRE, next.size(), LWS_WRITE_BINARY);
+    buffered_ -= next.size();
+    outgoing_.pop_front();
+    if (wrote < 0) return -1;
+  }
   if (!outgoing_.empty()) lws_callback_on_writable(wsi_);
   return 0;
 }

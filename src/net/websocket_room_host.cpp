@@ -292,13 +292,16 @@ int WebSocketRoomHost::onWritable(lws* wsi, Connection& c) {
     lws_close_reason(wsi, static_cast<lws_close_status>(c.closeCode), const_cast<unsigned char*>(why), sizeof why - 1);
     return -1;
   }
-  if (!c.outbox || !c.outbox->take(frame_)) return 0;
-  // lws writes its frame header into the bytes before the message.
-  std::vector<std::uint8_t> buffer(LWS_PRE + frame_.size());
-  std::memcpy(buffer.data() + LWS_PRE, frame_.data(), frame_.size());
-  if (lws_write(wsi, buffer.data() + LWS_PRE, frame_.size(), LWS_WRITE_BINARY) < static_cast<int>(frame_.size()))
-    return -1;
-  if (!c.outbox->empty()) lws_callback_on_writable(wsi);
+  // As much as the socket takes whole; lws keeps the rest of a message it could not write, and asks for
+  // no more before that has gone.
+  while (c.outbox && !lws_send_pipe_choked(wsi) && c.outbox->take(frame_)) {
+    // lws writes its frame header into the bytes before the message.
+    buffer_.resize(LWS_PRE + frame_.size());
+    std::memcpy(buffer_.data() + LWS_PRE, frame_.data(), frame_.size());
+    if (lws_write(wsi, buffer_.data() + LWS_PRE, frame_.size(), LWS_WRITE_BINARY) < static_cast<int>(frame_.size()))
+      return -1;
+  }
+  if (c.outbox && !c.outbox->empty()) lws_callback_on_writable(wsi);
   return 0;
 }
 

@@ -156,6 +156,7 @@ class WebSocketRoomHost final : public RoomListener {
   std::vector<RoomHost::ClientId> writing_;
   WebSocketRoomHostStats stats_;
   std::vector<std::uint8_t> frame_;
+  std::vector<std::uint8_t> buffer_;
 };
 
 }  // namespace ff

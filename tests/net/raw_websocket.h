@@ -18,9 +18,11 @@ namespace fftest {
 
 class RawWebSocket {
  public:
-  /// Opens a TCP connection to 127.0.0.1:`port` (from `from`, a loopback address, when given).
-  explicit RawWebSocket(std::uint16_t port, const char* from = nullptr) {
+  /// Opens a TCP connection to 127.0.0.1:`port` (from `from`, a loopback address, when given), with a
+  /// receive buffer of `receiveBytes` when given (a reader that takes little).
+  explicit RawWebSocket(std::uint16_t port, const char* from = nullptr, int receiveBytes = 0) {
     fd_ = socket(AF_INET, SOCK_STREAM, 0);
+    if (receiveBytes > 0) setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receiveBytes, sizeof receiveBytes);
     if (from) {
       sockaddr_in local{};
       local.sin_family = AF_INET;

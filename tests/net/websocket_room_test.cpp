@@ -280,6 +280,38 @@ TEST_F(WebSocketRooms, HandshakesAreBoundedInTimeNumberAndAddressAndAnotherVersi
   room.stillPlay(6, 6);
 }
 
+TEST_F(WebSocketRooms, AClientThatTakesNothingIsCutOffOnceItsBacklogRunsOverWhileTheRoomGoesOn) {
+  ff::WebSocketRoomHostConfig ws;
+  ws.maxPendingBytes = 4096;
+  // The calls' sender may send as fast as it likes: the kernel's buffers take a good deal before the
+  // listener's backlog grows.
+  ff::EnetRoomHostConfig config;
+  config.limits.messagesPerSecond = config.limits.burst = 1e6;
+  config.limits.bytesPerSecond = config.limits.byteBurst = 1e9;
+  config.limits.relayedBytesPerSecond = config.limits.relayedBurst = 1e9;
+  WebLoopback net(config, ws);
+  ASSERT_TRUE(net.listener);
+  HonestRoom room(net, assets);
+  RawWebSocket stuck(net.wsPort, nullptr, 1024);
+  ASSERT_TRUE(net.join(stuck));
+  ASSERT_TRUE(net.until([&] { return ff::Multiplayer::of(room.desktop).playerCount() == 3; }));
+  // From here on the stuck client reads nothing: what the server sends it fills the sockets, then waits.
+  auto& view = *room.mine->get<ff::NetworkView>();
+  int calls = 0;
+  net.until([&] {
+    if (!ff::Multiplayer::of(room.web).inRoom()) return true;
+    for (int k = 0; k < 20; ++k) view.RPC("RPC_Set", std::int32_t{calls++});
+    return net.listener->stats().cutForBacklog == 1;
+  });
+  ASSERT_EQ(net.listener->stats().cutForBacklog, 1) << "still queued for after " << calls << " calls";
+  EXPECT_TRUE(net.until([&] { return ff::Multiplayer::of(room.desktop).playerCount() == 2; }));
+  EXPECT_GT(net.listener->stats().statesShed, 0) << "states were dropped for it before it fell behind on calls";
+  EXPECT_EQ(net.listener->clientCount(), 1u);
+  EXPECT_TRUE(net.until([&] {
+    return room.desktop.findByName("Probe")->get<NetProbe>()->runs.size() == static_cast<std::size_t>(calls);
+  })) << "the honest ones got every call";
+}
+
 TEST_F(WebSocketRooms, ABrowserGameFindsNoServerOrSeesItGoAsADesktopGameDoes) {
   WebLoopback net;
   ASSERT_TRUE(net.listener);
