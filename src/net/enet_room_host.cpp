@@ -303,7 +303,7 @@ void EnetRoomHost::onConnect(ENetPeer* peer, std::uint32_t data) {
     enet_peer_disconnect(peer, static_cast<std::uint32_t>(enet_link::CloseCode::Version));
     return;
   }
-  if (clientCount() >= config_.maxClients) {
+  if (clientCount() + (listener_ ? listener_->clientCount() : 0) >= config_.maxClients) {
     ++stats_.refused;
     eng::log::info("room host: refused " + name + ": full (" + std::to_string(config_.maxClients) + " clients)");
     enet_peer_disconnect(peer, static_cast<std::uint32_t>(enet_link::CloseCode::Full));

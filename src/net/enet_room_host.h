@@ -58,6 +58,8 @@ class RoomListener {
   virtual ~RoomListener() = default;
   /// `client` is one of its own.
   virtual bool owns(RoomHost::ClientId client) const = 0;
+  /// Its clients connected now, which count toward the server's client limit.
+  virtual std::size_t clientCount() const = 0;
   virtual void send(RoomHost::ClientId to, std::span<const std::uint8_t> bytes, bool unreliable) = 0;
   /// The host cut `client` off for sending no connect message in time: its connection is to close.
   virtual void closeSilent(RoomHost::ClientId client) = 0;
@@ -138,7 +140,8 @@ class EnetRoomHost {
   /// A caller that waits on the socket itself waits no longer than this, then calls service(0).
   double secondsToNextFlush() const;
 
-  /// Clients connected now.
+  /// Clients connected now over ENet (an attached listener's are its own count; the client limit holds
+  /// for both together).
   std::size_t clientCount() const;
   /// Half-open connections held now.
   std::size_t halfOpenCount() const;

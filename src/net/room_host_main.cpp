@@ -90,7 +90,9 @@ int main(int argc, char** argv) {
     if (std::chrono::duration<double>(Clock::now() - lastCount).count() >= COUNT_INTERVAL_SECONDS) {
       lastCount = Clock::now();
       const ff::RoomHostCounters& c = server->host().counters();
-      eng::log::info("flopfight-server: " + std::to_string(server->clientCount()) + " clients, " +
+      const std::size_t overWebSocket = webSockets ? webSockets->clientCount() : 0;
+      eng::log::info("flopfight-server: " + std::to_string(server->clientCount() + overWebSocket) + " clients (" +
+                     std::to_string(overWebSocket) + " by WebSocket), " +
                      std::to_string(server->host().rooms().roomCount()) + " rooms, " + std::to_string(c.badPackets) +
                      " bad packets, " + std::to_string(server->host().rooms().dropped().notOwner) +
                      " refused as not the owner's");

@@ -22,6 +22,8 @@ namespace ff {
 
 namespace {
 
+/// Connections one tick accepts at most.
+constexpr int MAX_ACCEPTS_PER_TICK = 256;
 /// Bytes lws reads from a connection at once; a message comes in parts of at most this.
 constexpr std::size_t RX_BUFFER_BYTES = 4096;
 /// Seconds of silence before TCP asks whether the peer is still there, the probes, and seconds between:
@@ -171,7 +173,8 @@ bool WebSocketRoomHost::admit(const std::string& address) {
 }
 
 void WebSocketRoomHost::accept() {
-  for (;;) {
+  // The rest wait in the kernel's queue for the next tick, so that a burst of connections cannot stall one.
+  for (int budget = MAX_ACCEPTS_PER_TICK; budget > 0; --budget) {
     sockaddr_in from{};
     socklen_t size = sizeof from;
     const int fd = accept4(listenFd_, reinterpret_cast<sockaddr*>(&from), &size, SOCK_NONBLOCK | SOCK_CLOEXEC);
@@ -258,7 +261,7 @@ void WebSocketRoomHost::onUpgraded(lws* wsi, Connection& c) {
                    "\", not " + webSocketRoomPath());
     return closeLater(wsi, c, enet_link::CloseCode::Version);
   }
-  if (clientCount() >= config_.maxClients) {
+  if (clientCount() + server_.clientCount() >= config_.maxClients) {
     ++stats_.refused;
     eng::log::info("room host: refused WebSocket " + c.address + ": full");
     return closeLater(wsi, c, enet_link::CloseCode::Full);

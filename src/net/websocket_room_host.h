@@ -37,7 +37,8 @@ struct WebSocketRoomHostConfig {
   std::string bindHost;
   /// TCP port; 0 takes a free one (see port()).
   std::uint16_t port = 0;
-  /// WebSocket clients at once, 1..EnetRoomHost::MAX_CLIENTS.
+  /// Clients at once, 1..EnetRoomHost::MAX_CLIENTS, the ENet server's included (as its own limit
+  /// includes this listener's clients).
   std::size_t maxClients = 256;
   /// Connections from one address at once (0: no limit); one beyond is closed as full.
   std::size_t maxClientsPerAddress = MAX_CLIENTS_PER_ADDRESS;
@@ -80,7 +81,7 @@ class WebSocketRoomHost final : public RoomListener {
 
   std::uint16_t port() const { return port_; }
   /// Clients connected now (upgraded, not closing).
-  std::size_t clientCount() const;
+  std::size_t clientCount() const override;
   /// Handshakes under way now.
   std::size_t handshakeCount() const { return handshakes_; }
   const WebSocketRoomHostStats& stats() const { return stats_; }

@@ -280,6 +280,30 @@ TEST_F(WebSocketRooms, HandshakesAreBoundedInTimeNumberAndAddressAndAnotherVersi
   room.stillPlay(6, 6);
 }
 
+TEST_F(WebSocketRooms, TheClientLimitHoldsForBothListenersTogether) {
+  ff::EnetRoomHostConfig config;
+  config.maxClients = 2;
+  ff::WebSocketRoomHostConfig ws;
+  ws.maxClients = 2;
+  WebLoopback net(config, ws);
+  ASSERT_TRUE(net.listener);
+  eng::World& desktop = net.addWorld(assets.config());
+  eng::World& web = net.addWebWorld(assets.config());
+  net.meet(desktop, web);
+  eng::World& lateWeb = net.addWebWorld(assets.config());
+  eng::World& lateDesktop = net.addWorld(assets.config());
+  for (eng::World* late : {&lateWeb, &lateDesktop}) {
+    SCOPED_TRACE(late == &lateWeb ? "over WebSocket" : "over ENet");
+    ConnectionLog log(ff::Multiplayer::of(*late));
+    ff::Multiplayer::of(*late).connect("1");
+    ASSERT_TRUE(net.until([&] { return !log.lines.empty(); }));
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"disconnected Kicked"}));
+  }
+  EXPECT_EQ(net.server->stats().refused, 1);
+  EXPECT_EQ(net.listener->stats().refused, 1);
+  EXPECT_EQ(ff::Multiplayer::of(desktop).playerCount(), 2);
+}
+
 TEST_F(WebSocketRooms, AClientThatTakesNothingIsCutOffOnceItsBacklogRunsOverWhileTheRoomGoesOn) {
   ff::WebSocketRoomHostConfig ws;
   ws.maxPendingBytes = 4096;
