@@ -47,7 +47,8 @@ void checkFrame(std::span<const std::uint8_t> frame) {
       const ff::RemoteCallRule* rule = ff::findCall(ff::GAME_CALL_TABLE, call->method);
       if (!rule || !rule->accepts(call->args)) std::abort();
     }
-    if (const auto* state = std::get_if<ff::delivery::Stream>(&d); state && frame[0] == 0 && !views.insert(state->viewId).second)
+    if (const auto* state = std::get_if<ff::delivery::Stream>(&d);
+        state && frame[0] == 0 && !views.insert(state->viewId).second)
       std::abort();
   }
 }

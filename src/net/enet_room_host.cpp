@@ -7,8 +7,8 @@
 #include <poll.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <string>
@@ -407,9 +407,10 @@ eng::Result parseRoomHostOptions(const std::vector<std::string>& args, RoomHostO
                      : option == "--public-host" ? &havePublic
                                                  : nullptr;
     if (!seenFlag)
-      return eng::Result::failure("unknown option \"" + option.substr(0, 64) +
-                                  "\" (expected --port N [--ws-port N] [--max-clients N] [--directory redis://HOST:PORT] "
-                                  "[--public-host NAME])");
+      return eng::Result::failure(
+          "unknown option \"" + option.substr(0, 64) +
+          "\" (expected --port N [--ws-port N] [--max-clients N] [--directory redis://HOST:PORT] "
+          "[--public-host NAME])");
     bool& seen = *seenFlag;
     if (seen) return eng::Result::failure(option + " given twice");
     seen = true;

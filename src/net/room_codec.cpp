@@ -564,8 +564,7 @@ namespace {
 /// A Stream delivery's type byte, then its sender, then its view (the field order above).
 constexpr std::size_t STREAM_VIEW_AT = 1 + sizeof(std::int32_t);
 std::uint8_t streamType() {
-  static const auto type =
-      static_cast<std::uint8_t>(RoomDelivery(std::in_place_type<delivery::Stream>).index() + 1);
+  static const auto type = static_cast<std::uint8_t>(RoomDelivery(std::in_place_type<delivery::Stream>).index() + 1);
   return type;
 }
 
@@ -574,7 +573,8 @@ std::uint8_t streamType() {
 std::int32_t streamView(std::span<const std::uint8_t> encodedStream) {
   if (encodedStream.size() < STREAM_VIEW_AT + sizeof(std::int32_t) || encodedStream[0] != streamType()) return 0;
   std::uint32_t v = 0;
-  for (std::size_t k = 0; k < sizeof v; ++k) v |= static_cast<std::uint32_t>(encodedStream[STREAM_VIEW_AT + k]) << (8 * k);
+  for (std::size_t k = 0; k < sizeof v; ++k)
+    v |= static_cast<std::uint32_t>(encodedStream[STREAM_VIEW_AT + k]) << (8 * k);
   return static_cast<std::int32_t>(v);
 }
 

@@ -57,7 +57,8 @@ class WebSocketLink {
 };
 
 /// Opens a link to `path` at `address`; its status says when it is open. Null when it cannot even start.
-using OpenWebSocket = std::function<std::unique_ptr<WebSocketLink>(const WebSocketAddress& address, const std::string& path)>;
+using OpenWebSocket =
+    std::function<std::unique_ptr<WebSocketLink>(const WebSocketAddress& address, const std::string& path)>;
 
 /// The browser's WebSocket (only in a build for the web).
 std::unique_ptr<WebSocketLink> openBrowserWebSocket(const WebSocketAddress& address, const std::string& path);

@@ -111,7 +111,7 @@ std::unique_ptr<WebSocketRoomHost> WebSocketRoomHost::open(EnetRoomHost& server,
   sockaddr_in bound{};
   socklen_t size = sizeof bound;
   host->port_ = getsockname(host->listenFd_, reinterpret_cast<sockaddr*>(&bound), &size) == 0 ? ntohs(bound.sin_port)
-                                                                                                 : config.port;
+                                                                                              : config.port;
   lws_context_creation_info info{};
   // A server that listens on no port of its own: it is given each accepted connection.
   info.port = CONTEXT_PORT_NO_LISTEN_SERVER;

@@ -40,7 +40,8 @@ eng::Result parseWebSocketAddress(std::string_view text, WebSocketAddress& out) 
     rest = text.substr(6);
     parsed.secure = true;
   } else {
-    return eng::Result::failure("room address \"" + std::string(text.substr(0, 64)) + "\" is not ws://HOST:PORT or wss://HOST:PORT");
+    return eng::Result::failure("room address \"" + std::string(text.substr(0, 64)) +
+                                "\" is not ws://HOST:PORT or wss://HOST:PORT");
   }
   if (rest.ends_with('/')) rest.remove_suffix(1);
   ServerAddress server;

@@ -87,7 +87,8 @@ RoomHost::Verdict WebSocketInbox::receive(RoomHost& host, RoomHost::ClientId cli
     return RoomHost::Verdict::CutOff;
   }
   // Past one byte beyond a message's limit the rest is only counted: the host refuses it by its length.
-  const std::size_t keep = std::min(part.size(), MAX_MESSAGE_BYTES + 1 - std::min(message_.size(), MAX_MESSAGE_BYTES + 1));
+  const std::size_t keep =
+      std::min(part.size(), MAX_MESSAGE_BYTES + 1 - std::min(message_.size(), MAX_MESSAGE_BYTES + 1));
   message_.insert(message_.end(), part.begin(), part.begin() + static_cast<std::ptrdiff_t>(keep));
   if (!last) return RoomHost::Verdict::Handled;
   const RoomHost::Verdict verdict =

@@ -1,9 +1,9 @@
 // Online matches between real processes: a flopfight-server and headless games that each choose the
 // multi-player mode and open the Standard crate in the menu, paced to the wall clock. Three bots play a
 // match, on loopback, at 100 ms of delay and 5% loss, and with one of them through the server's WebSocket
-// port as a browser's game plays, and every game saw the same hit points, in the
-// same order, for every fighter while it watched it; a game killed outright disappears from the others' match; the host leaving hands the host role to
-// the longest present.
+// port as a browser's game plays, and every game saw the same hit points, in the same order, for every
+// fighter while it watched it; a game killed outright disappears from the others' match; the host leaving
+// hands the host role to the longest present.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -67,10 +67,14 @@ class OnlineProcesses : public ::testing::Test {
   /// server's WebSocket port when `overWebSocket`.
   ChildProcess& start(const std::string& name, float seconds, bool autoplay, const std::vector<std::string>& more = {},
                       bool overWebSocket = false) {
-    std::vector<std::string> args{"--headless", "--realtime", "--seconds", std::to_string(seconds),
-                                  "--seed", std::to_string(100 + games.size()), "--server",
-                                  (overWebSocket ? "ws://127.0.0.1:" : "127.0.0.1:") + std::to_string(port), "--input", dir.file("input.json"),
-                                  "--data-dir", dir.file(name), "--report", dir.file(name + ".json")};
+    const std::string address = (overWebSocket ? "ws://127.0.0.1:" : "127.0.0.1:") + std::to_string(port);
+    std::vector<std::string> args{"--headless", "--realtime",
+                                  "--seconds",  std::to_string(seconds),
+                                  "--seed",     std::to_string(100 + games.size()),
+                                  "--server",   address,
+                                  "--input",    dir.file("input.json"),
+                                  "--data-dir", dir.file(name),
+                                  "--report",   dir.file(name + ".json")};
     if (autoplay) args.push_back("--autoplay");
     args.insert(args.end(), more.begin(), more.end());
     games[name] = std::make_unique<ChildProcess>(GAME, args, dir.file(name + ".txt"));

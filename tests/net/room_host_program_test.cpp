@@ -1,7 +1,8 @@
 // The flopfight-server program as a child process: bad options end it with status 2 and a reason; a
 // running one takes a client into a room, logs its comings and goings, and stops cleanly on SIGTERM,
-// telling its clients; one with a WebSocket port takes a browser's game into a desktop game's room; two of them sharing a room directory in a real redis-server send a client of the
-// second into the room of the first. Skipped when the program (or redis-server) is not there.
+// telling its clients; one with a WebSocket port takes a browser's game into a desktop game's room; two of them sharing
+// a room directory in a real redis-server send a client of the second into the room of the first. Skipped when the
+// program (or redis-server) is not there.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -148,7 +149,8 @@ TEST_F(RoomHostProgram, WithAWebSocketPortABrowsersGameJoinsADesktopGamesRoom) {
   for (int attempt = 0; attempt < 5 && !listening; ++attempt) {
     wsPort = freePort();
     listening = startListening(output, port, {"--ws-port", std::to_string(wsPort)});
-    if (listening && readAll(output).find("WebSocket clients on TCP port " + std::to_string(wsPort)) == std::string::npos)
+    if (listening &&
+        readAll(output).find("WebSocket clients on TCP port " + std::to_string(wsPort)) == std::string::npos)
       listening.reset();
   }
   ASSERT_TRUE(listening) << readAll(output);
@@ -157,8 +159,9 @@ TEST_F(RoomHostProgram, WithAWebSocketPortABrowsersGameJoinsADesktopGamesRoom) {
   Loopback net({}, false);
   net.port = port;
   eng::World& desktop = net.addWorld(assets.config());
-  eng::World& web = net.addWorld(assets.config(), std::make_unique<ff::WebSocketRoomTransport>(
-                                                      ff::WebSocketAddress{"127.0.0.1", wsPort}, ff::openNativeWebSocket));
+  eng::World& web = net.addWorld(
+      assets.config(),
+      std::make_unique<ff::WebSocketRoomTransport>(ff::WebSocketAddress{"127.0.0.1", wsPort}, ff::openNativeWebSocket));
   net.meet(desktop, web);
   eng::Entity* mine = ff::Multiplayer::of(web).instantiate("Net/Probe", {});
   ASSERT_NE(mine, nullptr);

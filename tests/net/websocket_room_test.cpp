@@ -39,7 +39,7 @@ class WebLoopback : public Loopback {
       return ff::openNativeWebSocket(address, path.empty() ? roomPath : path);
     };
     return addWorld(config, std::make_unique<ff::WebSocketRoomTransport>(ff::WebSocketAddress{"127.0.0.1", wsPort},
-                                                                          std::move(open)));
+                                                                         std::move(open)));
   }
 
   /// `raw` upgraded to the room path (or `path`), with its connect sent and a room joined at random;
@@ -55,15 +55,17 @@ class WebLoopback : public Loopback {
     sendRequest(raw, ff::request::Connect{"1"});
     sendRequest(raw, ff::request::JoinRandom{"raw", {}});
     return until([&] {
-      raw.pump();
-      for (const auto& m : raw.messages) {
-        std::vector<ff::RoomDelivery> got;
-        std::string error;
-        if (ff::decodeDeliveries(m, got, error) && !got.empty() && std::holds_alternative<ff::delivery::JoinedRoom>(got[0]))
-          return true;
-      }
-      return raw.closed;
-    }) && !raw.closed;
+             raw.pump();
+             for (const auto& m : raw.messages) {
+               std::vector<ff::RoomDelivery> got;
+               std::string error;
+               if (ff::decodeDeliveries(m, got, error) && !got.empty() &&
+                   std::holds_alternative<ff::delivery::JoinedRoom>(got[0]))
+                 return true;
+             }
+             return raw.closed;
+           }) &&
+           !raw.closed;
   }
   static void sendRequest(RawWebSocket& raw, const ff::RoomRequest& request) {
     std::string error;
@@ -135,7 +137,8 @@ struct HonestRoom {
   /// Both are still in the room with `players` in all, and a new state of the probe still reaches the
   /// desktop.
   void stillPlay(int count, int players = 2) {
-    EXPECT_TRUE(net.until([&] { return ff::Multiplayer::of(desktop).playerCount() == players; })) << "the intruder stays";
+    EXPECT_TRUE(net.until([&] { return ff::Multiplayer::of(desktop).playerCount() == players; }))
+        << "the intruder stays";
     EXPECT_EQ(webLog.lines, (std::vector<std::string>{"connected"}));
     EXPECT_TRUE(ff::Multiplayer::of(web).inRoom());
     ASSERT_TRUE(mine && desktop.findByName("Probe"));
@@ -153,8 +156,7 @@ struct HonestRoom {
 
 TEST_F(WebSocketRooms, AHostilePeerIsCutOffAsAnEnetOneWouldBeAndTheRoomPlaysOn) {
   std::string error;
-  const std::vector<std::uint8_t> call =
-      *ff::encodeRequest(ff::request::Call{2001, "RPC_Touch", {}}, error);
+  const std::vector<std::uint8_t> call = *ff::encodeRequest(ff::request::Call{2001, "RPC_Touch", {}}, error);
   struct Case {
     const char* name;
     /// Sends what the peer sends, until it is cut off.
@@ -162,10 +164,15 @@ TEST_F(WebSocketRooms, AHostilePeerIsCutOffAsAnEnetOneWouldBeAndTheRoomPlaysOn) 
     std::function<std::int64_t(const WebLoopback&)> counted;
   };
   const Case cases[] = {
-      {"binary messages that do not decode", [](RawWebSocket& raw, int) { raw.sendFrame(2, {0xEE, 0x01}); },
+      {"binary messages that do not decode",
+       [](RawWebSocket& raw, int) {
+         raw.sendFrame(2, {0xEE, 0x01});
+       },
        [](const WebLoopback& net) { return net.server->host().counters().cutForBadPackets; }},
       {"text messages, even one holding a message",
-       [&](RawWebSocket& raw, int) { raw.sendFrame(1, {call.begin(), call.end()}); },
+       [&](RawWebSocket& raw, int) {
+         raw.sendFrame(1, {call.begin(), call.end()});
+       },
        [](const WebLoopback& net) { return net.server->host().counters().cutForBadPackets; }},
       {"messages a little too long, in pieces",
        [](RawWebSocket& raw, int) {

@@ -138,7 +138,8 @@ class HeldSocket final : public ff::WebSocketLink {
     EXPECT_TRUE(request) << error;
     if (!request) return false;
     if (const auto* s = std::get_if<ff::request::Stream>(&*request))
-      sent.push_back("Stream " + std::to_string(s->viewId) + "=" + std::to_string(static_cast<int>(std::get<float>(s->values[0]))));
+      sent.push_back("Stream " + std::to_string(s->viewId) + "=" +
+                     std::to_string(static_cast<int>(std::get<float>(s->values[0]))));
     else
       sent.push_back(ff::requestName(*request));
     return true;
@@ -230,7 +231,8 @@ TEST(WebSocketRoomTransport, ServersCloseCodesReachTheGameAsTheEnetClientsDiscon
   using C = ff::enet_link::CloseCode;
   const Case cases[] = {
       {"never opened", false, 0, ff::DisconnectCause::ServerUnreachable},
-      {"refused as full before it opened", false, ff::webSocketCloseCode(C::Full), ff::DisconnectCause::ServerUnreachable},
+      {"refused as full before it opened", false, ff::webSocketCloseCode(C::Full),
+       ff::DisconnectCause::ServerUnreachable},
       {"cut off for abuse", true, ff::webSocketCloseCode(C::Abuse), ff::DisconnectCause::Kicked},
       {"full", true, ff::webSocketCloseCode(C::Full), ff::DisconnectCause::Kicked},
       {"another version", true, ff::webSocketCloseCode(C::Version), ff::DisconnectCause::VersionRefused},
