@@ -127,8 +127,8 @@ TEST_F(WebSocketRooms, ABrowsersGameAndADesktopGameMeetInOneRoomAndSpawnsCallsAn
 
 /// An honest desktop game and an honest browser game in one room, the browser's probe streaming.
 struct HonestRoom {
-  HonestRoom(WebLoopback& net, const NetAssets& assets)
-      : net(net), desktop(net.addWorld(assets.config())), web(net.addWebWorld(assets.config())) {
+  HonestRoom(WebLoopback& loopback, const NetAssets& assets)
+      : net(loopback), desktop(loopback.addWorld(assets.config())), web(loopback.addWebWorld(assets.config())) {
     net.meet(desktop, web);
     mine = ff::Multiplayer::of(web).instantiate("Net/Probe", {});
     EXPECT_NE(mine, nullptr);
