@@ -7,7 +7,8 @@
 // byte's top bit has the host hold streams to send them together. Records of the room host's target are
 // whole binary messages here. Whatever arrives, nothing may crash; every frame written must be what a
 // client can read, a call only as the declared table has it and a pack of states with one state a view;
-// an outbox may never hold more than its bound, and must be empty once written out.
+// what the host counts as waiting for a client must be what its outbox holds, which is nothing once
+// written out.
 
 #include <cmath>
 #include <cstddef>
@@ -28,8 +29,8 @@
 namespace {
 
 constexpr int CLIENTS = 4;
-/// Small, so that a few records of calls reach the shedding and the cut-off of a slow connection.
-constexpr std::size_t OUTBOX_BYTES = 16 * 1024;
+/// Small, so that a few records of calls reach the host's shedding and its cuts for what waits.
+constexpr std::size_t PENDING_BYTES = 16 * 1024;
 
 struct Client {
   ff::RoomHost::ClientId id = 0;
@@ -53,10 +54,10 @@ void checkFrame(std::span<const std::uint8_t> frame) {
   }
 }
 
-void drain(Client& c) {
+void drain(const ff::RoomHost& host, Client& c) {
   std::vector<std::uint8_t> frame;
   while (c.outbox->take(frame)) checkFrame(frame);
-  if (!c.outbox->empty()) std::abort();
+  if (!c.outbox->empty() || host.pendingBytes(c.id) != 0) std::abort();
 }
 
 }  // namespace
@@ -72,24 +73,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   limits.burst = 64.0;
   limits.badPacketLimit = 8;
   limits.connectSeconds = 0.5;
+  limits.maxPendingBytes = PENDING_BYTES;
   const bool holding = size > 0 && (data[0] & 0x80) != 0;
   Client clients[CLIENTS];
   ff::RoomHost host(
       limits,
-      [&](ff::RoomHost::ClientId to, std::span<const std::uint8_t> bytes, bool unreliable) {
+      [&](ff::RoomHost::ClientId to, std::span<const std::uint8_t> bytes, bool unreliable, ff::RoomHost::ClientId charge) {
         for (Client& c : clients)
-          if (c.id == to) c.outbox->put(bytes, unreliable);
+          if (c.id == to) c.outbox->put(bytes, unreliable, charge);
       },
       holding ? ff::STREAM_HOLD_SECONDS : 0.0);
   double now = 0.0;
   auto connect = [&](Client& c) {
     c.id = host.addClient(now);
-    c.outbox = std::make_unique<ff::WebSocketOutbox>(OUTBOX_BYTES);
+    c.outbox = std::make_unique<ff::WebSocketOutbox>(&host, c.id);
     c.inbox = {};
   };
   auto reconnect = [&](Client& c) {
     host.removeClient(c.id);
     connect(c);
+  };
+  // As the listener does: a client the host cut off is closed, and another takes its place.
+  auto closeCut = [&] {
+    for (ff::RoomHost::ClientId cut : host.takeCutOff())
+      for (Client& s : clients)
+        if (s.id == cut) reconnect(s);
   };
   for (Client& c : clients) connect(c);
 
@@ -107,28 +115,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (op == 2) {
       reconnect(c);
     } else if (op == 3) {
-      drain(c);
+      drain(host, c);
     } else {
       if (length > in.size()) length = in.size();
-      // As the listener does: a cut-off client's connection is closed, and another takes its place.
       if (c.inbox.receive(host, c.id, in.first(length), first, last, binary, now) == ff::RoomHost::Verdict::CutOff)
         reconnect(c);
       in = in.subspan(length);
     }
+    closeCut();
     for (ff::RoomHost::ClientId silent : host.cutSilent(now))
       for (Client& s : clients)
         if (s.id == silent) reconnect(s);
     host.flushStreams(now);
-    for (Client& s : clients) {
-      if (s.outbox->bytes() > OUTBOX_BYTES) std::abort();
-      // The listener cuts a slow one off once the rooms are done sending.
-      if (s.outbox->slow()) reconnect(s);
-    }
+    closeCut();
+    for (Client& s : clients)
+      if (host.pendingBytes(s.id) != s.outbox->bytes()) std::abort();
   }
   host.flushStreams(now + 1.0);
-  for (Client& c : clients) drain(c);
+  closeCut();
+  for (Client& c : clients) drain(host, c);
   if (host.counters().unsendable != 0) std::abort();
   for (Client& c : clients) host.removeClient(c.id);
   if (host.rooms().roomCount() != 0 || host.clientCount() != 0) std::abort();
+  // The outboxes go before the host they report to.
+  for (Client& c : clients) c.outbox.reset();
   return 0;
 }

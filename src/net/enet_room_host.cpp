@@ -273,6 +273,10 @@ int EnetRoomHost::waitWithListener(ENetEvent* event, std::uint32_t waitMs) {
 
 void EnetRoomHost::closeCutPeers() {
   for (RoomHost::ClientId id : host_.takeCutOff()) {
+    if (listener_ && listener_->owns(id)) {
+      listener_->closeCut(id);
+      continue;
+    }
     auto it = peers_.find(id);
     if (it != peers_.end() && !it->second->closing)
       close(it->second->peer, static_cast<std::uint32_t>(enet_link::CloseCode::Abuse));
@@ -282,7 +286,7 @@ void EnetRoomHost::closeCutPeers() {
 void EnetRoomHost::closeSilentPeers() {
   for (RoomHost::ClientId id : host_.cutSilent(now())) {
     if (listener_ && listener_->owns(id)) {
-      listener_->closeSilent(id);
+      listener_->closeCut(id);
       continue;
     }
     auto it = peers_.find(id);
@@ -362,7 +366,7 @@ void EnetRoomHost::send(RoomHost::ClientId to, std::span<const std::uint8_t> byt
                         RoomHost::ClientId charge) {
   auto it = peers_.find(to);
   if (it == peers_.end()) {
-    if (listener_ && listener_->owns(to)) listener_->send(to, bytes, unreliable);
+    if (listener_ && listener_->owns(to)) listener_->send(to, bytes, unreliable, charge);
     return;
   }
   Peer& p = *it->second;

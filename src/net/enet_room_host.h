@@ -60,15 +60,16 @@ class RoomListener {
   virtual bool owns(RoomHost::ClientId client) const = 0;
   /// Its clients connected now, which count toward the server's client limit.
   virtual std::size_t clientCount() const = 0;
-  virtual void send(RoomHost::ClientId to, std::span<const std::uint8_t> bytes, bool unreliable) = 0;
-  /// The host cut `client` off for sending no connect message in time: its connection is to close.
-  virtual void closeSilent(RoomHost::ClientId client) = 0;
+  /// One delivery, as RoomHost::Send has it: the listener reports the bytes it holds by `charge`.
+  virtual void send(RoomHost::ClientId to, std::span<const std::uint8_t> bytes, bool unreliable,
+                    RoomHost::ClientId charge) = 0;
+  /// The host cut `client` off (silent, or for what waited for it): its connection is to close.
+  virtual void closeCut(RoomHost::ClientId client) = 0;
   /// Appends the sockets to wait on; returns the longest wait it allows, in milliseconds (-1: any).
   virtual int addPollFds(std::vector<struct pollfd>& fds) = 0;
   /// Handles what its sockets hold, without waiting.
   virtual void service() = 0;
-  /// Cuts off the clients that fell behind while the rooms sent (no room is mid-send now), and starts the
-  /// writes of what the tick produced.
+  /// Starts the writes of what the tick produced.
   virtual void afterSend() = 0;
 };
 

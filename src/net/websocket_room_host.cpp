@@ -274,8 +274,8 @@ void WebSocketRoomHost::onUpgraded(lws* wsi, Connection& c) {
                    " connections from that address already");
     return closeLater(wsi, c, enet_link::CloseCode::Full);
   }
-  c.outbox = std::make_unique<WebSocketOutbox>(config_.maxPendingBytes);
   c.client = server_.host().addClient(server_.now());
+  c.outbox = std::make_unique<WebSocketOutbox>(&server_.host(), c.client);
   ++from.clients;
   clients_[c.client] = wsi;
   ++stats_.connects;
@@ -327,31 +327,25 @@ void WebSocketRoomHost::onGone(lws* wsi) {
   connections_.erase(it);
 }
 
-void WebSocketRoomHost::send(RoomHost::ClientId to, std::span<const std::uint8_t> bytes, bool unreliable) {
+void WebSocketRoomHost::send(RoomHost::ClientId to, std::span<const std::uint8_t> bytes, bool unreliable,
+                             RoomHost::ClientId charge) {
   auto it = clients_.find(to);
   if (it == clients_.end()) return;
   Connection& c = connections_.at(it->second);
-  if (c.closeCode != 0 || c.slow || !c.outbox) return;
+  if (c.closeCode != 0 || !c.outbox) return;
   const bool wasEmpty = c.outbox->empty();
-  const std::int64_t shed = c.outbox->shed(), replaced = c.outbox->replaced();
-  c.outbox->put(bytes, unreliable);
-  stats_.statesShed += c.outbox->shed() - shed;
+  const std::int64_t replaced = c.outbox->replaced();
+  c.outbox->put(bytes, unreliable, charge);
   stats_.statesReplaced += c.outbox->replaced() - replaced;
-  if (c.outbox->slow()) {
-    c.slow = true;
-    slow_.push_back(to);
-    return;
-  }
   if (wasEmpty && !c.outbox->empty()) writing_.push_back(to);
 }
 
-void WebSocketRoomHost::closeSilent(RoomHost::ClientId client) {
+void WebSocketRoomHost::closeCut(RoomHost::ClientId client) {
   auto it = clients_.find(client);
   if (it == clients_.end()) return;
   Connection& c = connections_.at(it->second);
   if (c.closeCode != 0) return;
-  ++stats_.cutForSilence;
-  eng::log::info("room host: WebSocket client " + std::to_string(client) + " cut off: no connect message in time");
+  eng::log::info("room host: WebSocket client " + std::to_string(client) + " closed: cut off by the host");
   closeLater(it->second, c, enet_link::CloseCode::Abuse);
 }
 
@@ -371,20 +365,6 @@ void WebSocketRoomHost::service() {
 }
 
 void WebSocketRoomHost::afterSend() {
-  while (!slow_.empty()) {
-    std::vector<RoomHost::ClientId> slow;
-    slow.swap(slow_);
-    for (RoomHost::ClientId id : slow) {
-      auto it = clients_.find(id);
-      if (it == clients_.end()) continue;
-      Connection& c = connections_.at(it->second);
-      if (c.closeCode != 0) continue;
-      ++stats_.cutForBacklog;
-      eng::log::warning("room host: WebSocket client " + std::to_string(id) + " cut off: more than " +
-                        std::to_string(config_.maxPendingBytes) + " bytes waiting for it");
-      closeLater(it->second, c, enet_link::CloseCode::Abuse);
-    }
-  }
   if (writing_.empty()) return;
   std::vector<RoomHost::ClientId> writing;
   writing.swap(writing_);

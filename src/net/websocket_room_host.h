@@ -5,8 +5,9 @@
 // a text message counts as a bad packet, and one longer than MAX_WEBSOCKET_MESSAGE_BYTES cuts its client
 // off at once. The same bounds as ENet's: a client limit, connections per address, handshakes held at
 // once and the time each may take, the protocol version (named in the path), the host's connect
-// deadline, rates and byte budgets, and a backlog beyond which a client that cannot keep up is cut off;
-// towards each client, only the newest state of each view waits (websocket_session.h).
+// deadline, rates and byte budgets, and what may wait for a client (it reports what it holds to the host,
+// which sheds and cuts as for ENet's); towards each client, only the newest state of each view waits
+// (websocket_session.h).
 
 #include <cstddef>
 #include <cstdint>
@@ -42,9 +43,6 @@ struct WebSocketRoomHostConfig {
   std::size_t maxClients = 256;
   /// Connections from one address at once (0: no limit); one beyond is closed as full.
   std::size_t maxClientsPerAddress = MAX_CLIENTS_PER_ADDRESS;
-  /// Bytes waiting to go to one client before it is cut off as too slow; past half of it, states of views
-  /// it has none waiting for are dropped.
-  std::size_t maxPendingBytes = 1024 * 1024;
 };
 
 struct WebSocketRoomHostStats {
@@ -58,13 +56,9 @@ struct WebSocketRoomHostStats {
   std::int64_t refusedHandshakes = 0;
   /// Handshakes closed for taking longer than WEBSOCKET_HANDSHAKE_SECONDS.
   std::int64_t handshakesExpired = 0;
-  /// Clients closed for sending no connect message in time.
-  std::int64_t cutForSilence = 0;
-  /// Clients cut off as too slow to take what their room sends, or for a message beyond the longest.
-  std::int64_t cutForBacklog = 0;
+  /// Clients cut off for a message beyond the longest (the host counts the other reasons).
   std::int64_t cutForLength = 0;
-  /// States not sent: shed while a client was behind, or replaced by a newer one of their view.
-  std::int64_t statesShed = 0;
+  /// States not sent because a newer one of their view took their place while they waited.
   std::int64_t statesReplaced = 0;
 };
 
@@ -87,8 +81,9 @@ class WebSocketRoomHost final : public RoomListener {
   const WebSocketRoomHostStats& stats() const { return stats_; }
 
   bool owns(RoomHost::ClientId client) const override { return clients_.count(client) != 0; }
-  void send(RoomHost::ClientId to, std::span<const std::uint8_t> bytes, bool unreliable) override;
-  void closeSilent(RoomHost::ClientId client) override;
+  void send(RoomHost::ClientId to, std::span<const std::uint8_t> bytes, bool unreliable,
+            RoomHost::ClientId charge) override;
+  void closeCut(RoomHost::ClientId client) override;
   int addPollFds(std::vector<pollfd>& fds) override;
   void service() override;
   void afterSend() override;
@@ -107,7 +102,6 @@ class WebSocketRoomHost final : public RoomListener {
     RoomHost::ClientId client = 0;
     /// Closing with this code once it can write; 0 while open.
     int closeCode = 0;
-    bool slow = false;
     std::unique_ptr<WebSocketOutbox> outbox;
     WebSocketInbox inbox;
   };
@@ -151,8 +145,6 @@ class WebSocketRoomHost final : public RoomListener {
   };
   std::deque<HandshakeDue> handshakesDue_;
   std::uint64_t accepted_ = 0;
-  /// Clients marked slow while the rooms sent, cut off after.
-  std::vector<RoomHost::ClientId> slow_;
   /// Connections with something to write since the last tick.
   std::vector<RoomHost::ClientId> writing_;
   WebSocketRoomHostStats stats_;

@@ -10,16 +10,26 @@
 
 namespace ff {
 
-void WebSocketOutbox::put(std::span<const std::uint8_t> bytes, bool unreliable) {
-  if (slow_) return;
+WebSocketOutbox::~WebSocketOutbox() {
+  for (const Frame& f : ordered_) released(f.charge, f.bytes.size());
+  for (const State& s : states_) released(s.frame.charge, s.frame.bytes.size());
+}
+
+void WebSocketOutbox::queued(RoomHost::ClientId charge, std::size_t bytes) {
+  bytes_ += bytes;
+  if (host_) host_->queued(to_, charge, bytes);
+}
+
+void WebSocketOutbox::released(RoomHost::ClientId charge, std::size_t bytes) {
+  bytes_ -= std::min(bytes_, bytes);
+  if (host_) host_->released(to_, charge, bytes);
+}
+
+void WebSocketOutbox::put(std::span<const std::uint8_t> bytes, bool unreliable, RoomHost::ClientId charge) {
   if (!unreliable) {
-    if (bytes_ + bytes.size() > maxBytes_) {
-      slow_ = true;
-      return;
-    }
     commitStates();
-    ordered_.emplace_back(bytes.begin(), bytes.end());
-    bytes_ += bytes.size();
+    ordered_.push_back({{bytes.begin(), bytes.end()}, charge});
+    queued(charge, bytes.size());
     return;
   }
   split_.clear();
@@ -28,38 +38,39 @@ void WebSocketOutbox::put(std::span<const std::uint8_t> bytes, bool unreliable) 
   for (std::span<const std::uint8_t> state : split_) {
     const std::int32_t view = streamView(state);
     if (auto it = stateOf_.find(view); it != stateOf_.end()) {
-      std::vector<std::uint8_t>& kept = states_[it->second].bytes;
-      bytes_ = bytes_ - kept.size() + state.size();
-      kept.assign(state.begin(), state.end());
+      Frame& kept = states_[it->second].frame;
+      released(kept.charge, kept.bytes.size());
+      kept = {{state.begin(), state.end()}, charge};
+      queued(charge, state.size());
       ++replaced_;
       continue;
     }
-    // One behind on what it must get reliably gets no more states until it has caught up.
-    if (bytes_ + state.size() > maxBytes_ / 2) {
-      ++shed_;
-      continue;
-    }
     stateOf_.emplace(view, states_.size());
-    states_.push_back({view, {state.begin(), state.end()}});
-    bytes_ += state.size();
+    states_.push_back({view, {{state.begin(), state.end()}, charge}});
+    queued(charge, state.size());
   }
 }
 
 void WebSocketOutbox::commitStates() {
-  std::vector<std::uint8_t> pack;
-  for (State& state : states_) {
-    bytes_ -= state.bytes.size();
-    if (!addToStatePack(pack, state.bytes)) {
-      bytes_ += pack.size();
-      ordered_.push_back(std::move(pack));
-      pack.clear();
-      addToStatePack(pack, state.bytes);
-    }
-  }
-  if (!pack.empty()) {
-    bytes_ += pack.size();
+  // States are all charged alike (to nobody's account), so a pack takes the charge of its first.
+  Frame pack;
+  auto send = [&] {
+    queued(pack.charge, pack.bytes.size());
     ordered_.push_back(std::move(pack));
+    pack = {};
+  };
+  for (State& state : states_) {
+    released(state.frame.charge, state.frame.bytes.size());
+    if (pack.bytes.empty()) pack.charge = state.frame.charge;
+    if (addToStatePack(pack.bytes, state.frame.bytes)) continue;
+    if (!pack.bytes.empty()) send();
+    pack.charge = state.frame.charge;
+    if (addToStatePack(pack.bytes, state.frame.bytes)) continue;
+    // Too long for a pack: it goes as it came.
+    queued(state.frame.charge, state.frame.bytes.size());
+    ordered_.push_back(std::move(state.frame));
   }
+  if (!pack.bytes.empty()) send();
   states_.clear();
   stateOf_.clear();
 }
@@ -67,9 +78,10 @@ void WebSocketOutbox::commitStates() {
 bool WebSocketOutbox::take(std::vector<std::uint8_t>& frame) {
   if (ordered_.empty()) commitStates();
   if (ordered_.empty()) return false;
-  frame = std::move(ordered_.front());
+  Frame next = std::move(ordered_.front());
   ordered_.pop_front();
-  bytes_ -= std::min(bytes_, frame.size());
+  released(next.charge, next.bytes.size());
+  frame = std::move(next.bytes);
   return true;
 }
 

@@ -19,44 +19,52 @@
 namespace ff {
 
 /// What waits to be written to one connection: reliable messages in order, and the newest state of each
-/// view, which leave in packs (room_codec.h) when nothing reliable waits before them.
+/// view, which leave in packs (room_codec.h) when nothing reliable waits before them. What it holds it
+/// reports to the room host as queued and released, by the charge each came with, as every transport
+/// does: the host decides what is shed and who is cut off for it.
 class WebSocketOutbox {
  public:
-  /// `maxBytes`: what may wait at most; past half of it new views' states are shed (a state may be lost),
-  /// past all of it the connection is slow (see slow()).
-  explicit WebSocketOutbox(std::size_t maxBytes) : maxBytes_(maxBytes) {}
+  /// `host` is told what waits for its client `to` (null: nobody is told). What still waits when the
+  /// outbox goes is released.
+  explicit WebSocketOutbox(RoomHost* host = nullptr, RoomHost::ClientId to = 0) : host_(host), to_(to) {}
+  ~WebSocketOutbox();
+  WebSocketOutbox(const WebSocketOutbox&) = delete;
+  WebSocketOutbox& operator=(const WebSocketOutbox&) = delete;
 
-  /// One delivery of the rooms: a reliable message, or (unreliable) a state or a pack of them.
-  void put(std::span<const std::uint8_t> bytes, bool unreliable);
+  /// One delivery of the rooms with the host's charge: a reliable message, or (unreliable) a state or a
+  /// pack of them.
+  void put(std::span<const std::uint8_t> bytes, bool unreliable, RoomHost::ClientId charge);
   /// Moves the next frame to write into `frame`; false when nothing waits.
   bool take(std::vector<std::uint8_t>& frame);
 
   /// Bytes waiting now.
   std::size_t bytes() const { return bytes_; }
   bool empty() const { return bytes_ == 0; }
-  /// A reliable message did not fit: the connection cannot keep up and is to be cut off.
-  bool slow() const { return slow_; }
-  /// States dropped for a newer one of their view, and shed for want of room.
+  /// States dropped for a newer one of their view.
   std::int64_t replaced() const { return replaced_; }
-  std::int64_t shed() const { return shed_; }
 
  private:
+  struct Frame {
+    std::vector<std::uint8_t> bytes;
+    RoomHost::ClientId charge = 0;
+  };
   struct State {
     std::int32_t view = 0;
-    std::vector<std::uint8_t> bytes;
+    Frame frame;
   };
   /// Turns the waiting states into packs at the end of the ordered queue.
   void commitStates();
+  void queued(RoomHost::ClientId charge, std::size_t bytes);
+  void released(RoomHost::ClientId charge, std::size_t bytes);
 
-  std::size_t maxBytes_;
-  std::deque<std::vector<std::uint8_t>> ordered_;
+  RoomHost* host_;
+  RoomHost::ClientId to_;
+  std::deque<Frame> ordered_;
   /// In order of their view's first state since the last commit.
   std::vector<State> states_;
   std::unordered_map<std::int32_t, std::size_t> stateOf_;
   std::size_t bytes_ = 0;
-  bool slow_ = false;
   std::int64_t replaced_ = 0;
-  std::int64_t shed_ = 0;
   std::vector<std::span<const std::uint8_t>> split_;
 };
 

@@ -145,7 +145,7 @@ struct HonestRoom {
     mine->get<NetProbe>()->count = count;
     auto& seen = *desktop.findByName("Probe")->get<NetProbe>();
     EXPECT_TRUE(net.until([&] { return seen.count == count; })) << "the streams stopped";
-    EXPECT_EQ(net.listener->stats().cutForBacklog, 0);
+    EXPECT_EQ(net.server->host().counters().cutForBacklog, 0);
   }
   WebLoopback& net;
   eng::World& desktop;
@@ -251,7 +251,7 @@ TEST_F(WebSocketRooms, HandshakesAreBoundedInTimeNumberAndAddressAndAnotherVersi
   }));
   EXPECT_TRUE(silent.upgraded);
   EXPECT_EQ(silent.closeCode, ff::webSocketCloseCode(ff::enet_link::CloseCode::Abuse));
-  EXPECT_EQ(net.listener->stats().cutForSilence, 1);
+  EXPECT_EQ(net.server->host().counters().cutForSilence, 1);
 
   // Another protocol version reaches the game as VersionRefused.
   eng::World& old = net.addWebWorld(assets.config(), "/flopfight/" + std::to_string(ff::PROTOCOL_VERSION - 1));
@@ -312,15 +312,14 @@ TEST_F(WebSocketRooms, TheClientLimitHoldsForBothListenersTogether) {
 }
 
 TEST_F(WebSocketRooms, AClientThatTakesNothingIsCutOffOnceItsBacklogRunsOverWhileTheRoomGoesOn) {
-  ff::WebSocketRoomHostConfig ws;
-  ws.maxPendingBytes = 4096;
   // The calls' sender may send as fast as it likes: the kernel's buffers take a good deal before the
   // listener's backlog grows.
   ff::EnetRoomHostConfig config;
+  config.limits.maxPendingBytes = 4096;
   config.limits.messagesPerSecond = config.limits.burst = 1e6;
   config.limits.bytesPerSecond = config.limits.byteBurst = 1e9;
   config.limits.relayedBytesPerSecond = config.limits.relayedBurst = 1e9;
-  WebLoopback net(config, ws);
+  WebLoopback net(config);
   ASSERT_TRUE(net.listener);
   HonestRoom room(net, assets);
   RawWebSocket stuck(net.wsPort, nullptr, 1024);
@@ -332,11 +331,11 @@ TEST_F(WebSocketRooms, AClientThatTakesNothingIsCutOffOnceItsBacklogRunsOverWhil
   net.until([&] {
     if (!ff::Multiplayer::of(room.web).inRoom()) return true;
     for (int k = 0; k < 20; ++k) view.RPC("RPC_Set", std::int32_t{calls++});
-    return net.listener->stats().cutForBacklog == 1;
+    return net.server->host().counters().cutForBacklog == 1;
   });
-  ASSERT_EQ(net.listener->stats().cutForBacklog, 1) << "still queued for after " << calls << " calls";
+  ASSERT_EQ(net.server->host().counters().cutForBacklog, 1) << "still queued for after " << calls << " calls";
   EXPECT_TRUE(net.until([&] { return ff::Multiplayer::of(room.desktop).playerCount() == 2; }));
-  EXPECT_GT(net.listener->stats().statesShed, 0) << "states were dropped for it before it fell behind on calls";
+  EXPECT_GT(net.server->host().counters().statesShed, 0) << "states were dropped for it before it fell behind on calls";
   EXPECT_EQ(net.listener->clientCount(), 1u);
   EXPECT_TRUE(net.until([&] {
     return room.desktop.findByName("Probe")->get<NetProbe>()->runs.size() == static_cast<std::size_t>(calls);

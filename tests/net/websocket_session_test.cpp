@@ -1,5 +1,6 @@
 // A WebSocket connection's messages without its socket: the server's outbox keeps only the newest state
-// of each view and lets reliable messages go after the states before them; its inbox puts a message's
+// of each view, lets reliable messages go after the states before them and tells the room host what it
+// holds, by whose it is; its inbox puts a message's
 // parts together and refuses text and overlong messages; the client transport does the same for what it
 // sends, reads a server's close codes as the ENet client reads its disconnects, and reads ws:// addresses.
 
@@ -23,19 +24,27 @@ namespace {
 
 ff::delivery::Stream state(std::int32_t view, float value) { return {view / ff::VIEW_IDS_PER_ACTOR, view, {value}}; }
 
+/// The host's charges: states are nobody's, a relayed message its sender's.
+constexpr ff::RoomHost::ClientId STATES = 0, SENDER = 7;
+
 /// What leaves an outbox, decoded: one line a frame, "pack view=value ..." or the delivery's name.
 std::vector<std::string> drain(ff::WebSocketOutbox& box) {
   std::vector<std::string> frames;
   std::vector<std::uint8_t> frame;
   while (box.take(frame)) {
-    EXPECT_LE(frame.size(), ff::MAX_STATE_PACK_BYTES);
+    if (frame[0] == 0) {
+      EXPECT_LE(frame.size(), ff::MAX_STATE_PACK_BYTES);
+    }
     std::vector<ff::RoomDelivery> got;
     std::string error;
     EXPECT_TRUE(ff::decodeDeliveries(frame, got, error)) << error;
     std::string line = frame[0] == 0 ? "pack" : "";
     for (const auto& d : got) {
       if (const auto* s = std::get_if<ff::delivery::Stream>(&d))
-        line += " " + std::to_string(s->viewId) + "=" + std::to_string(static_cast<int>(std::get<float>(s->values[0])));
+      {
+        const float* v = std::get_if<float>(&s->values[0]);
+        line += " " + std::to_string(s->viewId) + "=" + std::to_string(v ? static_cast<int>(*v) : -1);
+      }
       else
         line += ff::deliveryName(d);
     }
@@ -46,59 +55,69 @@ std::vector<std::string> drain(ff::WebSocketOutbox& box) {
 }
 
 TEST(WebSocketOutbox, OnlyTheNewestStateOfEachViewWaitsAndStatesLeaveBeforeTheReliableMessageAfterThem) {
-  ff::WebSocketOutbox box(64 * 1024);
-  box.put(wireBytes(state(1001, 1)), true);
-  box.put(wireBytes(state(2001, 1)), true);
-  box.put(wireBytes(state(1001, 2)), true);
+  ff::WebSocketOutbox box;
+  box.put(wireBytes(state(1001, 1)), true, STATES);
+  box.put(wireBytes(state(2001, 1)), true, STATES);
+  box.put(wireBytes(state(1001, 2)), true, STATES);
   // A pack of states from the room's batch: each replaces its view's, or waits after the others.
   std::vector<std::uint8_t> pack;
   ASSERT_TRUE(ff::addToStatePack(pack, wireBytes(state(1001, 3))));
   ASSERT_TRUE(ff::addToStatePack(pack, wireBytes(state(3001, 1))));
-  box.put(pack, true);
+  box.put(pack, true, STATES);
   EXPECT_EQ(drain(box), (std::vector<std::string>{"pack 1001=3 2001=1 3001=1"}));
   EXPECT_EQ(box.replaced(), 2);
 
   // A reliable message goes after the states that came before it, and before those that come after.
-  box.put(wireBytes(state(1001, 4)), true);
-  box.put(wireBytes(ff::RoomDelivery(ff::delivery::Destroy{1, 1001})), false);
-  box.put(wireBytes(state(1001, 5)), true);
-  box.put(wireBytes(state(1001, 6)), true);
+  box.put(wireBytes(state(1001, 4)), true, STATES);
+  box.put(wireBytes(ff::RoomDelivery(ff::delivery::Destroy{1, 1001})), false, SENDER);
+  box.put(wireBytes(state(1001, 5)), true, STATES);
+  box.put(wireBytes(state(1001, 6)), true, STATES);
   EXPECT_EQ(drain(box), (std::vector<std::string>{"pack 1001=4", "Destroy", "pack 1001=6"}));
 
   // Many views fill several packs, each under a datagram's size, every state in one of them.
-  for (int v = 0; v < 200; ++v) box.put(wireBytes(state(1001 + v, 7)), true);
+  for (int v = 0; v < 200; ++v) box.put(wireBytes(state(1001 + v, 7)), true, STATES);
   std::size_t states = 0;
   const auto frames = drain(box);
   EXPECT_GT(frames.size(), 1u);
   for (const auto& f : frames) states += static_cast<std::size_t>(std::count(f.begin(), f.end(), '='));
   EXPECT_EQ(states, 200u);
+  // A state too long for a pack goes as it came, in its place.
+  box.put(wireBytes(ff::RoomDelivery(ff::delivery::Stream{1, 1001, ff::RpcArgs(8, std::string(200, 'x'))})), true,
+          STATES);
+  box.put(wireBytes(state(2001, 8)), true, STATES);
+  EXPECT_EQ(drain(box), (std::vector<std::string>{" 1001=-1", "pack 2001=8"}));
   // What is not a state from the server's own codec is never sent as one.
-  box.put(std::vector<std::uint8_t>{0, 5, 0, 1, 2}, true);
+  box.put(std::vector<std::uint8_t>{0, 5, 0, 1, 2}, true, STATES);
   EXPECT_TRUE(box.empty());
 }
 
-TEST(WebSocketOutbox, PastHalfItsBoundNewViewsAreShedAndPastAllOfItTheConnectionIsSlow) {
-  const std::size_t one = wireBytes(state(1001, 1)).size();
-  ff::WebSocketOutbox box(8 * one);
-  for (int v = 0; v < 6; ++v) box.put(wireBytes(state(1001 + v, 1)), true);
-  EXPECT_EQ(box.shed(), 2) << "four states fill half the bound";
-  // A newer state of a view that waits still takes its place.
-  box.put(wireBytes(state(1001, 2)), true);
-  EXPECT_EQ(box.replaced(), 1);
-  EXPECT_FALSE(box.slow());
-  const std::vector<std::uint8_t> call = wireBytes(ff::RoomDelivery(ff::delivery::Call{1, 1001, "RPC_Set", {}}));
-  while (!box.slow()) box.put(call, false);
-  EXPECT_LE(box.bytes(), 8 * one);
-  const std::size_t before = box.bytes();
-  box.put(call, false);
-  EXPECT_EQ(box.bytes(), before) << "a slow connection takes nothing more";
+TEST(WebSocketOutbox, TellsTheHostWhatItHoldsByWhoseItIsAndWhatLeaves) {
+  ff::RoomHostLimits limits;
+  limits.maxPendingBytes = 64 * 1024;
+  ff::RoomHost host(limits, [](ff::RoomHost::ClientId, std::span<const std::uint8_t>, bool, ff::RoomHost::ClientId) {});
+  const auto to = host.addClient(0.0), sender = host.addClient(0.0);
+  {
+    ff::WebSocketOutbox box(&host, to);
+    box.put(wireBytes(state(1001, 1)), true, STATES);
+    box.put(wireBytes(state(1001, 2)), true, STATES);
+    box.put(wireBytes(state(2001, 1)), true, STATES);
+    EXPECT_EQ(host.pendingBytes(to), box.bytes()) << "a replaced state is let go";
+    box.put(wireBytes(ff::RoomDelivery(ff::delivery::Call{2, 2001, "RPC_Set", {std::int32_t{1}}})), false, sender);
+    EXPECT_EQ(host.pendingBytes(to), box.bytes()) << "the states became a pack";
+    std::vector<std::uint8_t> frame;
+    ASSERT_TRUE(box.take(frame));
+    EXPECT_EQ(host.pendingBytes(to), box.bytes());
+    box.put(wireBytes(state(1001, 3)), true, STATES);
+    EXPECT_GT(host.pendingBytes(to), 0u);
+  }
+  EXPECT_EQ(host.pendingBytes(to), 0u) << "what waits when the connection goes is let go with it";
 }
 
 TEST(WebSocketInbox, PartsMakeOneMessageTextIsABadPacketAndAnOverlongMessageCutsAtOnce) {
   std::vector<std::vector<std::uint8_t>> sent;
   ff::RoomHostLimits limits;
   limits.badPacketLimit = 2;
-  ff::RoomHost host(limits, [&](ff::RoomHost::ClientId, std::span<const std::uint8_t> bytes, bool) {
+  ff::RoomHost host(limits, [&](ff::RoomHost::ClientId, std::span<const std::uint8_t> bytes, bool, ff::RoomHost::ClientId) {
     sent.emplace_back(bytes.begin(), bytes.end());
   });
   const auto id = host.addClient(0.0);
