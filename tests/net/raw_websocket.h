@@ -42,7 +42,7 @@ class RawWebSocket {
   RawWebSocket(const RawWebSocket&) = delete;
   RawWebSocket& operator=(const RawWebSocket&) = delete;
 
-  /// The request that upgrades the connection, for `path`; `upTo` bytes of it only (a slow handshake).
+  /// The request that upgrades the connection to a WebSocket at `path`.
   std::string upgradeRequest(const std::string& path) const {
     return "GET " + path +
            " HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
