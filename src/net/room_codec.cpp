@@ -336,6 +336,7 @@ template <class V>
 void fields(V& v, request::Stream& m) {
   viewId(v, "viewId", m.viewId);
   args(v, "values", m.values);
+  v.integer("sentMs", m.sentMs, 0, MAX_STREAM_SENT_MS);
 }
 
 template <class V>
@@ -404,6 +405,7 @@ void fields(V& v, delivery::Stream& m) {
   actor(v, "sender", m.sender);
   viewId(v, "viewId", m.viewId);
   args(v, "values", m.values);
+  v.integer("sentMs", m.sentMs, 0, MAX_STREAM_SENT_MS);
 }
 template <class V>
 void fields(V&, delivery::LeftRoom&) {}

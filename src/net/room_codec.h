@@ -19,7 +19,8 @@ namespace ff {
 
 /// The room protocol's version, which every connection names (with an ENet connect, in a WebSocket's
 /// path); a server that speaks another one refuses the connection. 2: a room's states arrive in packs.
-inline constexpr std::uint32_t PROTOCOL_VERSION = 2;
+/// 3: every state carries its owner's send time.
+inline constexpr std::uint32_t PROTOCOL_VERSION = 3;
 
 /// Longest message either way. A room's whole participant list fits (JoinedRoom), with room to spare;
 /// the network transport lowers its packet limit to this.

@@ -70,8 +70,10 @@ struct RelayMemo {
     if (!message || message->index() != m.index()) return nullptr;
     if (const auto* s = std::get_if<delivery::Stream>(&m)) {
       const auto& last = std::get<delivery::Stream>(*message);
-      return s->sender == last.sender && s->viewId == last.viewId && sameArgs(s->values, last.values) ? &bytes
-                                                                                                      : nullptr;
+      return s->sender == last.sender && s->viewId == last.viewId && s->sentMs == last.sentMs &&
+                     sameArgs(s->values, last.values)
+                 ? &bytes
+                 : nullptr;
     }
     if (const auto* c = std::get_if<delivery::Call>(&m)) {
       const auto& last = std::get<delivery::Call>(*message);

@@ -348,9 +348,9 @@ void RoomServer::relay(ClientId id, Client& client, const RoomRequest& request) 
                  [&](const request::Stream& m) {
                    if (ownerOf(*room, m.viewId) != sender) return refuse(true);
                    if (holdStream_)
-                     holdStream_(room->id, id, delivery::Stream{sender, m.viewId, m.values});
+                     holdStream_(room->id, id, delivery::Stream{sender, m.viewId, m.values, m.sentMs});
                    else
-                     toRoom(*room, delivery::Stream{sender, m.viewId, m.values}, id);
+                     toRoom(*room, delivery::Stream{sender, m.viewId, m.values, m.sentMs}, id);
                  },
                  [&](const auto&) { refuse(false); },
              },

@@ -22,6 +22,7 @@
 #include "engine/core/ref.h"
 #include "engine/core/world.h"
 #include "platform/network_view.h"
+#include "platform/stream_clock.h"
 
 namespace ff {
 
@@ -152,6 +153,10 @@ struct Multiplayer::State {
   /// the send interval (so their mean phase survives the wrap from the interval's end to its start).
   double phaseX = 0.0;
   double phaseY = 0.0;
+  /// Each streaming participant's clock as seen from here.
+  std::map<std::int32_t, StreamClock> senderClocks;
+  /// The send time of the state being read (owner's seconds).
+  double readingSentAt = 0.0;
 };
 
 Multiplayer::Multiplayer(eng::World& world)
@@ -471,6 +476,9 @@ const DroppedMessages& Multiplayer::dropped() const { return state_->dropped; }
 void Multiplayer::sendStreams() {
   State& s = *state_;
   RpcArgs values;
+  // The clock stands at this frame's end, where the bodies now are.
+  const auto sentMs =
+      static_cast<std::int32_t>(std::clamp(std::round(s.clock * 1000.0), 0.0, double{MAX_STREAM_SENT_MS}));
   for (const auto& ref : s.views) {
     NetworkView* v = ref.get();
     if (!v || v->viewID == 0 || v->owner != s.localActor || !v->isActiveAndEnabled()) continue;
@@ -480,7 +488,7 @@ void Multiplayer::sendStreams() {
       o->writeStream(values);
       observed = true;
     }
-    if (observed) s.transport->send(request::Stream{v->viewID, values});
+    if (observed) s.transport->send(request::Stream{v->viewID, values, sentMs});
   }
 }
 
@@ -604,6 +612,7 @@ void Multiplayer::onParticipantLeft(std::int32_t actor) {
   if (it == s.participants.end()) return;
   Participant gone = *it;
   s.participants.erase(it);
+  s.senderClocks.erase(actor);
   playerLeft.invoke(gone);
 }
 
@@ -707,7 +716,24 @@ void Multiplayer::onStream(const delivery::Stream& m) {
     countDropped(true);
     return;
   }
+  State& s = *state_;
+  const double sent = m.sentMs / 1000.0;
+  if (!s.senderClocks[m.sender].accept(sent, s.clock - s.arrivalLag)) {
+    countDropped(false);
+    return;
+  }
+  s.readingSentAt = sent;
   if (!readStream(*view, m.values)) countDropped(false);
+}
+
+double Multiplayer::clock() const { return state_->clock; }
+
+double Multiplayer::streamSentAt() const { return state_->readingSentAt; }
+
+std::optional<double> Multiplayer::clockOffset(std::int32_t actor) const {
+  const auto it = state_->senderClocks.find(actor);
+  if (it == state_->senderClocks.end() || !it->second.started()) return std::nullopt;
+  return it->second.offset();
 }
 
 void Multiplayer::leaveRoomState() {
@@ -716,6 +742,7 @@ void Multiplayer::leaveRoomState() {
   s.room = {};
   s.localActor = 0;
   s.participants.clear();
+  s.senderClocks.clear();
   // Copies of the room's objects stop being kept in step; they go with the room.
   for (const State::Spawned& e : s.spawned)
     if (eng::Entity* root = e.root.get()) world().destroy(*root);

@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -148,6 +149,17 @@ class Multiplayer : public eng::WorldSystem {
   /// participant's states reach the service together with theirs, so a server that holds a room's
   /// streams sends them on in one datagram.
   float sendRate = 20.0f;
+
+  /// Unscaled seconds since the transport was installed, as of the start of this frame: the clock the
+  /// stream states this participant sends are stamped with, and the one others' states are placed on.
+  double clock() const;
+  /// For the span of a StreamObserved::readStream call: when the state being read left its owner, in
+  /// seconds of the owner's clock (checked: never earlier than the owner's last state, never further
+  /// ahead of it than the time that passed here allows).
+  double streamSentAt() const;
+  /// This participant's clock less participant `actor`'s, smoothed over the arrivals of its states; none
+  /// before its first state (or after it left).
+  std::optional<double> clockOffset(std::int32_t actor) const;
 
   // --- What the service reports. A connection that ends while in a room ends the room too, reported by
   // `disconnected` alone; leaving a room destroys this world's copies of the room's networked objects. ---

@@ -46,6 +46,10 @@ inline constexpr std::int32_t MAX_ACTOR = 2'000'000;
 /// The participant whose range holds `viewId` (0 for a scene object's view or a bad id).
 constexpr std::int32_t viewRangeOwner(std::int32_t viewId) { return viewId > 0 ? viewId / VIEW_IDS_PER_ACTOR : 0; }
 
+/// Largest send time a stream state carries: a front end's clock runs for 24 days before it stops
+/// there, far beyond any connection's life.
+inline constexpr std::int32_t MAX_STREAM_SENT_MS = 0x7fffffff;
+
 /// Why the connection ended.
 enum class DisconnectCause : std::uint8_t {
   ClientDisconnect,   ///< this participant disconnected on purpose
@@ -145,6 +149,9 @@ struct Call {
 struct Stream {
   std::int32_t viewId = 0;
   RpcArgs values;
+  /// When the owner sent it, in milliseconds of its own front end's clock (0..MAX_STREAM_SENT_MS):
+  /// receivers place the state on their timeline by it rather than by when it happens to arrive.
+  std::int32_t sentMs = 0;
 };
 }  // namespace request
 
@@ -206,6 +213,8 @@ struct Stream {
   std::int32_t sender = 0;
   std::int32_t viewId = 0;
   RpcArgs values;
+  /// The owner's send time, as it sent it (the service passes it on unchecked beyond its bounds).
+  std::int32_t sentMs = 0;
 };
 struct LeftRoom {};
 struct Disconnected {

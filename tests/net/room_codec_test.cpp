@@ -51,7 +51,7 @@ std::vector<Named> everyRequest() {
       {"Spawn", ff::request::Spawn{"Quellforms/PlayerController", {3.0f, -1.5f}, {std::int32_t{2001}}, 2002, 12}},
       {"Destroy", ff::request::Destroy{2002}},
       {"Call", ff::request::Call{2002, "RPC_OnAttack", EVERY_TYPE}},
-      {"Stream", ff::request::Stream{2003, {1.0f, 2.0f, 3.0f}}},
+      {"Stream", ff::request::Stream{2003, {1.0f, 2.0f, 3.0f}, 61'250}},
   };
 }
 
@@ -69,7 +69,7 @@ std::vector<NamedDelivery> everyDelivery() {
       {"Spawn", ff::delivery::Spawn{2, ff::request::Spawn{"Quellforms/PlayerManager", {}, {}, 2001, 1}}},
       {"Destroy", ff::delivery::Destroy{2, 2001}},
       {"Call", ff::delivery::Call{2, 2001, "RPC_SetHealth", {std::int32_t{150}}}},
-      {"Stream", ff::delivery::Stream{2, 2001, EVERY_TYPE}},
+      {"Stream", ff::delivery::Stream{2, 2001, EVERY_TYPE, ff::MAX_STREAM_SENT_MS}},
       {"LeftRoom", ff::delivery::LeftRoom{}},
       {"Disconnected", ff::delivery::Disconnected{ff::DisconnectCause::Kicked}},
       {"Redirect", ff::delivery::Redirect{"rooms-2.example.net", 5056}},
@@ -118,6 +118,12 @@ TEST(NetCodec, TheDecodedValuesAreTheOnesSent) {
   EXPECT_EQ(call->viewId, 2001);
   EXPECT_EQ(call->method, "RPC_OnAttack");
   EXPECT_EQ(call->args, EVERY_TYPE);
+
+  bytes = ff::encodeDelivery(ff::delivery::Stream{2, 2001, {1.5f}, 61'250}, error);
+  back = ff::decodeDelivery(*bytes, error);
+  auto* stream = std::get_if<ff::delivery::Stream>(&*back);
+  ASSERT_NE(stream, nullptr);
+  EXPECT_EQ(stream->sentMs, 61'250);
 
   bytes =
       ff::encodeDelivery(ff::delivery::JoinedRoom{{"room-1", 8, 1, "MainGame"}, 2, {someone(1), someone(2)}}, error);
@@ -188,6 +194,8 @@ std::vector<Limit> limits() {
        SetProperties{{{std::string(ff::MAX_PROPERTY_KEY_BYTES + 1, 'k'), 1}}, false}, "changes"},
       {"views_per_spawn", Spawn{"A", {}, {}, 1001, ff::MAX_VIEWS_PER_SPAWN},
        Spawn{"A", {}, {}, 1001, ff::MAX_VIEWS_PER_SPAWN + 1}, "viewCount"},
+      {"stream_send_time", ff::request::Stream{1001, {1.0f}, ff::MAX_STREAM_SENT_MS},
+       ff::request::Stream{1001, {1.0f}, -1}, "sentMs"},
       {"last_view_id", Call{(ff::MAX_ACTOR + 1) * ff::VIEW_IDS_PER_ACTOR - 1, "RPC_X", {}},
        Call{(ff::MAX_ACTOR + 1) * ff::VIEW_IDS_PER_ACTOR, "RPC_X", {}}, "viewId"},
   };
@@ -362,10 +370,10 @@ TEST(NetCodecPacks, AMalformedPackIsRefusedWhole) {
     for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
     return out;
   };
-  // The last value's float made a NaN, which no state may carry.
+  // The last value's float (before the four bytes of the send time) made a NaN, which no state may carry.
   Bytes badState = state;
   const Bytes nan{0x00, 0x00, 0xc0, 0x7f};
-  std::copy(nan.begin(), nan.end(), badState.end() - 4);
+  std::copy(nan.begin(), nan.end(), badState.end() - 8);
   struct Case {
     const char* name;
     Bytes bytes;

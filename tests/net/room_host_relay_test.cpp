@@ -47,7 +47,7 @@ struct Sent {
 /// The delivery every other member should get for `s`.
 ff::RoomDelivery relayed(const Sent& s) {
   if (const auto* stream = std::get_if<ff::request::Stream>(&s.request))
-    return ff::delivery::Stream{s.actor, stream->viewId, stream->values};
+    return ff::delivery::Stream{s.actor, stream->viewId, stream->values, stream->sentMs};
   const auto& call = std::get<ff::request::Call>(s.request);
   return ff::delivery::Call{s.actor, call.viewId, call.method, call.args};
 }
@@ -64,6 +64,7 @@ TEST(RoomHostRelay, EachMessageReachesTheOthersAsSentWhenTheOneBeforeItNearlyMat
   const Case cases[] = {
       {"the same state twice", {{1, Stream{v(1, 1), {1.0f, 2.0f}}}, {1, Stream{v(1, 1), {1.0f, 2.0f}}}}},
       {"a zero that changes sign", {{1, Stream{v(1, 1), {0.0f, 2.0f}}}, {1, Stream{v(1, 1), {negativeZero, 2.0f}}}}},
+      {"the same state sent later", {{1, Stream{v(1, 1), {1.0f}, 500}}, {1, Stream{v(1, 1), {1.0f}, 550}}}},
       {"one value more", {{1, Stream{v(1, 1), {1.0f}}}, {1, Stream{v(1, 1), {1.0f, 0.0f}}}}},
       {"the same state on the next view", {{1, Stream{v(1, 1), {1.0f}}}, {1, Stream{v(1, 2), {1.0f}}}}},
       {"the same state from another member", {{1, Stream{v(1, 1), {1.0f}}}, {2, Stream{v(2, 1), {1.0f}}}}},
