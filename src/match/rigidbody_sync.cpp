@@ -18,17 +18,37 @@ const eng::ComponentRegistration<RigidbodySync> registration("RigidbodySync", nu
 
 bool within(float v, float bound) { return std::isfinite(v) && std::fabs(v) <= bound; }
 
-}  // namespace
-
-eng::Quat blendRotation(const eng::Quat& from, const eng::Quat& to, float t) {
-  // q and -q are the same rotation: blend toward the one nearer `from`.
-  const float sign = from.x * to.x + from.y * to.y + from.z * to.z + from.w * to.w < 0.0f ? -1.0f : 1.0f;
-  eng::Quat q{eng::lerpf(from.x, sign * to.x, t), eng::lerpf(from.y, sign * to.y, t),
-              eng::lerpf(from.z, sign * to.z, t), eng::lerpf(from.w, sign * to.w, t)};
-  const float length = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
-  if (!(length > 1e-6f)) return to;
-  return {q.x / length, q.y / length, q.z / length, q.w / length};
+/// `pose` run on with its velocities for `seconds`, up to the extrapolation limit, then held.
+SyncedPose runOn(const SyncedPose& pose, double seconds) {
+  const auto ahead = static_cast<float>(std::clamp(seconds, 0.0, RIGIDBODY_SYNC_MAX_EXTRAPOLATION));
+  SyncedPose out = pose;
+  out.position = pose.position + pose.velocity * ahead;
+  out.angle = pose.angle + pose.spin * ahead;
+  if (seconds >= RIGIDBODY_SYNC_MAX_EXTRAPOLATION) {
+    out.velocity = {};
+    out.spin = 0.0f;
+  }
+  return out;
 }
+
+/// The cubic Hermite curve from `a` to `b` (`gap` seconds apart) at share `s` of the way.
+SyncedPose hermite(const SyncedPose& a, const SyncedPose& b, float gap, float s) {
+  const float s2 = s * s, s3 = s2 * s;
+  const float h00 = 2 * s3 - 3 * s2 + 1, h10 = s3 - 2 * s2 + s, h01 = -2 * s3 + 3 * s2, h11 = s3 - s2;
+  const float d00 = 6 * s2 - 6 * s, d10 = 3 * s2 - 4 * s + 1, d01 = -6 * s2 + 6 * s, d11 = 3 * s2 - 2 * s;
+  // The end angle nearest to where the start's spin leads: a body turning fast goes the way it turns.
+  const float lead = a.angle + 0.5f * (a.spin + b.spin) * gap;
+  const float endAngle = lead + eng::wrapAngle(b.angle - lead);
+  SyncedPose out;
+  out.position = a.position * h00 + a.velocity * (h10 * gap) + b.position * h01 + b.velocity * (h11 * gap);
+  out.velocity = (a.position * d00 + a.velocity * (d10 * gap) + b.position * d01 + b.velocity * (d11 * gap)) *
+                 (1.0f / gap);
+  out.angle = a.angle * h00 + a.spin * (h10 * gap) + endAngle * h01 + b.spin * (h11 * gap);
+  out.spin = (a.angle * d00 + a.spin * (d10 * gap) + endAngle * d01 + b.spin * (d11 * gap)) / gap;
+  return out;
+}
+
+}  // namespace
 
 void RigidbodySync::start() {
   r.reset(entity().get<eng::RigidBody>());
@@ -65,23 +85,109 @@ bool RigidbodySync::readStream(const RpcArgs& in, std::size_t& at, bool apply) {
   velocity = {v[7], v[8]};
   angularVelocity = v[9];
   valuesReceived = true;
+  receive(Multiplayer::of(world()).streamSentAt(), {latestPos.xy(), latestRot.zDegrees(), velocity, angularVelocity});
   return true;
 }
 
-void RigidbodySync::update() { follow(world().clock().deltaTime()); }
+void RigidbodySync::receive(double sentAt, const SyncedPose& pose) {
+  if (!std::isfinite(sentAt)) return;
+  if (!states_.empty() && sentAt < states_.back().sentAt) return;
+  if (!states_.empty() && sentAt == states_.back().sentAt) states_.pop_back();
+  states_.push_back({sentAt, pose});
+  while (states_.size() > RIGIDBODY_SYNC_BUFFER) states_.pop_front();
+}
 
-void RigidbodySync::follow(float dt) {
+std::optional<SyncedPose> RigidbodySync::poseAt(double ownerTime) const {
+  if (states_.empty()) return std::nullopt;
+  if (ownerTime <= states_.front().sentAt) return states_.front().pose;
+  if (ownerTime >= states_.back().sentAt) return runOn(states_.back().pose, ownerTime - states_.back().sentAt);
+  const auto later = std::upper_bound(states_.begin(), states_.end(), ownerTime,
+                                      [](double t, const TimedPose& s) { return t < s.sentAt; });
+  const TimedPose& a = *(later - 1);
+  const TimedPose& b = *later;
+  const double gap = b.sentAt - a.sentAt;
+  // Far apart in time, or in space beyond what their velocities explain (the owner's body was moved
+  // there): no curve joins them.
+  const eng::Vec2 unexplained =
+      b.pose.position - a.pose.position - (a.pose.velocity + b.pose.velocity) * static_cast<float>(0.5 * gap);
+  if (gap > RIGIDBODY_SYNC_MAX_GAP || unexplained.length() > RIGIDBODY_SYNC_SNAP_DISTANCE)
+    return runOn(a.pose, ownerTime - a.sentAt);
+  return hermite(a.pose, b.pose, static_cast<float>(gap), static_cast<float>((ownerTime - a.sentAt) / gap));
+}
+
+std::optional<double> RigidbodySync::shownTime() const { return shown_; }
+
+void RigidbodySync::fixedUpdate() {
   NetworkView* view = quellView.get();
-  if (!valuesReceived || (view && view->IsMine())) return;
-  const float a = std::clamp(dt * RIGIDBODY_SYNC_BLEND, 0.0f, 1.0f);
-  eng::Transform& t = entity().transform();
-  const eng::Vec3 p = t.position();
-  t.setPosition(p + (latestPos - p) * a);
-  t.setRotation(blendRotation(t.rotation(), latestRot, a));
-  if (eng::RigidBody* body = r.get()) {
-    body->setVelocity(velocity);
-    body->setAngularVelocity(angularVelocity);
+  if (view && view->IsMine()) {
+    release();
+    return;
   }
+  const float h = world().clock().fixedDeltaTime();
+  if (const std::optional<double> t = stepTime(h)) driveTo(*t, h);
+}
+
+std::optional<double> RigidbodySync::stepTime(float h) {
+  if (states_.empty() || !r) return std::nullopt;
+  const NetworkView* view = quellView.get();
+  Multiplayer& mp = Multiplayer::of(world());
+  if (const std::optional<double> offset = view ? mp.clockOffset(view->owner) : std::nullopt) offset_ = offset;
+  if (!offset_) return std::nullopt;
+  const double display = mp.clock() - *offset_ - RIGIDBODY_SYNC_DELAY;
+  // Each step shows one step later than the last, as the physics moves on, kept within the two steps
+  // before the frame's time (a frame of 60 Hz holds one step of 50 Hz or none; a slowed world fewer).
+  if (!shown_) return display;
+  return std::clamp(*shown_ + h, display - 2.0 * h, display);
+}
+
+void RigidbodySync::driveTo(double t, float h) {
+  eng::RigidBody* body = r.get();
+  const std::optional<SyncedPose> target = poseAt(t);
+  if (!body || !target) return;
+  // Where the body should stand now, by what is known now: a state that came in since may have moved it.
+  const SyncedPose now = shown_ ? *poseAt(*shown_) : *target;
+  if (!madeKinematic_) {
+    body->setKinematic(true);
+    madeKinematic_ = true;
+  }
+  // The transform, not the body: game code may have moved it since the last step.
+  const eng::Transform& pose = entity().transform();
+  const eng::Vec2 at = pose.position().xy();
+  const float keep = std::exp(-h / RIGIDBODY_SYNC_CORRECTION_TIME);
+  eng::Vec2 goal = target->position + (at - now.position) * keep;
+  float goalAngle = target->angle + eng::wrapAngle(pose.angle() - now.angle) * keep;
+  // Farther than a step of any honest motion: a jump, not a sweep through the level.
+  if ((goal - at).length() > RIGIDBODY_SYNC_SNAP_DISTANCE) {
+    jumpBy(target->position - at);
+    goal = target->position;
+    goalAngle = target->angle;
+  }
+  body->setVelocity(target->velocity);
+  body->setAngularVelocity(target->spin);
+  body->movePosition(goal);
+  body->moveRotation(goalAngle);
+  shown_ = t;
+  // What lies wholly behind the shown time is not needed again.
+  while (states_.size() > 2 && states_[1].sentAt <= t) states_.pop_front();
+}
+
+void RigidbodySync::jumpBy(eng::Vec2 delta) {
+  const eng::Vec3 by{delta.x, delta.y, 0.0f};
+  eng::Entity* parent = entity().parentEntity();
+  if (!parent) {
+    entity().transform().translate(by);
+    return;
+  }
+  for (eng::Transform* child : parent->transform().children())
+    if (child->entity().get<eng::RigidBody>()) child->translate(by);
+}
+
+void RigidbodySync::release() {
+  states_.clear();
+  shown_.reset();
+  if (!madeKinematic_) return;
+  madeKinematic_ = false;
+  if (eng::RigidBody* body = r.get()) body->setKinematic(false);
 }
 
 }  // namespace ff
