@@ -42,6 +42,8 @@ eng::Entity* firstChild(const eng::Entity& e) {
 }  // namespace
 
 void Health::start() {
+  ownersValue_ = health;
+  ownerSpoke_ = true;
   RagdollCreature* creature = entity().get<RagdollCreature>();
   if (isOnline(world())) {
     NetworkView* view = entity().get<NetworkView>();
@@ -85,8 +87,21 @@ void Health::RPC_SetHealth(std::int32_t value) { AI_SetHealth(value); }
 
 void Health::RPC_DestroySelf() { world().destroy(entity()); }
 
+void Health::update() {
+  if (!ownerSpoke_ || health == ownersValue_ || world().clock().unscaledTime() - estimatedAt_ < ESTIMATE_HOLD) return;
+  const NetworkView* view = entity().get<NetworkView>();
+  if (!view || view->owner == 0 || view->IsMine()) return;
+  AI_SetHealth(ownersValue_, false);
+}
+
 void Health::AI_SetHealth(std::int32_t value, bool own) {
   health = value;
+  if (own) {
+    ownersValue_ = value;
+    ownerSpoke_ = true;
+  } else {
+    estimatedAt_ = world().clock().unscaledTime();
+  }
   if (changed.listenerCount() > 0) changed.invoke(value, own);
   eng::Entity* bar = floatHealthBar.get();
   if (!bar) return;

@@ -3,7 +3,9 @@
 // points change through SetHealth (or SetBoneHealth): the owner of an online fighter sends the change to
 // every participant, everybody else (every offline fighter) applies it at once; a hit sound plays on
 // each change that moves the value. The component makes the fighter's floating name tag and health bar
-// under the match's "UI" canvas, keeps the bar filled, and destroys both labels with itself.
+// under the match's "UI" canvas, keeps the bar filled, and destroys both labels with itself. A copy's own
+// estimate of another participant's fighter stands until the owner's next value, or ESTIMATE_HOLD at
+// most: a hit judged here that the owner never felt does not stay on the copy's bar.
 
 #include <cstdint>
 #include <string_view>
@@ -29,6 +31,10 @@ inline constexpr const char* MATCH_CANVAS_NAME = "UI";
 
 class Health final : public eng::Component {
  public:
+  /// Real seconds a copy's own estimate of its hit points stands without the owner's confirmation
+  /// before the owner's last value comes back: longer than the owner's word takes on any playable link.
+  static constexpr float ESTIMATE_HOLD = 1.0f;
+
   /// Full hit points; the bar shows health / maxHealth.
   std::int32_t maxHealth = 200;
   /// Current hit points; may become zero or negative, no bound is enforced. Set per fighter template.
@@ -43,6 +49,9 @@ class Health final : public eng::Component {
   eng::Event<std::int32_t, bool> changed;
 
   std::int32_t GetHealth() const { return health; }
+  /// The last value the fighter's owner set: online, its owner's word (a copy's estimate aside);
+  /// otherwise the hit points.
+  std::int32_t ownersValue() const { return ownerSpoke_ ? ownersValue_ : health; }
   /// Changes the hit points (replicated as "RPC_SetHealth" when this participant owns the fighter) and,
   /// when the value moves, plays a clip of the sound folder "Music/BodyHits".
   void SetHealth(std::int32_t value);
@@ -61,9 +70,18 @@ class Health final : public eng::Component {
   /// Once the whole fighter exists: makes the labels (when the scene has its "UI" canvas), and online
   /// switches off the action-based input of a copy of another participant's human fighter.
   void start() override;
+  /// A copy's estimate that has stood for ESTIMATE_HOLD gives way to the owner's last value.
+  void update() override;
   void onDestroy() override;
 
  private:
+  /// The last value the fighter's owner set (on a copy of another participant's fighter).
+  std::int32_t ownersValue_ = 0;
+  /// ownersValue_ holds a value (the starting hit points, or the owner's since).
+  bool ownerSpoke_ = false;
+  /// Real time of this participant's last estimate of it.
+  float estimatedAt_ = 0.0f;
+
   void AI_SetHealth(std::int32_t value, bool own = true);
   void changeHealth(std::int32_t value, std::string_view soundFolder);
   eng::Entity* makeLabel(const char* templatePath, eng::Entity& canvas, eng::Entity* anchor);

@@ -46,6 +46,12 @@ NetworkView* ownedView(eng::Entity& e) {
   return view && view->IsMine() ? view : nullptr;
 }
 
+/// A copy of a fighter another participant owns: its owner decides its death.
+bool ownedElsewhere(const eng::Entity& fighter) {
+  const NetworkView* view = fighter.get<NetworkView>();
+  return view && view->owner != 0 && !view->IsMine();
+}
+
 }  // namespace
 
 std::int32_t HealthSystem::offlineWound(std::int32_t damage, bool computerFighter) {
@@ -69,14 +75,20 @@ void HealthSystem::update() {
   }
   // Gone fighters read as empty and can never match again; dropping them keeps the scan short.
   std::erase_if(listened, [](const eng::Ref<RagdollCreature>& r) { return !r; });
-  for (std::size_t i = 0; i < listened.size(); ++i)
-    if (RagdollCreature* creature = listened[i].get()) dieIfFallenOut(*creature);
+  for (std::size_t i = 0; i < listened.size(); ++i) {
+    RagdollCreature* creature = listened[i].get();
+    if (!creature) continue;
+    dieIfFallenOut(*creature);
+    if (const Health* health = creature->entity().get<Health>()) ownerSaid(*creature, health->ownersValue());
+  }
 }
 
 void HealthSystem::dieIfFallenOut(RagdollCreature& creature) {
   RagdollLimb* centre = creature.centerOfMass.get();
   Health* health = creature.entity().get<Health>();
   if (creature.isDead || !centre || !health || centre->transform().position().y >= FALL_OUT_DEPTH) return;
+  // A copy falls out where its owner's fighter did, and the owner says so.
+  if (ownedElsewhere(creature.entity())) return;
   Blow blow;
   blow.damage = blow.wound = health->health;
   blow.from = centre->transform().position().xy();
@@ -109,12 +121,16 @@ void HealthSystem::takeBlow(RagdollLimb& limb, const Blow& blow) {
   Health* health = creature->entity().get<Health>();
   if (!health || spawnProtected(creature->entity())) return;
   const bool kills = subtract(health->health, blow.damage) <= 0;
-  if (MatchControls* match = MatchControls::Instance(world())) match->RecordHit(blow.owner, kills);
-  if (kills) {
+  const bool provisional = ownedElsewhere(creature->entity());
+  if (provisional) rememberBlow(*creature, limb, blow);
+  // A deadly blow on a copy counts when the owner's hit points confirm it (ownerSaid).
+  if (MatchControls* match = MatchControls::Instance(world()); match && !(kills && provisional))
+    match->RecordHit(blow.owner, kills);
+  if (kills && !provisional) {
     die(*creature, *health, blow, limb);
     return;
   }
-  const std::int32_t next = subtract(health->health, blow.wound);
+  const std::int32_t next = kills ? 0 : subtract(health->health, blow.wound);
   if (blow.breaksBones)
     health->SetBoneHealth(next);
   else
@@ -159,6 +175,36 @@ void HealthSystem::die(RagdollCreature& creature, Health& health, const Blow& bl
   creature.isDead = true;
   OnDeath.invoke(fighter);
   pushBack(creature, limb, blow.from);
+}
+
+void HealthSystem::rememberBlow(RagdollCreature& victim, RagdollLimb& limb, const Blow& blow) {
+  auto it = std::find_if(lastBlows_.begin(), lastBlows_.end(), [&](const LastBlow& b) { return b.victim.get() == &victim; });
+  if (it == lastBlows_.end()) {
+    std::erase_if(lastBlows_, [](const LastBlow& b) { return !b.victim; });
+    it = lastBlows_.insert(lastBlows_.end(), LastBlow{eng::Ref<RagdollCreature>(&victim), {}, {}, {}, 0.0f});
+  }
+  it->owner.reset(const_cast<eng::Entity*>(blow.owner));
+  it->limb.reset(&limb);
+  it->from = blow.from;
+  it->at = world().clock().unscaledTime();
+}
+
+void HealthSystem::ownerSaid(RagdollCreature& creature, std::int32_t value) {
+  if (value > 0 || creature.isDead || !ownedElsewhere(creature.entity())) return;
+  Health* health = creature.entity().get<Health>();
+  RagdollLimb* limb = creature.centerOfMass.get();
+  if (!health || !limb) return;
+  Blow blow;
+  blow.from = limb->transform().position().xy();
+  const auto last = std::find_if(lastBlows_.begin(), lastBlows_.end(),
+                                 [&](const LastBlow& b) { return b.victim.get() == &creature; });
+  if (last != lastBlows_.end() && world().clock().unscaledTime() - last->at <= KILL_CREDIT_SECONDS) {
+    blow.owner = last->owner.get();
+    blow.from = last->from;
+    if (RagdollLimb* touched = last->limb.get()) limb = touched;
+  }
+  if (MatchControls* match = MatchControls::Instance(world())) match->RecordHit(blow.owner, true);
+  die(creature, *health, blow, *limb);
 }
 
 void HealthSystem::pushBack(RagdollCreature& creature, RagdollLimb& limb, eng::Vec2 from) {

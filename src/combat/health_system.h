@@ -6,6 +6,12 @@
 // goes limp and is thrown back, the kill coins are paid where the killer's player plays, a computer
 // fighter is removed and later brought back under the same name, and the local player's death slows time
 // and, 1.5 s of game time later, ends the match.
+//
+// Online, a fighter's owner alone decides its death: a deadly blow judged on a copy of another
+// participant's fighter only shows its hit points at zero, and the copy dies when the owner's hit points
+// come to zero or below (the kill then counted for the fighter whose blow landed on the copy last, if
+// that was within KILL_CREDIT_SECONDS). An estimate the owner never confirms gives way to the owner's
+// value (Health::ESTIMATE_HOLD).
 
 #include <cstdint>
 #include <string>
@@ -70,6 +76,9 @@ class HealthSystem final : public eng::Component {
   static constexpr float FALL_OUT_DEPTH = -20.0f;
   /// A returning computer fighter takes one of the first this many spawn points.
   static constexpr int RESPAWN_POINTS = 8;
+  /// Seconds within which the last blow judged here on a copy earns its fighter the kill when the
+  /// owner's hit points then say the copy died: the owner's word comes a round trip or two later.
+  static constexpr float KILL_CREDIT_SECONDS = 3.0f;
 
   /// Raised once per death with the dead fighter's root entity.
   HealthSystemDeathEvent OnDeath;
@@ -105,13 +114,27 @@ class HealthSystem final : public eng::Component {
 
  protected:
   void awake() override;
-  /// Starts listening to every fighter not yet listened to; a fighter fallen out of the arena dies.
+  /// Starts listening to every fighter not yet listened to; a fighter fallen out of the arena dies, and
+  /// so does a copy whose owner's hit points came to zero or below.
   void update() override;
   /// A match left while its player is dying (the back button, a scene load) gives the time scale back.
   void onDestroy() override;
 
  private:
   void die(RagdollCreature& creature, Health& health, const Blow& blow, RagdollLimb& limb);
+  /// The owner's hit points of `creature`, if a copy of another participant's fighter, are `value`: at
+  /// zero or below it dies here too.
+  void ownerSaid(RagdollCreature& creature, std::int32_t value);
+  /// The last blow judged here on each copy of another participant's fighter.
+  struct LastBlow {
+    eng::Ref<RagdollCreature> victim;
+    eng::Ref<eng::Entity> owner;
+    eng::Ref<RagdollLimb> limb;
+    eng::Vec2 from;
+    float at = 0.0f;
+  };
+  void rememberBlow(RagdollCreature& victim, RagdollLimb& limb, const Blow& blow);
+  std::vector<LastBlow> lastBlows_;
   void pushBack(RagdollCreature& creature, RagdollLimb& limb, eng::Vec2 from);
   /// A living fighter below FALL_OUT_DEPTH dies, as by a blow from nobody.
   void dieIfFallenOut(RagdollCreature& creature);

@@ -1,7 +1,8 @@
 // Hit points, deaths and name tags between two participants of one room: the owner's next change
-// overwrites a copy's own estimate, forged changes are dropped, name tags show the owners' nicknames,
-// both sides judge a deadly touch on their own copies, and the owner's game over removes its fighter
-// everywhere.
+// overwrites a copy's own estimate, and an estimate the owner never confirms gives way to the owner's
+// value; forged changes are dropped; name tags show the owners' nicknames; a deadly touch judged on a copy
+// waits for the owner's hit points, which kill the copy (and pay the kill to the fighter whose blow
+// landed on it) or leave it standing; the owner's game over removes its fighter everywhere.
 
 #include <string>
 #include <utility>
@@ -11,6 +12,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/text.h"
 #include "hud/ui_floating_name.h"
+#include "platform/game_constant.h"
 #include "support/room.h"
 
 namespace fftest {
@@ -87,23 +89,52 @@ TEST_F(CombatHealthOnline, NameTagsShowTheOwnersNicknamesAndTheArrowOnlyOverOnes
   }
 }
 
-TEST_F(CombatHealthOnline, ADeadlyTouchKillsBothCopiesAndTheOwnersGameOverRemovesTheFighterEverywhere) {
+TEST_F(CombatHealthOnline, AnEstimateTheOwnerNeverConfirmsGivesWayToTheOwnersValue) {
+  first[1].health->SetHealth(150);  // a hit the owner never felt
+  room.step(ff::Health::ESTIMATE_HOLD * 0.5f);
+  EXPECT_EQ(first[1].health->health, 150) << "an estimate stands a while";
+  room.step(ff::Health::ESTIMATE_HOLD * 0.5f + 0.1f);
+  EXPECT_EQ(first[1].health->health, 200);
+  EXPECT_EQ(first[0].health->health, 200) << "the owner's own value is never an estimate";
+}
+
+/// Touches the `i`-th participant's copy of `f` with a blade of `damage` owned by `owner` (or none).
+void touch(Room& room, std::vector<ff::HealthSystem*>& systems, std::vector<Fighter>& f, int i, std::int32_t damage,
+           eng::Entity* owner = nullptr) {
+  const auto at = static_cast<std::size_t>(i);
+  eng::Entity& blade = room.world(i).create("blade");
+  blade.add<eng::BoxCollider>();
+  auto& weapon = blade.add<TestWeapon>();
+  weapon.damage = damage;
+  weapon.owner.reset(owner);
+  systems[at]->doHitDamage(*f[at].torso, DamageScene::touch(blade, *f[at].torso));
+}
+
+TEST_F(CombatHealthOnline, ADeadlyTouchOnACopyOnlyShowsItEmptyUntilItsOwnerSaysSo) {
+  touch(room, systems, second, 0, 500, first[0].root);
+  EXPECT_FALSE(second[0].creature->isDead) << "the copy died before its owner";
+  EXPECT_EQ(second[0].health->health, 0);
+  room.step(ff::Health::ESTIMATE_HOLD + 0.2f);
+  EXPECT_FALSE(second[0].creature->isDead);
+  EXPECT_FALSE(second[1].creature->isDead);
+  EXPECT_EQ(second[0].health->health, 200) << "the owner's hit points stand";
+}
+
+TEST_F(CombatHealthOnline, AnOwnersDeathKillsItsCopiesPaysTheLastBlowAndItsGameOverRemovesItEverywhere) {
+  room.everywhere([](eng::World& w, int) { w.create("Match").add<CountingMatch>(); });
   eng::Ref<eng::Entity> copies[2] = {eng::Ref<eng::Entity>(second[0].root), eng::Ref<eng::Entity>(second[1].root)};
-  for (int i = 0; i < 2; ++i) {
-    eng::World& w = room.world(i);
-    second[static_cast<std::size_t>(i)].health->health = 5;
-    eng::Entity& blade = w.create("blade");
-    blade.add<eng::BoxCollider>();
-    auto& weapon = blade.add<TestWeapon>();
-    weapon.damage = 10;
-    systems[static_cast<std::size_t>(i)]->doHitDamage(
-        *second[static_cast<std::size_t>(i)].torso,
-        DamageScene::touch(blade, *second[static_cast<std::size_t>(i)].torso));
-  }
-  EXPECT_TRUE(second[0].creature->isDead);
+  for (int i = 0; i < 2; ++i) second[static_cast<std::size_t>(i)].health->health = 5;
+  // The first participant's fighter strikes the copy there; the owner's own fighter takes a blow of its own.
+  touch(room, systems, second, 0, 10, first[0].root);
+  touch(room, systems, second, 1, 10);
+  EXPECT_FALSE(second[0].creature->isDead);
   EXPECT_TRUE(second[1].creature->isDead);
-  EXPECT_EQ(room.world(0).clock().timeScale(), 1.0f) << "not this participant's fighter";
   EXPECT_EQ(room.world(1).clock().timeScale(), ff::HealthSystem::DEATH_TIME_SCALE);
+  room.step(0.1f);
+  EXPECT_TRUE(second[0].creature->isDead) << "the owner's hit points did not kill the copy";
+  EXPECT_EQ(room.world(0).clock().timeScale(), 1.0f) << "not this participant's fighter";
+  auto* match = room.world(0).findFirst<CountingMatch>();
+  EXPECT_EQ(match->coins, ff::GameConstant::KILL_MAN_COIN) << "the kill goes to the fighter whose blow landed here";
 
   // 1.5 s of game time at a quarter speed, then the owner's "RPC_DestroySelf" reaches everyone.
   room.step(6.5f);

@@ -167,6 +167,11 @@ TEST_F(CombatHealthSystem, KillCoinsArePaidOncePerDeathWhereTheKillersPlayerPlay
     Fighter victim = scene.hurtable("victim", c.victimAI, 5, 0.0f, c.online ? 8 : -1, 2);
     TestWeapon& blade = scene.weapon("blade", 10, c.ownerless ? nullptr : killer.root);
     scene.hit(blade, *victim.torso);
+    // Online the victim is another participant's: its owner's hit points decide its death.
+    if (c.online) {
+      victim.health->RPC_SetHealth(0);
+      scene.step();
+    }
     EXPECT_TRUE(victim.creature->isDead);
     EXPECT_EQ(match.coins, c.coins);
     scene.hit(blade, *victim.torso);
@@ -416,11 +421,15 @@ TEST_F(CombatHealthSystem, OnlineTheOwnerEndsItsMatchWhileACopyOfAnotherParticip
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].method, "RPC_SetHealth");
 
-  // Another participant's fighter: the local copy dies, nothing is sent and this match goes on.
+  // Another participant's fighter: the local copy shows empty and lives until its owner's hit points
+  // say it died; nothing is sent and this match goes on.
   sent.clear();
   hit(blade, *theirs.torso);
-  EXPECT_TRUE(theirs.creature->isDead);
+  EXPECT_FALSE(theirs.creature->isDead);
   EXPECT_EQ(theirs.health->health, 0);
+  theirs.health->RPC_SetHealth(0);
+  step();
+  EXPECT_TRUE(theirs.creature->isDead);
   EXPECT_TRUE(sent.empty());
   EXPECT_EQ(match.weaponDisables, 0);
   EXPECT_EQ(world.clock().timeScale(), 1.0f);
