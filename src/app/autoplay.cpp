@@ -2,6 +2,7 @@
 
 #include "app/autoplay.h"
 
+#include <atomic>
 #include <cmath>
 #include <limits>
 
@@ -99,6 +100,12 @@ void Autoplay::switchWhenDry(GamePlay& match, PlayerController& me) {
   pick->onPointerClick(click);
 }
 
+namespace {
+std::atomic<bool> gHoldStill{false};
+}  // namespace
+
+void Autoplay::holdStill() { gHoldStill = true; }
+
 void Autoplay::releaseAll() {
   drag(move_.stick.get(), move_, {}, false, false);
   drag(attack_.stick.get(), attack_, {}, true, false);
@@ -190,7 +197,7 @@ void Autoplay::preUpdate() {
 
   PlayerController* me = match->localPlayer.get();
   RagdollCreature* self = me ? me->entity().get<RagdollCreature>() : nullptr;
-  if (!self || self->isDead) {
+  if (!self || self->isDead || gHoldStill) {
     releaseAll();
     return;
   }

@@ -50,6 +50,10 @@ class Autoplay : public eng::WorldSystem {
   /// Runs before the components' update, where a finger's drag lands.
   void preUpdate() override;
 
+  /// From now on every bot of the process lets go of the controls in a match and plays no more there
+  /// (safe in a signal handler): games at rest can be compared with one another.
+  static void holdStill();
+
  private:
   struct Drag {
     eng::Ref<SimpleTouchController> stick;

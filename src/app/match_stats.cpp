@@ -115,6 +115,7 @@ void MatchStats::beginMatch(GamePlay& match) {
   inPlay_ = true;
   fighters_.clear();
   hitPointHistory_.clear();
+  deathsSeen_.clear();
 }
 
 void MatchStats::postLateUpdate() {
@@ -251,13 +252,13 @@ void MatchStats::watchFighter(RagdollCreature& creature) {
   const std::int32_t hp = health ? health->health : 0;
   if (added) {
     w.entity.reset(&creature.entity());
+    // A networked fighter is known by its view id, the same in every participant's world (its owner's
+    // nickname may reach a world after the fighter does).
+    const NetworkView* view = creature.entity().get<NetworkView>();
+    w.key = view && view->viewID != 0 ? "view " + std::to_string(view->viewID) : fighterName(world(), creature);
+    if (creature.isDead) deathsSeen_.insert(w.key);
     if (health) {
-      // A networked fighter is known by its view id, the same in every participant's world (its owner's
-      // nickname may reach a world after the fighter does).
-      const NetworkView* view = creature.entity().get<NetworkView>();
-      const std::string key = view && view->viewID != 0 ? "view " + std::to_string(view->viewID)
-                                                        : fighterName(world(), creature);
-      auto& history = hitPointHistory_[key];
+      auto& history = hitPointHistory_[w.key];
       if (!history) history = std::make_shared<std::vector<std::int32_t>>();
       // Only the fighter's own values: another participant's local estimates are replaced by the owner's.
       health->changed.addListener(
@@ -274,6 +275,7 @@ void MatchStats::watchFighter(RagdollCreature& creature) {
   }
   const bool lost = hp < w.last;
   const bool died = creature.isDead && !w.dead;
+  if (died) deathsSeen_.insert(w.key);
   if (lost || died) {
     const Source source = sourceOf(w, centreOf(creature));
     if (lost) recordHit(w, source, w.last - hp);
@@ -358,6 +360,7 @@ nlohmann::json MatchStats::report() const {
   nlohmann::json histories = nlohmann::json::object();
   for (const auto& [name, values] : hitPointHistory_) histories[name] = *values;
   out["hitPointHistory"] = std::move(histories);
+  out["deathsSeen"] = deathsSeen_;
   nlohmann::json records = nlohmann::json::array();
   for (const MatchRecord& r : matches_) {
     nlohmann::json m;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <optional>
@@ -110,6 +111,8 @@ class MatchStats : public eng::WorldSystem {
     eng::Ref<eng::Entity> entity;
     std::int32_t last = 0;
     bool dead = false;
+    /// Its key in hitPointHistory_ and deathsSeen_.
+    std::string key;
     /// The harmful thing that last touched a limb this frame (a blade, a projectile, a hazard).
     eng::Ref<eng::Entity> touchedBy;
     /// The source of its last hit, and the game time of its first hit by each weapon in this life.
@@ -161,6 +164,8 @@ class MatchStats : public eng::WorldSystem {
   // Every value each fighter's hit points were set to here since this world first saw it, by view id
   // (by name offline); kept when the fighter goes, so that participants' runs can be compared after the match.
   std::map<std::string, std::shared_ptr<std::vector<std::int32_t>>> hitPointHistory_;
+  // The fighters (keyed as above) this world saw dead, so that a copy's death can be held to its owner's.
+  std::set<std::string> deathsSeen_;
   // Ends the fighters' listeners with this system.
   std::shared_ptr<const void> life_ = std::make_shared<int>(0);
 };

@@ -156,6 +156,7 @@ int runGame(const Options& options) {
 
   std::signal(SIGINT, onSignal);
   std::signal(SIGTERM, onSignal);
+  if (options.autoplay) std::signal(SIGUSR1, [](int) { Autoplay::holdStill(); });
 
   eng::RunOptions run;
   float seconds = options.seconds.value_or(headless ? DEFAULT_HEADLESS_SECONDS : 0.0f);

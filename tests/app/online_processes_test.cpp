@@ -1,8 +1,9 @@
 // Online matches between real processes: a flopfight-server and headless games that each choose the
 // multi-player mode and open the Standard crate in the menu, paced to the wall clock. Three bots play a
-// match, on loopback, at 100 ms of delay and 5% loss, and with one of them through the server's WebSocket
-// port as a browser's game plays, and every game saw the same hit points, in the same order, for every
-// fighter while it watched it; a game killed outright disappears from the others' match; the host leaving
+// 60 s match, on loopback, at 100 ms of delay and 5% loss, and with one of them through the server's
+// WebSocket port as a browser's game plays: every game saw the same hit points, in the same order, for
+// every fighter while it watched it, and once the bots hold still every copy's hit points and death are
+// its owner's; a game killed outright disappears from the others' match; the host leaving
 // hands the host role to the longest present.
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -117,19 +119,32 @@ FFTEST_PRINTS_AS_LABEL(NetworkCase)
 
 class OnlineBots : public OnlineProcesses, public ::testing::WithParamInterface<NetworkCase> {};
 
-TEST_P(OnlineBots, ThreeBotsPlayAMatchAndEveryGameSawTheSameHitPoints) {
-  constexpr float SECONDS = 30.0f;
+TEST_P(OnlineBots, ThreeBotsPlayAMatchAndEveryGameSawTheSameHitPointsAndEndsWithEachCopyAsItsOwner) {
+  constexpr float MATCH_SECONDS = 60.0f;
+  // Longer than a copy's estimate stands, plus what is in flight (a shot, a call at the link's delay).
+  constexpr auto AT_REST = std::chrono::milliseconds(2500);
   const NetworkCase& net = GetParam();
-  for (const char* name : {"a", "b", "c"})
-    start(name, SECONDS, true, {"--net-delay", net.delay, "--net-loss", net.loss},
-          net.secondOverWebSocket && std::string(name) == "b");
+  const std::vector<std::string> names{"a", "b", "c"};
+  // They run until told to stop, so that all three end at one moment.
+  for (const std::string& name : names)
+    start(name, 10 * MATCH_SECONDS, true, {"--net-delay", net.delay, "--net-loss", net.loss},
+          net.secondOverWebSocket && name == "b");
   if (net.secondOverWebSocket) {
     EXPECT_NE(said("b").find("(WebSocket)"), std::string::npos) << said("b");
     EXPECT_NE(said("server").find("connected by WebSocket"), std::string::npos) << said("server");
   }
-  for (const char* name : {"a", "b", "c"}) expectEnds(name, SECONDS + 30.0f);
-  std::map<std::string, std::vector<std::vector<int>>> seen;  // fighter name → what each game saw
-  for (const char* name : {"a", "b", "c"}) {
+  std::this_thread::sleep_for(std::chrono::duration<float>(MATCH_SECONDS));
+  for (const std::string& name : names) games[name]->signal(SIGUSR1);
+  std::this_thread::sleep_for(AT_REST);
+  for (const std::string& name : names) games[name]->signal(SIGTERM);
+  for (const std::string& name : names) expectEnds(name, 30.0f);
+
+  std::map<std::string, std::vector<std::vector<int>>> seen;  // fighter view → what each game saw
+  std::map<std::string, nlohmann::json> own;                  // fighter name → its owner's entry
+  std::vector<std::pair<std::string, nlohmann::json>> copies;  // game, its entry of another's fighter
+  std::map<std::string, std::set<std::string>> deaths;        // game → the fighter views it saw dead
+  std::map<std::string, std::map<std::string, std::vector<int>>> history;  // game → view → owner's values
+  for (const std::string& name : names) {
     SCOPED_TRACE(name);
     const nlohmann::json r = report(name);
     ASSERT_TRUE(r.contains("match")) << said(name);
@@ -138,7 +153,17 @@ TEST_P(OnlineBots, ThreeBotsPlayAMatchAndEveryGameSawTheSameHitPoints) {
     }
     const auto& histories = r["match"]["hitPointHistory"];
     EXPECT_EQ(histories.size(), 3u) << "it did not see all three fighters: " << histories.dump();
-    for (const auto& [fighter, values] : histories.items()) seen[fighter].push_back(values.get<std::vector<int>>());
+    for (const auto& [fighter, values] : histories.items()) {
+      seen[fighter].push_back(values.get<std::vector<int>>());
+      history[name][fighter] = seen[fighter].back();
+    }
+    deaths[name] = r["match"]["deathsSeen"].get<std::set<std::string>>();
+    for (const auto& f : r["match"]["fighters"]) {
+      if (f["mine"].get<bool>())
+        own[f["name"].get<std::string>()] = f;
+      else
+        copies.emplace_back(name, f);
+    }
   }
   std::size_t changes = 0;
   for (const auto& [fighter, views] : seen) {
@@ -149,6 +174,34 @@ TEST_P(OnlineBots, ThreeBotsPlayAMatchAndEveryGameSawTheSameHitPoints) {
     for (const auto& view : views) EXPECT_TRUE(isWindowOf(view, *longest)) << nlohmann::json(views).dump();
   }
   EXPECT_GT(changes, 0u) << "no fighter was ever hit: the bots did not fight";
+  // Copies at the end stand as their owners do.
+  for (const auto& [game, copy] : copies) {
+    const std::string fighter = copy["name"].get<std::string>();
+    SCOPED_TRACE(game + "'s copy of " + fighter);
+    ASSERT_TRUE(own.count(fighter)) << "a copy of a fighter its owner no longer has";
+    EXPECT_EQ(copy["hitPoints"], own[fighter]["hitPoints"]);
+    EXPECT_EQ(copy["isDead"], own[fighter]["isDead"]);
+  }
+  // A fighter died on another game's screen only if it died on its owner's, and then on every screen
+  // that watched it to its owner's last word (the owner's 0).
+  std::size_t deathsCompared = 0;
+  for (const auto& [fighter, views] : seen) {
+    SCOPED_TRACE(fighter);
+    const auto longest = std::max_element(views.begin(), views.end(),
+                                          [](const auto& x, const auto& y) { return x.size() < y.size(); });
+    const bool ownerSawItDie = !longest->empty() && longest->back() <= 0;
+    for (const std::string& name : names) {
+      SCOPED_TRACE(name);
+      const bool died = deaths[name].count(fighter) > 0;
+      if (!ownerSawItDie) EXPECT_FALSE(died) << "a copy died while its owner's fighter lived";
+      const std::vector<int>& heard = history[name][fighter];
+      if (ownerSawItDie && !heard.empty() && heard.back() <= 0) {
+        EXPECT_TRUE(died) << "a copy lived on after its owner's fighter died";
+        ++deathsCompared;
+      }
+    }
+  }
+  EXPECT_GT(copies.size() + deathsCompared, 0u) << "nothing was left to compare";
 }
 
 INSTANTIATE_TEST_SUITE_P(Networks, OnlineBots,
