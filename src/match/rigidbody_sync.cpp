@@ -85,6 +85,12 @@ bool RigidbodySync::readStream(const RpcArgs& in, std::size_t& at, bool apply) {
   velocity = {v[7], v[8]};
   angularVelocity = v[9];
   valuesReceived = true;
+  if (const NetworkView* view = entity().get<NetworkView>(); view && view->owner != statesOwner_) {
+    statesOwner_ = view->owner;
+    states_.clear();
+    shown_.reset();
+    offset_.reset();
+  }
   receive(Multiplayer::of(world()).streamSentAt(), {latestPos.xy(), latestRot.zDegrees(), velocity, angularVelocity});
   return true;
 }

@@ -112,6 +112,8 @@ class RigidbodySync final : public eng::Component, public StreamObserved {
   std::optional<double> shown_;
   /// The last known offset of this participant's clock to the owner's.
   std::optional<double> offset_;
+  /// The participant whose clock the kept states' times are on: a view that changes hands starts afresh.
+  std::int32_t statesOwner_ = 0;
   bool madeKinematic_ = false;
 };
 
