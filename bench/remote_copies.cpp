@@ -181,11 +181,16 @@ eng::Entity* torsoOf(eng::World& world) {
 /// The owner's script: the move stick and the jump button at game time `t`, and one blast.
 void script(float t, ff::SimpleTouchController& stick, ff::GamePlay& play, eng::World& owner, bool& blasted) {
   float walk = 0.0f;
-  if (t >= 1.5f && t < 2.5f) walk = 1.0f;         // walk right
-  else if (t >= 2.5f && t < 3.7f) walk = -1.0f;   // turn and walk left
-  else if (t >= 4.5f && t < 5.0f) walk = 1.0f;    // jump while walking
-  else if (t >= 5.8f && t < 7.2f) walk = 1.0f;    // walk off the ledge at x = 12 and fall
-  else if (t >= 11.0f && t < 12.0f) walk = -1.0f;  // walk back along the floor
+  if (t >= 1.5f && t < 2.5f)
+    walk = 1.0f;  // walk right
+  else if (t >= 2.5f && t < 3.7f)
+    walk = -1.0f;  // turn and walk left
+  else if (t >= 4.5f && t < 5.0f)
+    walk = 1.0f;  // jump while walking
+  else if (t >= 5.8f && t < 7.2f)
+    walk = 1.0f;  // walk off the ledge at x = 12 and fall
+  else if (t >= 11.0f && t < 12.0f)
+    walk = -1.0f;  // walk back along the floor
   play.jumpClicked = t >= 4.5f && t < 4.7f;
   stick.movementVector = {walk, play.jumpClicked ? 1.0f : 0.0f};
   if (!blasted && t >= 8.5f) {
@@ -229,8 +234,8 @@ Figures figuresOf(const Track& copy, const Track& owner) {
 /// The owner's torso at `time` on its clock, from its record of one position a frame.
 std::optional<eng::Vec2> ownerAt(const std::vector<std::pair<double, eng::Vec2>>& record, double time) {
   if (record.empty() || time < record.front().first || time > record.back().first) return std::nullopt;
-  const auto later = std::lower_bound(record.begin(), record.end(), time,
-                                      [](const auto& entry, double t) { return entry.first < t; });
+  const auto later =
+      std::lower_bound(record.begin(), record.end(), time, [](const auto& entry, double t) { return entry.first < t; });
   if (later == record.begin()) return later->second;
   const auto& [t1, p1] = *later;
   const auto& [t0, p0] = *(later - 1);
@@ -246,8 +251,9 @@ std::pair<Figures, Figures> run(const Condition& condition) {
     worlds.push_back(arena(1 + i));
     auto inner = service.open();
     // The receivers' links are impaired alike: the same draws, so both syncs see the same states.
-    ff::Multiplayer::of(*worlds[i]).useTransport(
-        i == 0 ? std::move(inner) : std::make_unique<ImpairedTransport>(std::move(inner), clock, condition, 7));
+    ff::Multiplayer::of(*worlds[i])
+        .useTransport(i == 0 ? std::move(inner)
+                             : std::make_unique<ImpairedTransport>(std::move(inner), clock, condition, 7));
   }
   auto frameAll = [&] {
     clock += FRAME;
@@ -335,11 +341,11 @@ int main() {
     if (c.delay == 0.1 && c.loss == 0.05) target = {buffered, baseline};
   }
   const auto& [buffered, baseline] = target;
-  const bool p99 = buffered.p99 <= 0.25, jerk = buffered.jerkRatio <= 1.5,
-             better = buffered.p99 * 3.0 <= baseline.p99;
-  std::printf("# at 100 ms and 5%% loss: p99 %.3f u <= 0.25 %s; jerk ratio %.2f <= 1.5 %s; p99 %.1fx lower than "
-              "the baseline's (at least 3x) %s\n",
-              buffered.p99, p99 ? "met" : "NOT MET", buffered.jerkRatio, jerk ? "met" : "NOT MET",
-              buffered.p99 > 0.0 ? baseline.p99 / buffered.p99 : 0.0, better ? "met" : "NOT MET");
+  const bool p99 = buffered.p99 <= 0.25, jerk = buffered.jerkRatio <= 1.5, better = buffered.p99 * 3.0 <= baseline.p99;
+  std::printf(
+      "# at 100 ms and 5%% loss: p99 %.3f u <= 0.25 %s; jerk ratio %.2f <= 1.5 %s; p99 %.1fx lower than "
+      "the baseline's (at least 3x) %s\n",
+      buffered.p99, p99 ? "met" : "NOT MET", buffered.jerkRatio, jerk ? "met" : "NOT MET",
+      buffered.p99 > 0.0 ? baseline.p99 / buffered.p99 : 0.0, better ? "met" : "NOT MET");
   return p99 && jerk && better ? 0 : 1;
 }

@@ -178,7 +178,8 @@ void HealthSystem::die(RagdollCreature& creature, Health& health, const Blow& bl
 }
 
 void HealthSystem::rememberBlow(RagdollCreature& victim, RagdollLimb& limb, const Blow& blow) {
-  auto it = std::find_if(lastBlows_.begin(), lastBlows_.end(), [&](const LastBlow& b) { return b.victim.get() == &victim; });
+  auto it =
+      std::find_if(lastBlows_.begin(), lastBlows_.end(), [&](const LastBlow& b) { return b.victim.get() == &victim; });
   if (it == lastBlows_.end()) {
     std::erase_if(lastBlows_, [](const LastBlow& b) { return !b.victim; });
     it = lastBlows_.insert(lastBlows_.end(), LastBlow{eng::Ref<RagdollCreature>(&victim), {}, {}, {}, 0.0f});

@@ -41,8 +41,8 @@ SyncedPose hermite(const SyncedPose& a, const SyncedPose& b, float gap, float s)
   const float endAngle = lead + eng::wrapAngle(b.angle - lead);
   SyncedPose out;
   out.position = a.position * h00 + a.velocity * (h10 * gap) + b.position * h01 + b.velocity * (h11 * gap);
-  out.velocity = (a.position * d00 + a.velocity * (d10 * gap) + b.position * d01 + b.velocity * (d11 * gap)) *
-                 (1.0f / gap);
+  out.velocity =
+      (a.position * d00 + a.velocity * (d10 * gap) + b.position * d01 + b.velocity * (d11 * gap)) * (1.0f / gap);
   out.angle = a.angle * h00 + a.spin * (h10 * gap) + endAngle * h01 + b.spin * (h11 * gap);
   out.spin = (a.angle * d00 + a.spin * (d10 * gap) + endAngle * d01 + b.spin * (d11 * gap)) / gap;
   return out;

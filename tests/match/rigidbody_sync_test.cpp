@@ -52,7 +52,9 @@ ff::RpcArgs state(eng::Vec3 p, float degrees, eng::Vec2 v, float w) {
   return out;
 }
 
-ff::SyncedPose pose(eng::Vec2 p, eng::Vec2 v = {}, float angle = 0.0f, float spin = 0.0f) { return {p, angle, v, spin}; }
+ff::SyncedPose pose(eng::Vec2 p, eng::Vec2 v = {}, float angle = 0.0f, float spin = 0.0f) {
+  return {p, angle, v, spin};
+}
 
 // --- The stream ------------------------------------------------------------------------------------------
 
@@ -301,7 +303,8 @@ TEST(SyncedCopies, WhenStatesStopACopyRunsOnBrieflyAndThenHolds) {
   const float held = pair.copyAt().x;
   pair.room.step(1.0f);
   EXPECT_EQ(pair.copyAt().x, held) << "it ran on for ever";
-  EXPECT_LT(held - lastSeen, 4.0f * (static_cast<float>(ff::RIGIDBODY_SYNC_DELAY + ff::RIGIDBODY_SYNC_MAX_EXTRAPOLATION) + 0.05f));
+  EXPECT_LT(held - lastSeen,
+            4.0f * (static_cast<float>(ff::RIGIDBODY_SYNC_DELAY + ff::RIGIDBODY_SYNC_MAX_EXTRAPOLATION) + 0.05f));
   EXPECT_EQ(pair.copy->r->velocity().x, 0.0f);
   pair.room.service.setLoss(0.0);
   pair.room.step(0.5f);

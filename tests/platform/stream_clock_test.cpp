@@ -14,7 +14,7 @@ namespace {
 TEST(StreamClock, RefusesSendTimesThatRunBackwardsOrAheadOfTheTimeThatPassedHere) {
   struct Case {
     const char* name;
-    double sent;     // after a first state sent at 10 s that arrived at 100 s
+    double sent;  // after a first state sent at 10 s that arrived at 100 s
     double arrived;
     bool accepted;
   };
