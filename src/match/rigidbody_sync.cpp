@@ -97,6 +97,12 @@ bool RigidbodySync::readStream(const RpcArgs& in, std::size_t& at, bool apply) {
 
 void RigidbodySync::receive(double sentAt, const SyncedPose& pose) {
   if (!std::isfinite(sentAt)) return;
+  // Far behind the newest, the owner's clock started again (the front end refuses a sender's times that
+  // run backwards, and forgets its clock when it comes back): the buffer starts afresh.
+  if (!states_.empty() && sentAt < states_.back().sentAt - RIGIDBODY_SYNC_MAX_GAP) {
+    states_.clear();
+    shown_.reset();
+  }
   if (!states_.empty() && sentAt < states_.back().sentAt) return;
   if (!states_.empty() && sentAt == states_.back().sentAt) states_.pop_back();
   states_.push_back({sentAt, pose});

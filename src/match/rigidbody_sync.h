@@ -80,7 +80,9 @@ class RigidbodySync final : public eng::Component, public StreamObserved {
   bool readStream(const RpcArgs& in, std::size_t& at, bool apply) override;
 
   /// Takes the owner's state sent at `sentAt` (seconds of the owner's clock) into the buffer. A state
-  /// older than the newest kept one is ignored; one at the same time replaces it.
+  /// a little older than the newest kept one is ignored; one at the same time replaces it; one older by
+  /// more than RIGIDBODY_SYNC_MAX_GAP comes from an owner's clock that started again and starts the
+  /// buffer afresh.
   void receive(double sentAt, const SyncedPose& pose);
   /// The pose at `ownerTime` (seconds of the owner's clock) by the states kept; none before the first.
   std::optional<SyncedPose> poseAt(double ownerTime) const;

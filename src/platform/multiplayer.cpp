@@ -602,6 +602,8 @@ void Multiplayer::onParticipantEntered(const Participant& entered) {
   p.isLocal = false;
   p.isHost = p.actor == s.room.hostActor;
   s.participants.push_back(p);
+  // One that comes back under its old number streams on a clock that started again.
+  s.senderClocks.erase(p.actor);
   playerEntered.invoke(s.participants.back());
 }
 

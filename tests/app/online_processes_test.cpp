@@ -193,7 +193,9 @@ TEST_P(OnlineBots, ThreeBotsPlayAMatchAndEveryGameSawTheSameHitPointsAndEndsWith
     for (const std::string& name : names) {
       SCOPED_TRACE(name);
       const bool died = deaths[name].count(fighter) > 0;
-      if (!ownerSawItDie) EXPECT_FALSE(died) << "a copy died while its owner's fighter lived";
+      if (!ownerSawItDie) {
+        EXPECT_FALSE(died) << "a copy died while its owner's fighter lived";
+      }
       const std::vector<int>& heard = history[name][fighter];
       if (ownerSawItDie && !heard.empty() && heard.back() <= 0) {
         EXPECT_TRUE(died) << "a copy lived on after its owner's fighter died";

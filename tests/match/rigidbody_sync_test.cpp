@@ -189,12 +189,15 @@ TEST(SyncedBuffer, NoCurveJoinsStatesAGapApartAndTheBufferKeepsItsBound) {
   EXPECT_NEAR(sync.poseAt(ff::RIGIDBODY_SYNC_MAX_GAP)->position.x,
               static_cast<float>(ff::RIGIDBODY_SYNC_MAX_EXTRAPOLATION), 1e-5f);
 
-  sync.receive(0.2, pose({9.0f, 9.0f}));
+  sync.receive(0.3, pose({9.0f, 9.0f}));
   EXPECT_EQ(sync.buffered(), 2u) << "a state older than the newest is not taken";
   for (int i = 1; i <= 40; ++i) sync.receive(1.0 + 0.05 * i, pose({static_cast<float>(i), 0.0f}));
   EXPECT_EQ(sync.buffered(), ff::RIGIDBODY_SYNC_BUFFER);
   sync.receive(3.0, pose({-1.0f, 0.0f}));
   EXPECT_EQ(sync.poseAt(3.0)->position.x, -1.0f) << "one at the same time replaces the newest";
+  sync.receive(0.5, pose({7.0f, 0.0f}));
+  EXPECT_EQ(sync.buffered(), 1u) << "the owner's clock started again";
+  EXPECT_EQ(sync.poseAt(0.5)->position.x, 7.0f);
 }
 
 // --- Copies over the service -----------------------------------------------------------------------------
