@@ -103,7 +103,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (length > in.size()) length = in.size();
     switch (op) {
       case 2:
-        host.removeClient(ids[client]);
+        // A reconnect after a goodbye or after a lost connection (its place is then held for a rejoin).
+        host.removeClient(ids[client], length % 2 ? ff::Departure::Dropped : ff::Departure::Left);
         ids[client] = host.addClient(now);
         break;
       default:

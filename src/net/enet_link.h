@@ -25,6 +25,7 @@ enum class CloseCode : std::uint32_t {
   Full = 2,      ///< the server holds as many clients as it may
   Version = 3,   ///< the client speaks another protocol version
   Shutdown = 4,  ///< the server is going away
+  Leaving = 5,   ///< (from a client) the game closes on purpose: its place in a room ends at once
 };
 
 /// Brings ENet up once for the process (harmless to call again); false when it cannot start.

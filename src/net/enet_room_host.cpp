@@ -86,6 +86,7 @@ EnetRoomHost::EnetRoomHost(const EnetRoomHostConfig& config)
           [this](RoomHost::ClientId to, std::span<const std::uint8_t> bytes, bool unreliable,
                  RoomHost::ClientId charge) { send(to, bytes, unreliable, charge); },
           config.streamHoldSeconds, config.calls) {
+  host_.rooms().setRejoinSeconds(config.rejoinSeconds);
   startedAt_ = now();
   tickGap_ = std::isfinite(config.minTickSeconds) ? std::clamp(config.minTickSeconds, 0.0, MAX_TICK_GAP_SECONDS) : 0.0;
 }
@@ -222,7 +223,7 @@ void EnetRoomHost::service(std::uint32_t waitMs) {
         onConnect(event.peer, event.data);
         break;
       case ENET_EVENT_TYPE_DISCONNECT:
-        onDisconnect(event.peer);
+        onDisconnect(event.peer, event.data);
         break;
       case ENET_EVENT_TYPE_RECEIVE:
         onReceive(event.peer, {event.packet->data, event.packet->dataLength});
@@ -335,14 +336,16 @@ void EnetRoomHost::onConnect(ENetPeer* peer, std::uint32_t data) {
   peers_.emplace(record->id, std::move(record));
 }
 
-void EnetRoomHost::onDisconnect(ENetPeer* peer) {
+void EnetRoomHost::onDisconnect(ENetPeer* peer, std::uint32_t data) {
   auto* p = static_cast<Peer*>(peer->data);
   peer->data = nullptr;
   if (!p) return;
   const RoomHost::ClientId id = p->id;
   if (auto count = perAddress_.find(p->address); count != perAddress_.end() && --count->second == 0)
     perAddress_.erase(count);
-  host_.removeClient(id);
+  // A silent connection (a timeout carries no code) or any code but a goodbye counts as lost.
+  host_.removeClient(id, data == static_cast<std::uint32_t>(enet_link::CloseCode::Leaving) ? Departure::Left
+                                                                                           : Departure::Dropped);
   peers_.erase(id);
   ++stats_.disconnects;
   eng::log::info("room host: client " + std::to_string(id) + " disconnected (" + std::to_string(clientCount()) +
@@ -401,20 +404,22 @@ bool readNumber(const std::string& text, std::size_t lo, std::size_t hi, std::si
 
 eng::Result parseRoomHostOptions(const std::vector<std::string>& args, RoomHostOptions& out) {
   RoomHostOptions parsed;
-  bool havePort = false, haveWsPort = false, haveMax = false, haveDirectory = false, havePublic = false;
+  bool havePort = false, haveWsPort = false, haveMax = false, haveDirectory = false, havePublic = false,
+       haveRejoin = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& option = args[i];
-    bool* seenFlag = option == "--port"          ? &havePort
-                     : option == "--ws-port"     ? &haveWsPort
-                     : option == "--max-clients" ? &haveMax
-                     : option == "--directory"   ? &haveDirectory
-                     : option == "--public-host" ? &havePublic
-                                                 : nullptr;
+    bool* seenFlag = option == "--port"             ? &havePort
+                     : option == "--ws-port"        ? &haveWsPort
+                     : option == "--max-clients"    ? &haveMax
+                     : option == "--directory"      ? &haveDirectory
+                     : option == "--public-host"    ? &havePublic
+                     : option == "--rejoin-seconds" ? &haveRejoin
+                                                    : nullptr;
     if (!seenFlag)
       return eng::Result::failure(
           "unknown option \"" + option.substr(0, 64) +
           "\" (expected --port N [--ws-port N] [--max-clients N] [--directory redis://HOST:PORT] "
-          "[--public-host NAME])");
+          "[--public-host NAME] [--rejoin-seconds S])");
     bool& seen = *seenFlag;
     if (seen) return eng::Result::failure(option + " given twice");
     seen = true;
@@ -444,6 +449,11 @@ eng::Result parseRoomHostOptions(const std::vector<std::string>& args, RoomHostO
       if (!readNumber(value, 1, 65535, n))
         return eng::Result::failure("--ws-port \"" + value.substr(0, 64) + "\" is not a port number from 1 to 65535");
       parsed.webSocketPort = static_cast<std::uint16_t>(n);
+    } else if (option == "--rejoin-seconds") {
+      if (!readNumber(value, 0, static_cast<std::size_t>(MAX_REJOIN_SECONDS), n))
+        return eng::Result::failure("--rejoin-seconds \"" + value.substr(0, 64) + "\" is not a number from 0 to " +
+                                    std::to_string(static_cast<int>(MAX_REJOIN_SECONDS)));
+      parsed.rejoinSeconds = static_cast<double>(n);
     } else {
       if (!readNumber(value, 1, EnetRoomHost::MAX_CLIENTS, n))
         return eng::Result::failure("--max-clients \"" + value.substr(0, 64) + "\" is not a number from 1 to " +

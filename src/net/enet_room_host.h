@@ -99,6 +99,8 @@ struct EnetRoomHostConfig {
   std::string publicHost = "127.0.0.1";
   /// The remote calls its rooms relay (kept alive by the caller for the server's life).
   CallTable calls = GAME_CALL_TABLE;
+  /// Seconds a dropped player's place and fighter are held for a rejoin (0..MAX_REJOIN_SECONDS).
+  double rejoinSeconds = DEFAULT_REJOIN_SECONDS;
 };
 
 /// What the server has seen since it opened.
@@ -163,7 +165,8 @@ class EnetRoomHost {
   /// the first ENet event, if any, in `event`.
   int waitWithListener(_ENetEvent* event, std::uint32_t waitMs);
   void onConnect(_ENetPeer* peer, std::uint32_t data);
-  void onDisconnect(_ENetPeer* peer);
+  /// `data`: the code the client closed with (0 for a timeout).
+  void onDisconnect(_ENetPeer* peer, std::uint32_t data);
   void onReceive(_ENetPeer* peer, std::span<const std::uint8_t> bytes);
   void send(RoomHost::ClientId to, std::span<const std::uint8_t> bytes, bool unreliable, RoomHost::ClientId charge);
   void close(_ENetPeer* peer, std::uint32_t code);
@@ -202,7 +205,8 @@ class EnetRoomHost {
 };
 
 /// The server program's options:
-/// `--port N [--ws-port N] [--max-clients N] [--directory redis://HOST:PORT] [--public-host NAME]`.
+/// `--port N [--ws-port N] [--max-clients N] [--directory redis://HOST:PORT] [--public-host NAME]
+/// [--rejoin-seconds S]`.
 struct RoomHostOptions {
   std::uint16_t port = 0;
   /// The TCP port of the WebSocket listener, for games in a browser; 0 for none.
@@ -215,6 +219,7 @@ struct RoomHostOptions {
   std::string directoryPassword;
   /// Where clients of other servers are sent to reach this one (a host name or IPv4 address).
   std::string publicHost = "127.0.0.1";
+  double rejoinSeconds = DEFAULT_REJOIN_SECONDS;
 };
 /// Reads the program's arguments (without the program name); a failure names the bad option.
 eng::Result parseRoomHostOptions(const std::vector<std::string>& args, RoomHostOptions& out);

@@ -96,7 +96,10 @@ EnetRoomTransport::EnetRoomTransport(ServerAddress server, EnetRoomTransportConf
 
 EnetRoomTransport::~EnetRoomTransport() {
   if (enet_) {
-    if (peer_ && state_ == State::Up) enet_peer_disconnect_now(peer_, 0);
+    // A game that closes says so with its goodbye, so its place ends at once: only a connection that
+    // goes silent is held for a rejoin.
+    if (peer_ && state_ == State::Up)
+      enet_peer_disconnect_now(peer_, static_cast<std::uint32_t>(enet_link::CloseCode::Leaving));
     {
       std::lock_guard guard(addedLossLock);
       addedLosses().erase(enet_);
@@ -365,6 +368,8 @@ void EnetRoomTransport::noteForRedirect(const RoomRequest& request) {
       returning_ = false;
     }
     connectSent_ = *connect;
+    // A rejoin token is the secret of this server alone: a connect sent on elsewhere goes without it.
+    connectSent_->rejoinToken.clear();
   } else if (const auto* join = std::get_if<request::JoinRandom>(&request)) {
     joinSent_ = *join;
     redirects_ = 0;

@@ -43,6 +43,7 @@ struct InMemoryRoomService::Shared {
       : config(c), random(c.seed), server([this](RoomServer::ClientId to, const RoomDelivery& d) { post(to, d); }, c.calls) {
     config.delay = clampDelay(config.delay);
     config.loss = clampLoss(config.loss);
+    server.setRejoinSeconds(config.rejoinSeconds);
   }
 
   /// Called by the server with the lock held.
@@ -158,6 +159,7 @@ std::unique_ptr<RoomTransport> InMemoryRoomService::open() {
 void InMemoryRoomService::advance(double seconds) {
   std::lock_guard guard(shared_->lock);
   if (std::isfinite(seconds) && seconds > 0.0) shared_->now += seconds;
+  shared_->server.tick(shared_->now);
 }
 
 double InMemoryRoomService::now() const {
@@ -179,7 +181,7 @@ void InMemoryRoomService::cutOff(RoomServer::ClientId client, DisconnectCause ca
   std::lock_guard guard(shared_->lock);
   auto it = shared_->endpoints.find(client);
   if (it == shared_->endpoints.end() || it->second.closed) return;
-  shared_->server.removeClient(client);
+  shared_->server.removeClient(client, Departure::Dropped);
   // What was on its way still arrives, then the news of the cut; nothing after.
   shared_->post(client, delivery::Disconnected{cause});
   it->second.closed = true;

@@ -30,6 +30,8 @@ class InMemoryRoomService {
     std::uint64_t seed = 1;
     /// The remote calls its rooms relay (kept alive by the caller).
     CallTable calls = GAME_CALL_TABLE;
+    /// Seconds a dropped participant's place is held for a rejoin (RoomServer::setRejoinSeconds).
+    double rejoinSeconds = DEFAULT_REJOIN_SECONDS;
   };
 
   InMemoryRoomService();
@@ -49,8 +51,8 @@ class InMemoryRoomService {
   void setDelay(double seconds);
   void setLoss(double share);
 
-  /// Cuts connection `client` off as a failing network would: the others see it leave at once, and it
-  /// is told `cause` after the delay. Connections are numbered from 1 in the order opened.
+  /// Cuts connection `client` off as a failing network would: its place is held as a dropped one's (or,
+  /// outside a match, the others see it leave at once), and it is told `cause` after the delay. Connections are numbered from 1 in the order opened.
   void cutOff(RoomServer::ClientId client, DisconnectCause cause = DisconnectCause::ConnectionLost);
 
   /// What the service's rooms refused (streams, destroys and owner-only calls of views not the sender's;

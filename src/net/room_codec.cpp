@@ -277,11 +277,13 @@ void participant(V& v, Participant& p) {
   v.text("participant.nickname", p.nickname, MAX_NAME_BYTES);
   properties(v, "participant.properties", p.properties);
   v.boolean("participant.isHost", p.isHost);
+  v.boolean("participant.dropped", p.dropped);
 }
 
 template <class V>
 void fields(V& v, request::Connect& m) {
   v.text("gameVersion", m.gameVersion, MAX_NAME_BYTES);
+  v.text("rejoinToken", m.rejoinToken, MAX_REJOIN_TOKEN_BYTES);
 }
 template <class V>
 void fields(V&, request::Disconnect&) {}
@@ -340,7 +342,14 @@ void fields(V& v, request::Stream& m) {
 }
 
 template <class V>
-void fields(V&, delivery::Connected&) {}
+void fields(V& v, request::HandOver& m) {
+  actor(v, "actor", m.actor);
+}
+template <class V>
+void fields(V& v, delivery::Connected& m) {
+  v.text("token", m.token, MAX_REJOIN_TOKEN_BYTES);
+  v.boolean("rejoined", m.rejoined);
+}
 template <class V>
 void fields(V& v, delivery::JoinRandomFailed& m) {
   v.enumeration("code", m.code, 1, 4);
@@ -418,12 +427,25 @@ void fields(V& v, delivery::Redirect& m) {
   v.text("host", m.host, MAX_REDIRECT_HOST_BYTES);
   v.integer("port", m.port, 1, 65535);
 }
+template <class V>
+void fields(V& v, delivery::ParticipantDropped& m) {
+  actor(v, "actor", m.actor);
+}
+template <class V>
+void fields(V& v, delivery::ParticipantReturned& m) {
+  actor(v, "actor", m.actor);
+}
+template <class V>
+void fields(V& v, delivery::HandedOver& m) {
+  actor(v, "actor", m.actor);
+}
 
 // --- Names ------------------------------------------------------------------------------------------------
 
 constexpr const char* REQUEST_NAMES[] = {"Connect",   "Disconnect",  "JoinRandom",    "CreateRoom",
                                          "LeaveRoom", "SetNickname", "SetProperties", "LoadLevel",
-                                         "Spawn",     "Destroy",     "Call",          "Stream"};
+                                         "Spawn",     "Destroy",     "Call",          "Stream",
+                                         "HandOver"};
 constexpr const char* DELIVERY_NAMES[] = {"Connected",
                                           "JoinRandomFailed",
                                           "CreateRoomFailed",
@@ -439,7 +461,10 @@ constexpr const char* DELIVERY_NAMES[] = {"Connected",
                                           "Stream",
                                           "LeftRoom",
                                           "Disconnected",
-                                          "Redirect"};
+                                          "Redirect",
+                                          "ParticipantDropped",
+                                          "ParticipantReturned",
+                                          "HandedOver"};
 static_assert(std::size(REQUEST_NAMES) == std::variant_size_v<RoomRequest>);
 static_assert(std::size(DELIVERY_NAMES) == std::variant_size_v<RoomDelivery>);
 

@@ -44,6 +44,8 @@ inline constexpr std::size_t MAX_ARGS = 64;
 inline constexpr std::size_t MAX_STRING_ARG_BYTES = 256;
 /// Free-text failure messages from the service, in bytes.
 inline constexpr std::size_t MAX_MESSAGE_TEXT_BYTES = 128;
+/// A rejoin token, in bytes (the service's are 48 hex digits).
+inline constexpr std::size_t MAX_REJOIN_TOKEN_BYTES = 64;
 /// The host a redirect names, in bytes: a DNS name's limit (the client checks it as a server address).
 inline constexpr std::size_t MAX_REDIRECT_HOST_BYTES = 253;
 

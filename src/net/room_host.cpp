@@ -164,7 +164,7 @@ std::vector<RoomHost::ClientId> RoomHost::cutSilent(double now) {
   return silent;
 }
 
-void RoomHost::removeClient(ClientId id) {
+void RoomHost::removeClient(ClientId id, Departure how) {
   auto it = clients_.find(id);
   if (it == clients_.end()) return;
   if (!it->second.cutOff) {
@@ -174,7 +174,7 @@ void RoomHost::removeClient(ClientId id) {
     const std::uint32_t room = rooms_.roomIdOf(id);
     // Its states go before the destroys of its views.
     sendBatch(room);
-    rooms_.removeClient(id);
+    rooms_.removeClient(id, how);
     forgetIfGone(room);
     charge_ = previous;
   }
@@ -450,6 +450,7 @@ void RoomHost::forgetIfGone(std::uint32_t room) {
 }
 
 void RoomHost::flushStreams(double now) {
+  rooms_.tick(now);
   sendDue(now);
   settle();
 }

@@ -158,8 +158,9 @@ class RoomHost {
 
   /// A new connection at time `now` (seconds, any monotonic origin), with a full budget.
   ClientId addClient(double now);
-  /// The connection is gone: the client leaves its room and is forgotten.
-  void removeClient(ClientId client);
+  /// The connection is gone: the client is forgotten; when it was lost (Dropped), its place in a match is
+  /// held for a rejoin (RoomServer::removeClient). A client cut off left at its cut.
+  void removeClient(ClientId client, Departure how = Departure::Left);
   /// One raw packet of `client` at time `now`. A client already cut off gets Dropped without counting.
   Verdict handlePacket(ClientId client, std::span<const std::uint8_t> bytes, double now);
   /// A packet the transport itself found unfit to be a message (a text frame where only binary ones
@@ -182,7 +183,8 @@ class RoomHost {
   /// Bytes waiting for `client` as the transport reported them; 0 for one unknown.
   std::size_t pendingBytes(ClientId client) const;
 
-  /// Sends the held streams of the rooms that are due: complete (every streaming participant has sent a
+  /// Moves the rooms' clock to `now` (held places run out by it), then sends the held streams of the
+  /// rooms that are due: complete (every streaming participant has sent a
   /// state), or held for the hold time by `now`, with their members' held calls; then the calls held
   /// for CALL_HOLD_SECONDS by `now`. A server calls it after each round of what arrived.
   void flushStreams(double now);

@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
   if (eng::Result parsed = ff::parseRoomHostOptions(args, options); !parsed) {
     std::fprintf(stderr,
                  "flopfight-server: %s\nusage: flopfight-server --port N [--ws-port N] [--max-clients N] "
-                 "[--directory redis://[:PASSWORD@]HOST:PORT] [--public-host NAME]\n",
+                 "[--directory redis://[:PASSWORD@]HOST:PORT] [--public-host NAME] [--rejoin-seconds S]\n",
                  parsed.error.c_str());
     return 2;
   }
@@ -42,6 +42,7 @@ int main(int argc, char** argv) {
   config.port = options.port;
   config.maxClients = options.maxClients;
   config.publicHost = options.publicHost;
+  config.rejoinSeconds = options.rejoinSeconds;
   if (!options.directoryHost.empty()) {
     ff::RedisDirectoryConfig directory;
     directory.host = options.directoryHost;

@@ -3,7 +3,11 @@
 
 #include "net/room_server.h"
 
+#include <sys/random.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cmath>
 #include <string>
 #include <type_traits>
 #include <unordered_map>
@@ -28,6 +32,56 @@ Overloaded(F...) -> Overloaded<F...>;
 bool plainName(const std::string& name) {
   return std::none_of(name.begin(), name.end(),
                       [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
+}
+
+/// Fills `out` from the system's cryptographic random source; false when it cannot.
+bool randomBytes(std::uint8_t* out, std::size_t n) {
+  while (n > 0) {
+    const ssize_t got = getrandom(out, n, 0);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    out += got;
+    n -= static_cast<std::size_t>(got);
+  }
+  return true;
+}
+
+/// A token is its id's 8 bytes and its secret's 16, as lower-case hex digits.
+constexpr std::size_t TOKEN_ID_BYTES = 8;
+constexpr std::size_t TOKEN_HEX_DIGITS = 2 * (TOKEN_ID_BYTES + 16);
+
+void appendHex(std::string& out, const std::uint8_t* bytes, std::size_t n) {
+  static constexpr char digits[] = "0123456789abcdef";
+  for (std::size_t i = 0; i < n; ++i) {
+    out.push_back(digits[bytes[i] >> 4]);
+    out.push_back(digits[bytes[i] & 0xF]);
+  }
+}
+
+int hexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+/// Reads `n` bytes of hex digits from `text`; false at anything else.
+bool readHex(const char* text, std::uint8_t* out, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) {
+    const int hi = hexValue(text[2 * i]), lo = hexValue(text[2 * i + 1]);
+    if (hi < 0 || lo < 0) return false;
+    out[i] = static_cast<std::uint8_t>(hi << 4 | lo);
+  }
+  return true;
+}
+
+/// Equal secrets, in a time that does not depend on where they differ.
+template <std::size_t N>
+bool sameSecret(const std::array<std::uint8_t, N>& a, const std::array<std::uint8_t, N>& b) {
+  std::uint8_t difference = 0;
+  for (std::size_t i = 0; i < N; ++i) difference |= static_cast<std::uint8_t>(a[i] ^ b[i]);
+  return difference == 0;
 }
 
 }  // namespace
@@ -62,7 +116,7 @@ DirectoryEntry RoomServer::entryOf(const Room& room) const {
   e.room = room.info.name;
   e.gameVersion = room.gameVersion;
   const bool joinable = room.options.isOpen && room.options.isVisible && room.nextActor <= MAX_ACTOR;
-  e.freePlaces = joinable ? room.info.maxPlayers - static_cast<std::int32_t>(room.members.size()) : 0;
+  e.freePlaces = joinable ? room.info.maxPlayers - static_cast<std::int32_t>(places(room)) : 0;
   return e;
 }
 
@@ -146,11 +200,139 @@ RoomServer::ClientId RoomServer::addClient() {
   return id;
 }
 
-void RoomServer::removeClient(ClientId id) {
+void RoomServer::removeClient(ClientId id, Departure how) {
   auto it = clients_.find(id);
   if (it == clients_.end()) return;
-  if (it->second.room) leave(id, it->second, false);
+  if (it->second.room && !(how == Departure::Dropped && hold(id, it->second))) leave(id, it->second, false);
   clients_.erase(it);
+}
+
+void RoomServer::setRejoinSeconds(double seconds) {
+  rejoinSeconds_ = std::isfinite(seconds) ? std::clamp(seconds, 0.0, MAX_REJOIN_SECONDS) : DEFAULT_REJOIN_SECONDS;
+}
+
+bool RoomServer::drivenByHost(const Room& room, std::int32_t owner) {
+  return room.returning.count(owner) ||
+         std::any_of(room.held.begin(), room.held.end(), [owner](const Held& h) { return h.actor == owner; });
+}
+
+bool RoomServer::drives(const Room& room, std::int32_t owner, std::int32_t sender) {
+  return drivenByHost(room, owner) ? sender == room.info.hostActor : sender == owner;
+}
+
+std::string RoomServer::issueToken(Client& client) {
+  std::array<std::uint8_t, TOKEN_ID_BYTES> id{};
+  client.tokenId = 0;
+  if (!randomBytes(id.data(), id.size()) || !randomBytes(client.secret.data(), client.secret.size())) return {};
+  for (std::uint8_t b : id) client.tokenId = client.tokenId << 8 | b;
+  // Id 0 stands for none.
+  if (client.tokenId == 0) return {};
+  std::string token;
+  appendHex(token, id.data(), id.size());
+  appendHex(token, client.secret.data(), client.secret.size());
+  return token;
+}
+
+bool RoomServer::hold(ClientId id, Client& client) {
+  Room* room = roomOf(client);
+  // A place is held in a match under way (a level loaded) that others go on with.
+  if (!room || rejoinSeconds_ <= 0.0 || client.tokenId == 0 || client.drops >= MAX_HELD_DROPS ||
+      room->info.level.empty() || room->members.size() < 2)
+    return false;
+  const std::int32_t actor = client.actor;
+  room->held.push_back(Held{actor, client.nickname, client.properties, client.tokenId, client.secret,
+                            client.drops + 1, clock_ + rejoinSeconds_});
+  heldRooms_[client.tokenId] = room->id;
+  room->returning.erase(actor);
+  waiting_.insert(room->id);
+  client.room = 0;
+  client.actor = 0;
+  std::erase(room->members, id);
+  toRoom(*room, delivery::ParticipantDropped{actor}, 0);
+  if (actor == room->info.hostActor) passHost(*room);
+  return true;
+}
+
+bool RoomServer::rejoin(ClientId id, Client& client, const std::string& token) {
+  if (token.size() != TOKEN_HEX_DIGITS) return false;
+  std::array<std::uint8_t, TOKEN_ID_BYTES> idBytes{};
+  Secret secret{};
+  if (!readHex(token.data(), idBytes.data(), idBytes.size()) ||
+      !readHex(token.data() + 2 * TOKEN_ID_BYTES, secret.data(), secret.size()))
+    return false;
+  std::uint64_t tokenId = 0;
+  for (std::uint8_t b : idBytes) tokenId = tokenId << 8 | b;
+  auto where = heldRooms_.find(tokenId);
+  if (where == heldRooms_.end()) return false;
+  auto r = rooms_.find(where->second);
+  if (r == rooms_.end()) return false;
+  Room& room = r->second;
+  auto held = std::find_if(room.held.begin(), room.held.end(), [&](const Held& h) { return h.tokenId == tokenId; });
+  if (held == room.held.end() || !sameSecret(held->secret, secret) || room.gameVersion != client.gameVersion)
+    return false;
+  // A rejoin spends the token: the connection gets a fresh one, so a copy of the old one is worth nothing.
+  const Held place = *held;
+  room.held.erase(held);
+  heldRooms_.erase(where);
+  const std::string fresh = issueToken(client);
+  client.drops = place.drops;
+  client.nickname = place.nickname;
+  client.properties = place.properties;
+  client.room = room.id;
+  client.actor = place.actor;
+  room.members.push_back(id);
+  room.returning[place.actor] = clock_ + HANDOVER_SECONDS;
+  waiting_.insert(room.id);
+  deliver_(id, delivery::Connected{fresh, true});
+  delivery::JoinedRoom joined{room.info, client.actor, {}};
+  for (ClientId member : room.members) joined.participants.push_back(participantOf(clients_.at(member), room));
+  for (const Held& h : room.held) {
+    Participant p;
+    p.actor = h.actor;
+    p.nickname = h.nickname;
+    p.properties = h.properties;
+    p.dropped = true;
+    joined.participants.push_back(std::move(p));
+  }
+  deliver_(id, joined);
+  toRoom(room, delivery::ParticipantReturned{client.actor}, id);
+  for (const Spawned& s : room.spawns) deliver_(id, delivery::Spawn{s.owner, s.spawn});
+  return true;
+}
+
+void RoomServer::tick(double now) {
+  if (!std::isfinite(now) || now <= clock_) return;
+  clock_ = now;
+  for (auto it = waiting_.begin(); it != waiting_.end();) {
+    auto r = rooms_.find(*it);
+    if (r == rooms_.end()) {
+      it = waiting_.erase(it);
+      continue;
+    }
+    Room& room = r->second;
+    for (auto h = room.held.begin(); h != room.held.end();) {
+      if (h->until > clock_) {
+        ++h;
+        continue;
+      }
+      const std::int32_t actor = h->actor;
+      heldRooms_.erase(h->tokenId);
+      h = room.held.erase(h);
+      removeObjectsOf(room, actor);
+      toRoom(room, delivery::ParticipantLeft{actor}, 0);
+      changed(room);
+    }
+    for (auto ret = room.returning.begin(); ret != room.returning.end();) {
+      if (ret->second > clock_) {
+        ++ret;
+        continue;
+      }
+      const std::int32_t actor = ret->first;
+      ret = room.returning.erase(ret);
+      toRoom(room, delivery::HandedOver{actor}, 0);
+    }
+    it = room.held.empty() && room.returning.empty() ? waiting_.erase(it) : std::next(it);
+  }
 }
 
 std::int32_t RoomServer::actorOf(ClientId id) const {
@@ -179,6 +361,7 @@ Participant RoomServer::participantOf(const Client& client, const Room& room) co
   p.nickname = client.nickname;
   p.properties = client.properties;
   p.isHost = client.actor == room.info.hostActor;
+  p.dropped = room.returning.count(client.actor) > 0;
   return p;
 }
 
@@ -194,6 +377,36 @@ std::int32_t RoomServer::ownerOf(const Room& room, std::int32_t viewId) const {
   return it != room.viewOwners.end() ? it->second : viewRangeOwner(viewId);
 }
 
+void RoomServer::removeObjectsOf(Room& room, std::int32_t actor) {
+  for (const Spawned& s : room.spawns) {
+    if (s.owner != actor) continue;
+    for (std::int32_t v = s.spawn.firstViewId; v < s.spawn.firstViewId + s.spawn.viewCount; ++v)
+      room.viewOwners.erase(v);
+    toRoom(room, delivery::Destroy{actor, s.spawn.firstViewId}, 0);
+    room.spawnBytes -= s.bytes;
+  }
+  std::erase_if(room.spawns, [actor](const Spawned& s) { return s.owner == actor; });
+}
+
+void RoomServer::passHost(Room& room) {
+  if (room.members.empty()) return;
+  room.info.hostActor = clients_.at(room.members.front()).actor;
+  toRoom(room, delivery::HostChanged{room.info.hostActor}, 0);
+  // A returned participant that hosts now drives its own objects.
+  if (room.returning.erase(room.info.hostActor)) toRoom(room, delivery::HandedOver{room.info.hostActor}, 0);
+}
+
+void RoomServer::endRoom(Room& room) {
+  for (const Held& h : room.held) heldRooms_.erase(h.tokenId);
+  if (room.listed) {
+    DirectoryEntry e = entryOf(room);
+    e.freePlaces = 0;
+    unlisted_.push_back(std::move(e));
+  }
+  waiting_.erase(room.id);
+  rooms_.erase(room.id);
+}
+
 void RoomServer::handle(ClientId id, const RoomRequest& request) {
   auto found = clients_.find(id);
   if (found == clients_.end()) return;
@@ -203,7 +416,10 @@ void RoomServer::handle(ClientId id, const RoomRequest& request) {
     if (client.connected) return refuse(false);
     client.connected = true;
     client.gameVersion = connect->gameVersion;
-    deliver_(id, delivery::Connected{});
+    // A token that names no held place (a wrong one, one whose owner is connected, one of a room that
+    // has ended or of another server) starts afresh, as a connect without one.
+    if (!connect->rejoinToken.empty() && rejoin(id, client, connect->rejoinToken)) return;
+    deliver_(id, delivery::Connected{issueToken(client), false});
     return;
   }
   if (!client.connected) {
@@ -232,7 +448,7 @@ void RoomServer::handle(ClientId id, const RoomRequest& request) {
             }
             for (auto& [roomId, room] : rooms_)
               if (room.gameVersion == client.gameVersion && room.options.isOpen && room.options.isVisible &&
-                  static_cast<std::int32_t>(room.members.size()) < room.info.maxPlayers &&
+                  static_cast<std::int32_t>(places(room)) < room.info.maxPlayers &&
                   room.nextActor <= MAX_ACTOR) {
                 join(id, client, room, m.nickname, m.properties);
                 return;
@@ -330,23 +546,29 @@ void RoomServer::relay(ClientId id, Client& client, const RoomRequest& request) 
                    auto it = std::find_if(room->spawns.begin(), room->spawns.end(),
                                           [&](const Spawned& s) { return s.spawn.firstViewId == m.viewId; });
                    if (it == room->spawns.end()) return refuse(false);
-                   if (it->owner != sender) return refuse(true);
+                   if (!drives(*room, it->owner, sender)) return refuse(true);
                    for (std::int32_t v = it->spawn.firstViewId; v < it->spawn.firstViewId + it->spawn.viewCount; ++v)
                      room->viewOwners.erase(v);
                    room->spawnBytes -= it->bytes;
                    room->spawns.erase(it);
                    toRoom(*room, delivery::Destroy{sender, m.viewId}, id);
                  },
+                 [&](const request::HandOver& m) {
+                   // The host's to give, once it has sent the returned participant its objects' state.
+                   if (sender != room->info.hostActor || !room->returning.erase(m.actor)) return refuse(true);
+                   toRoom(*room, delivery::HandedOver{m.actor}, 0);
+                 },
                  [&](const request::Call& m) {
                    // Checked against the declared call before anyone gets it: a name or arguments no handler
                    // takes would only be refused by every receiver in turn.
                    const RemoteCallRule* rule = findCall(calls_, m.method);
                    if (!rule || !rule->accepts(m.args)) return refuse(false);
-                   if (rule->from == eng::RpcFrom::Owner && ownerOf(*room, m.viewId) != sender) return refuse(true);
+                   if (rule->from == eng::RpcFrom::Owner && !drives(*room, ownerOf(*room, m.viewId), sender))
+                     return refuse(true);
                    toRoom(*room, delivery::Call{sender, m.viewId, m.method, m.args}, id);
                  },
                  [&](const request::Stream& m) {
-                   if (ownerOf(*room, m.viewId) != sender) return refuse(true);
+                   if (!drives(*room, ownerOf(*room, m.viewId), sender)) return refuse(true);
                    if (holdStream_)
                      holdStream_(room->id, id, delivery::Stream{sender, m.viewId, m.values, m.sentMs});
                    else
@@ -369,6 +591,14 @@ void RoomServer::join(ClientId id, Client& client, Room& room, const std::string
 
   delivery::JoinedRoom joined{room.info, client.actor, {}};
   for (ClientId member : room.members) joined.participants.push_back(participantOf(clients_.at(member), room));
+  for (const Held& h : room.held) {
+    Participant p;
+    p.actor = h.actor;
+    p.nickname = h.nickname;
+    p.properties = h.properties;
+    p.dropped = true;
+    joined.participants.push_back(std::move(p));
+  }
   deliver_(id, joined);
   toRoom(room, delivery::ParticipantEntered{participantOf(client, room)}, id);
   // What the room holds reaches the newcomer as if it had been there.
@@ -382,29 +612,16 @@ void RoomServer::leave(ClientId id, Client& client, bool tellLeaver) {
   client.actor = 0;
   if (!room) return;
   std::erase(room->members, id);
+  room->returning.erase(actor);
   // A leaver's objects go with it, whatever the room's creator asked: kept ones would be nobody's to
   // stream or destroy, and leaving and coming back would fill the room with them.
-  for (const Spawned& s : room->spawns) {
-    if (s.owner != actor) continue;
-    for (std::int32_t v = s.spawn.firstViewId; v < s.spawn.firstViewId + s.spawn.viewCount; ++v)
-      room->viewOwners.erase(v);
-    toRoom(*room, delivery::Destroy{actor, s.spawn.firstViewId}, 0);
-    room->spawnBytes -= s.bytes;
-  }
-  std::erase_if(room->spawns, [actor](const Spawned& s) { return s.owner == actor; });
+  removeObjectsOf(*room, actor);
   toRoom(*room, delivery::ParticipantLeft{actor}, 0);
   changed(*room);
-  if (room->members.empty()) {
-    if (room->listed) {
-      DirectoryEntry e = entryOf(*room);
-      e.freePlaces = 0;
-      unlisted_.push_back(std::move(e));
-    }
-    rooms_.erase(room->id);
-  } else if (actor == room->info.hostActor) {
-    room->info.hostActor = clients_.at(room->members.front()).actor;
-    toRoom(*room, delivery::HostChanged{room->info.hostActor}, 0);
-  }
+  if (room->members.empty())
+    endRoom(*room);
+  else if (actor == room->info.hostActor)
+    passHost(*room);
   if (tellLeaver) deliver_(id, delivery::LeftRoom{});
 }
 

@@ -16,7 +16,9 @@
 // time; beyond that its join random matches among this server's rooms only.
 
 #include <cstdint>
+#include <array>
 #include <functional>
+#include <set>
 #include <map>
 #include <optional>
 #include <string>
@@ -48,6 +50,21 @@ inline constexpr std::size_t MAX_SPAWN_BYTES_PER_ROOM = MAX_ROOM_PLAYERS * MAX_S
 inline constexpr double DIRECTORY_ASK_BURST = 3.0;
 inline constexpr double DIRECTORY_ASK_SECONDS = 2.0;
 
+/// Seconds a room holds a dropped participant's place and objects for a rejoin, by default and at most.
+inline constexpr double DEFAULT_REJOIN_SECONDS = 60.0;
+inline constexpr double MAX_REJOIN_SECONDS = 3600.0;
+/// Drops one participant's place is held for in one room; after that a drop ends it at once, so that
+/// dropping and coming back never keeps a place alive without end.
+inline constexpr int MAX_HELD_DROPS = 3;
+/// Seconds the room host has to hand a returned participant's objects back before the service does.
+inline constexpr double HANDOVER_SECONDS = 2.0;
+
+/// How a client's connection ended.
+enum class Departure : std::uint8_t {
+  Left,     ///< on purpose, or cut off by the service: its place ends at once
+  Dropped,  ///< lost: in a room with a level, its place is held for a rejoin
+};
+
 class RoomServer {
  public:
   /// A connection to the service, as the transport numbers it.
@@ -77,9 +94,17 @@ class RoomServer {
 
   /// A new connection; it still has to send Connect.
   ClientId addClient();
-  /// The connection is gone (closed or lost): the client leaves its room as if it had asked to, and is
-  /// forgotten. Nothing is delivered to it.
-  void removeClient(ClientId client);
+  /// The connection is gone: the client is forgotten and nothing is delivered to it. Left, it leaves its
+  /// room as if it had asked to; Dropped, in a room that has loaded a level and holds others, its place
+  /// and objects are held for the rejoin seconds (the room host drives them meanwhile), at most
+  /// MAX_HELD_DROPS times.
+  void removeClient(ClientId client, Departure how = Departure::Left);
+  /// Seconds a dropped place is held (0..MAX_REJOIN_SECONDS; 0 holds none).
+  void setRejoinSeconds(double seconds);
+  /// Moves the rooms' clock (seconds, any monotonic origin; it never goes back) and ends what is due by
+  /// it: held places whose time ran out (their objects are removed as a leaver's) and hand-overs the room
+  /// host did not make in time.
+  void tick(double now);
   /// One request of `client`.
   void handle(ClientId client, const RoomRequest& request);
 
@@ -97,6 +122,7 @@ class RoomServer {
   std::int32_t actorOf(ClientId client) const;
 
  private:
+  using Secret = std::array<std::uint8_t, 16>;
   struct Client {
     bool connected = false;
     std::string gameVersion;
@@ -109,6 +135,22 @@ class RoomServer {
     /// Questions it may ask the directory now, refilled at publishRooms' clock.
     double asks = DIRECTORY_ASK_BURST;
     double asksAt = 0.0;
+    /// Its rejoin token: a public id to find it by and a secret to prove it (none when the system's
+    /// random source failed).
+    std::uint64_t tokenId = 0;
+    Secret secret{};
+    /// Drops its place has been held for.
+    int drops = 0;
+  };
+  /// A dropped participant's place.
+  struct Held {
+    std::int32_t actor = 0;
+    std::string nickname;
+    PlayerProperties properties;
+    std::uint64_t tokenId = 0;
+    Secret secret{};
+    int drops = 0;
+    double until = 0.0;
   };
   struct Spawned {
     std::int32_t owner = 0;
@@ -131,11 +173,33 @@ class RoomServer {
     std::unordered_map<std::int32_t, std::int32_t> viewOwners;
     /// Listed in the directory as open, as far as this server last told it.
     bool listed = false;
+    /// Dropped participants whose places are held.
+    std::vector<Held> held;
+    /// Returned participants whose objects the host is to hand back, by when.
+    std::map<std::int32_t, double> returning;
   };
 
   void join(ClientId id, Client& client, Room& room, const std::string& nickname, const PlayerProperties& props);
   /// Takes the client out of its room; the others are told, and the leaver too when `tellLeaver`.
   void leave(ClientId id, Client& client, bool tellLeaver);
+  /// Holds a dropped client's place; false when it may not be held (it leaves instead).
+  bool hold(ClientId id, Client& client);
+  /// Puts a connecting client back into the held place its token names; false when none matches.
+  bool rejoin(ClientId id, Client& client, const std::string& token);
+  /// Gives the client a fresh token and returns it as text (empty when none could be made).
+  std::string issueToken(Client& client);
+  /// Removes `actor`'s objects from `room`, telling its members.
+  void removeObjectsOf(Room& room, std::int32_t actor);
+  /// After the host left or dropped: the longest-present member hosts, and the room is told.
+  void passHost(Room& room);
+  /// The room has no member left: it ends, and its held places with it.
+  void endRoom(Room& room);
+  /// Places taken in the room, held ones included.
+  static std::size_t places(const Room& room) { return room.members.size() + room.held.size(); }
+  /// `owner`'s objects are driven by the room host: its place is held, or it is back and not yet handed them.
+  static bool drivenByHost(const Room& room, std::int32_t owner);
+  /// `sender` may stream, destroy or make owner-only calls for objects of `owner`.
+  static bool drives(const Room& room, std::int32_t owner, std::int32_t sender);
   Room* roomOf(const Client& client);
   Participant participantOf(const Client& client, const Room& room) const;
   /// Sends to every member of `room` but `except` (0: to all).
@@ -174,6 +238,14 @@ class RoomServer {
   std::uint64_t nextTicket_ = 1;
   /// Questions under way, and whose they are.
   std::unordered_map<std::uint64_t, ClientId> asked_;
+
+  double rejoinSeconds_ = DEFAULT_REJOIN_SECONDS;
+  /// The rooms' clock (tick).
+  double clock_ = 0.0;
+  /// The room of every held place, by its token's id.
+  std::unordered_map<std::uint64_t, std::uint32_t> heldRooms_;
+  /// Rooms with held places or hand-overs under way.
+  std::set<std::uint32_t> waiting_;
 };
 
 }  // namespace ff

@@ -101,6 +101,9 @@ struct Multiplayer::State {
   std::unique_ptr<RoomTransport> transport;
   bool connecting = false;
   bool connected = false;
+  bool rejoined = false;
+  /// The token the service gave this connection.
+  std::string token;
   bool inRoom = false;
   RoomInfo room;
   std::int32_t localActor = 0;
@@ -204,7 +207,44 @@ void Multiplayer::connect(const std::string& gameVersion) {
     return;
   }
   s.connecting = true;
-  s.transport->send(request::Connect{gameVersion});
+  s.transport->send(request::Connect{gameVersion, {}});
+}
+
+void Multiplayer::rejoin(const std::string& gameVersion) {
+  State& s = *state_;
+  if (!s.transport || s.connected || s.connecting || rejoinToken.empty()) return connect(gameVersion);
+  s.connecting = true;
+  s.transport->send(request::Connect{gameVersion, rejoinToken});
+}
+
+bool Multiplayer::rejoined() const { return state_->connected && state_->rejoined; }
+
+void Multiplayer::setRejoinToken(const std::string& token) {
+  if (rejoinToken == token) return;
+  rejoinToken = token;
+  rejoinTokenChanged.invoke(rejoinToken);
+}
+
+std::int32_t Multiplayer::controllerOf(std::int32_t owner) const {
+  const State& s = *state_;
+  if (!s.inRoom) return owner;
+  const Participant* p = participant(owner);
+  return p && p->dropped ? s.room.hostActor : owner;
+}
+
+void Multiplayer::handOver(std::int32_t actor) {
+  State& s = *state_;
+  if (s.inRoom && isMasterClient()) s.transport->send(request::HandOver{actor});
+}
+
+void Multiplayer::onDriverChange(std::int32_t actor, bool dropped, eng::Event<const Participant&>& event) {
+  State& s = *state_;
+  for (Participant& p : s.participants)
+    if (p.actor == actor) {
+      p.dropped = dropped;
+      event.invoke(p);
+      return;
+    }
 }
 
 void Multiplayer::disconnect() {
@@ -390,7 +430,7 @@ void Multiplayer::destroy(eng::Entity& root) {
     return;
   }
   std::vector<NetworkView*> views = viewsInOrder(root);
-  if (views.empty() || views.front()->owner != s.localActor) {
+  if (views.empty() || controllerOf(views.front()->owner) != s.localActor) {
     eng::log::warning("multiplayer: " + root.path() + " not destroyed: only its owner may destroy it");
     return;
   }
@@ -481,7 +521,7 @@ void Multiplayer::sendStreams() {
       static_cast<std::int32_t>(std::clamp(std::round(s.clock * 1000.0), 0.0, double{MAX_STREAM_SENT_MS}));
   for (const auto& ref : s.views) {
     NetworkView* v = ref.get();
-    if (!v || v->viewID == 0 || v->owner != s.localActor || !v->isActiveAndEnabled()) continue;
+    if (!v || v->viewID == 0 || controllerOf(v->owner) != s.localActor || !v->isActiveAndEnabled()) continue;
     values.clear();
     bool observed = false;
     for (StreamObserved* o : v->entity().getAll<StreamObserved>()) {
@@ -535,7 +575,16 @@ void Multiplayer::poll() {
 
 void Multiplayer::handle(const RoomDelivery& message) {
   std::visit(Overloaded{
-                 [&](const delivery::Connected&) { onConnected(); },
+                 [&](const delivery::Connected& m) {
+                   state_->token = m.token;
+                   state_->rejoined = m.rejoined;
+                   // A rejoin spent the old token; a fresh start that found no place has none to keep.
+                   if (m.rejoined || !rejoinToken.empty()) setRejoinToken(m.rejoined ? m.token : std::string());
+                   onConnected();
+                 },
+                 [&](const delivery::ParticipantDropped& m) { onDriverChange(m.actor, true, playerDropped); },
+                 [&](const delivery::ParticipantReturned& m) { onDriverChange(m.actor, true, playerReturned); },
+                 [&](const delivery::HandedOver& m) { onDriverChange(m.actor, false, handedOver); },
                  [&](const delivery::JoinRandomFailed& m) {
                    eng::log::info("multiplayer: join random room failed: " + m.message);
                    joinRandomFailed.invoke(static_cast<std::int16_t>(m.code), m.message);
@@ -555,6 +604,8 @@ void Multiplayer::handle(const RoomDelivery& message) {
                  [&](const delivery::Call& m) { onCall(m); },
                  [&](const delivery::Stream& m) { onStream(m); },
                  [&](const delivery::LeftRoom&) {
+                   // Left on purpose: the room holds no place to come back to.
+                   setRejoinToken({});
                    leaveRoomState();
                    leftRoom.invoke();
                  },
@@ -588,6 +639,7 @@ void Multiplayer::onJoinedRoom(const delivery::JoinedRoom& m) {
     p.isLocal = p.actor == m.localActor;
     p.isHost = p.actor == m.room.hostActor;
   }
+  setRejoinToken(s.token);
   // A later joiner follows the room to its level before the room's objects are built there.
   if (automaticallySyncScene && !m.room.level.empty() && world().scenes().activeScene().name != m.room.level &&
       acceptsRoomScene(m.room.level, "the room's level"))
@@ -691,7 +743,7 @@ void Multiplayer::onDestroy(std::int32_t sender, std::int32_t viewId) {
   NetworkView* view = findView(viewId);
   // Already gone here: the call that removed it everywhere (a dead fighter's) ended it at its owner too.
   if (!view) return;
-  if (view->owner != sender) {
+  if (controllerOf(view->owner) != sender) {
     countDropped(true);
     return;
   }
@@ -714,7 +766,7 @@ void Multiplayer::onStream(const delivery::Stream& m) {
     countDropped(false);
     return;
   }
-  if (view->owner != m.sender) {
+  if (controllerOf(view->owner) != m.sender) {
     countDropped(true);
     return;
   }
@@ -755,8 +807,11 @@ void Multiplayer::onDisconnected(DisconnectCause cause) {
   State& s = *state_;
   // Leaving the room with the connection is reported by this event alone.
   if (s.inRoom) leaveRoomState();
+  // Disconnected on purpose, nothing is held.
+  if (cause == DisconnectCause::ClientDisconnect) setRejoinToken({});
   s.connected = false;
   s.connecting = false;
+  s.rejoined = false;
   eng::log::info(std::string("multiplayer: disconnected (") + disconnectCauseName(cause) + ")");
   disconnected.invoke(cause);
 }

@@ -74,6 +74,16 @@ class Multiplayer : public eng::WorldSystem {
   /// meet. Offline: `disconnected(ServerUnreachable)` at the next frame.
   void connect(const std::string& gameVersion);
   void disconnect();
+  /// Connects as connect() does, with `rejoinToken`: when the room still holds this game's place (its
+  /// connection dropped a short while ago), the service puts it back there, with its networked objects
+  /// (rejoined(); JoinedRoom follows). Otherwise it is an ordinary connect.
+  void rejoin(const std::string& gameVersion);
+  /// The last connection took a held place in a room again.
+  bool rejoined() const;
+  /// The token of this game's place in its room, given by the service at connect and kept from joining
+  /// a room until leaving it on purpose (empty otherwise): a place the room may hold after a lost
+  /// connection. The application keeps it across runs (rejoinTokenChanged) and fills it at start.
+  std::string rejoinToken;
   /// Connected to the service (in a room or not).
   bool isConnected() const;
   void joinRandomRoom();
@@ -88,6 +98,12 @@ class Multiplayer : public eng::WorldSystem {
   bool isMasterClient() const;
   /// This participant's number in the room; 0 outside a room.
   std::int32_t localActor() const;
+  /// Who drives the networked objects of participant `owner`: the room host while `owner` is dropped (or
+  /// back and not yet handed them), else `owner` itself. Streams, destroys and owner-only calls of its
+  /// objects are taken from that participant alone, and IsMine() holds there.
+  std::int32_t controllerOf(std::int32_t owner) const;
+  /// The room host has sent a returned participant its objects' state: they are its own again.
+  void handOver(std::int32_t actor);
   /// Everyone in the room, in order of arrival (the longest present first).
   const std::vector<Participant>& participants() const;
   /// The participant with number `actor`, or null.
@@ -176,6 +192,13 @@ class Multiplayer : public eng::WorldSystem {
   eng::Event<const Participant&> playerLeft{listenerIds};
   eng::Event<const Participant&> hostChanged{listenerIds};
   eng::Event<const Participant&> propertiesChanged{listenerIds};
+  /// A participant's connection dropped (the room host drives its objects now), it is back (the room
+  /// host is to hand them over), and its objects are its own again.
+  eng::Event<const Participant&> playerDropped{listenerIds};
+  eng::Event<const Participant&> playerReturned{listenerIds};
+  eng::Event<const Participant&> handedOver{listenerIds};
+  /// rejoinToken changed (to keep it stored).
+  eng::Event<const std::string&> rejoinTokenChanged{listenerIds};
 
   const DroppedMessages& dropped() const;
 
@@ -230,6 +253,9 @@ class Multiplayer : public eng::WorldSystem {
   void endGoneSpawns();
   void leaveRoomState();
   void onDisconnected(DisconnectCause cause);
+  /// Marks `actor` dropped or not and raises `event` for it.
+  void onDriverChange(std::int32_t actor, bool dropped, eng::Event<const Participant&>& event);
+  void setRejoinToken(const std::string& token);
 
   std::shared_ptr<const void> life_;
   std::unique_ptr<State> state_;

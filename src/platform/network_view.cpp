@@ -45,7 +45,7 @@ void NetworkView::awake() { Multiplayer::of(world()).addView(*this); }
 
 bool NetworkView::IsMine() const {
   const Multiplayer* mp = world().findSystem<Multiplayer>();
-  return mp && mp->inRoom() && owner != 0 && owner == mp->localActor();
+  return mp && mp->inRoom() && owner != 0 && mp->controllerOf(owner) == mp->localActor();
 }
 
 void NetworkView::sendRpc(const std::string& method, const RpcArgs& args) {
@@ -57,8 +57,10 @@ CallVerdict NetworkView::check(std::string_view method, const RpcArgs& args, std
   if (handlers.empty()) return CallVerdict::NoHandler;
   for (const auto& [component, call] : handlers)
     if (!argumentsFit(*call, args)) return CallVerdict::BadArgs;
+  const Multiplayer* mp = world().findSystem<Multiplayer>();
+  const std::int32_t driver = mp ? mp->controllerOf(owner) : owner;
   for (const auto& [component, call] : handlers)
-    if (call->from == eng::RpcFrom::Owner && sender != owner) return CallVerdict::NotOwner;
+    if (call->from == eng::RpcFrom::Owner && sender != driver) return CallVerdict::NotOwner;
   return CallVerdict::Ran;
 }
 

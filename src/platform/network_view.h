@@ -37,8 +37,8 @@ class NetworkView final : public eng::Component {
   /// The data the object was spawned with (the same on every participant); empty for scene objects.
   RpcArgs instantiationData;
 
-  /// True when this participant owns the view: in a room, with the owner's number equal to ours.
-  /// Offline always false.
+  /// True when this participant drives the view: in a room, owning it (or, as the room host, standing in
+  /// for its dropped owner: Multiplayer::controllerOf). Offline always false.
   bool IsMine() const;
 
   /// Sends `method` with `args` to all participants, this one included (run here before returning).

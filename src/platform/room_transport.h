@@ -78,6 +78,9 @@ struct Participant {
   bool isLocal = false;
   /// The room host.
   bool isHost = false;
+  /// Its connection dropped (or it is back and not yet handed its objects again): the room host drives
+  /// its networked objects meanwhile.
+  bool dropped = false;
 };
 
 /// Options of a room a participant creates.
@@ -103,6 +106,9 @@ struct RoomInfo {
 namespace request {
 struct Connect {
   std::string gameVersion;
+  /// The token an earlier connection to this service was given, to take its place again when the room
+  /// still holds it; empty for a fresh start.
+  std::string rejoinToken;
 };
 struct Disconnect {};
 /// Joins an open, visible room of this game version with a free place; enters with this data.
@@ -153,15 +159,25 @@ struct Stream {
   /// receivers place the state on their timeline by it rather than by when it happens to arrive.
   std::int32_t sentMs = 0;
 };
+/// The room host has given a returned participant's objects their state again: they are its own again.
+struct HandOver {
+  std::int32_t actor = 0;
+};
 }  // namespace request
 
 using RoomRequest = std::variant<request::Connect, request::Disconnect, request::JoinRandom, request::CreateRoom,
                                  request::LeaveRoom, request::SetNickname, request::SetProperties, request::LoadLevel,
-                                 request::Spawn, request::Destroy, request::Call, request::Stream>;
+                                 request::Spawn, request::Destroy, request::Call, request::Stream, request::HandOver>;
 
 /// Deliveries, service to participant.
 namespace delivery {
-struct Connected {};
+/// `token` identifies this connection's place in a room to a later connection of the same game (a
+/// secret: empty when none could be made); `rejoined` when the connect took a held place again, whose
+/// JoinedRoom follows.
+struct Connected {
+  std::string token;
+  bool rejoined = false;
+};
 struct JoinRandomFailed {
   RoomError code = RoomError::NoMatchFound;
   std::string message;
@@ -226,13 +242,27 @@ struct Redirect {
   std::string host;
   std::int32_t port = 0;
 };
+/// A participant's connection dropped: the room holds its place and objects for a while, and the room
+/// host drives them.
+struct ParticipantDropped {
+  std::int32_t actor = 0;
+};
+/// A dropped participant is back; the room host hands its objects over (HandedOver follows).
+struct ParticipantReturned {
+  std::int32_t actor = 0;
+};
+/// A returned participant's objects are its own again.
+struct HandedOver {
+  std::int32_t actor = 0;
+};
 }  // namespace delivery
 
 using RoomDelivery =
     std::variant<delivery::Connected, delivery::JoinRandomFailed, delivery::CreateRoomFailed, delivery::JoinedRoom,
                  delivery::ParticipantEntered, delivery::ParticipantLeft, delivery::HostChanged,
                  delivery::ParticipantUpdated, delivery::LevelLoad, delivery::Spawn, delivery::Destroy, delivery::Call,
-                 delivery::Stream, delivery::LeftRoom, delivery::Disconnected, delivery::Redirect>;
+                 delivery::Stream, delivery::LeftRoom, delivery::Disconnected, delivery::Redirect,
+                 delivery::ParticipantDropped, delivery::ParticipantReturned, delivery::HandedOver>;
 
 /// Carries one participant's requests to the room service and brings back what the service delivers.
 /// Called on the participant's main thread only.

@@ -54,9 +54,9 @@ class OnlineProcesses : public ::testing::Test {
     for (int attempt = 0; attempt < 5 && !server; ++attempt) {
       port = freePort();
       // Its WebSocket listener on the TCP port of the same number.
-      auto started = std::make_unique<ChildProcess>(
-          SERVER, std::vector<std::string>{"--port", std::to_string(port), "--ws-port", std::to_string(port)},
-          dir.file("server.txt"));
+      std::vector<std::string> args{"--port", std::to_string(port), "--ws-port", std::to_string(port)};
+      args.insert(args.end(), serverOptions.begin(), serverOptions.end());
+      auto started = std::make_unique<ChildProcess>(SERVER, args, dir.file("server.txt"));
       const std::string listening = "listening on UDP port " + std::to_string(port);
       const bool up = waitFor([&] { return said("server").find(listening) != std::string::npos || started->poll(); },
                               [] { std::this_thread::sleep_for(std::chrono::milliseconds(5)); });
@@ -102,6 +102,8 @@ class OnlineProcesses : public ::testing::Test {
     return {};
   }
 
+  /// What the server is started with besides its port.
+  std::vector<std::string> serverOptions;
   TempDir dir;
   std::uint16_t port = 0;
   std::unique_ptr<ChildProcess> server;
@@ -212,9 +214,15 @@ INSTANTIATE_TEST_SUITE_P(Networks, OnlineBots,
                                            NetworkCase{"one_over_websocket", "0", "0", true}),
                          CaseName{});
 
+/// A server that holds no dropped player's place: a game that goes silent leaves at once.
+class OnlineProcessesWithoutRejoin : public OnlineProcesses {
+ protected:
+  OnlineProcessesWithoutRejoin() { serverOptions = {"--rejoin-seconds", "0"}; }
+};
+
 // Four games without the bot: the third is killed outright once all three are in the match; a fourth
 // joins late and receives the fighters there with the weapons their owners chose; the host leaves first.
-TEST_F(OnlineProcesses, AKilledGameLeavesALateJoinerGetsTheFightersAndALeavingHostHandsTheRoleOn) {
+TEST_F(OnlineProcessesWithoutRejoin, AKilledGameLeavesALateJoinerGetsTheFightersAndALeavingHostHandsTheRoleOn) {
   ChildProcess& host = start("host", 30.0f, false);
   start("second", 40.0f, false);
   ChildProcess& third = start("third", 40.0f, false);

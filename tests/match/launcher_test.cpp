@@ -41,7 +41,8 @@ struct Sent {
 const char* requestName(const ff::RoomRequest& r) {
   static constexpr const char* NAMES[] = {"Connect",   "Disconnect",  "JoinRandom",    "CreateRoom",
                                           "LeaveRoom", "SetNickname", "SetProperties", "LoadLevel",
-                                          "Spawn",     "Destroy",     "Call",          "Stream"};
+                                          "Spawn",     "Destroy",     "Call",          "Stream",
+                                          "HandOver"};
   static_assert(std::size(NAMES) == std::variant_size_v<ff::RoomRequest>);
   return NAMES[r.index()];
 }

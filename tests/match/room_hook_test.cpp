@@ -1,7 +1,8 @@
 // The online match scene over the in-memory room service: the room hook spawns one player spawner per
 // participant, each owner's spawner spawns its fighter at a spawn point, the camera and the match follow
 // the participant's own fighter, a newcomer receives the fighters and the weapon choices, a participant
-// that leaves disappears from the others' scenes, and a lost connection ends in the menu, which says why.
+// that leaves disappears from the others' scenes, and a lost connection ends in the menu, which says why
+// (its fighter held on the others' for a rejoin).
 
 #include <gtest/gtest.h>
 
@@ -187,7 +188,7 @@ TEST_F(RoomHook, ALostConnectionEndsInTheMenuWhichSaysWhy) {
   ASSERT_NE(notice, nullptr);
   EXPECT_TRUE(notice->entity().activeSelf());
   EXPECT_EQ(scene(0), "MainGame");
-  EXPECT_EQ(fighterOwners(0).count(lost), 0u) << "its fighter went from the other's scene";
+  EXPECT_EQ(fighterOwners(0).count(lost), 1u) << "its fighter is held for a rejoin";
 }
 
 }  // namespace

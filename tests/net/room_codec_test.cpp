@@ -254,7 +254,7 @@ std::vector<BadBytes> badBytes() {
   return {
       {"empty", {}, false, "empty"},
       {"type_zero", Raw().u8(0).bytes, false, "unknown message type"},
-      {"type_past_the_last", Raw().u8(13).bytes, false, "unknown message type"},
+      {"type_past_the_last", Raw().u8(std::variant_size_v<ff::RoomRequest> + 1).bytes, false, "unknown message type"},
       {"nickname_one_past", Raw().u8(SET_NICKNAME).str(std::string(ff::MAX_NAME_BYTES + 1, 'n')).bytes, false,
        "nickname"},
       {"nickname_bad_utf8", Raw().u8(SET_NICKNAME).str("\xC3\x28").bytes, false, "UTF-8"},
