@@ -156,10 +156,14 @@ RagdollCreature* RagdollLimbIK::creature() const { return entity().rootEntity().
 void RagdollLimbIK::decideAngle() {
   RagdollCreature* fighter = creature();
   if (isOnline(world())) {
-    // A remote copy keeps the angle its owner sent last.
+    // A remote copy keeps the angle its owner sent last; a dropped player's fighter that a computer
+    // brain drives here aims as a computer fighter does.
     NetworkView* view = entity().get<NetworkView>();
-    if (view && view->IsMine()) angle = humanAimAngle();
-    return;
+    if (!view || !view->IsMine()) return;
+    if (!fighter || !fighter->aiCont) {
+      angle = humanAimAngle();
+      return;
+    }
   }
   if (!fighter) return;
   if (!fighter->aiCont) {

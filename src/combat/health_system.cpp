@@ -163,7 +163,8 @@ void HealthSystem::die(RagdollCreature& creature, Health& health, const Blow& bl
   }
 
   // Only this device's own fighter ends this device's match; another participant's copy is left to its owner.
-  const bool local = online ? ownedView(fighter) != nullptr : !creature.aiCont;
+  // (Online a computer brain drives only a dropped player's fighter, on the room host: not the host's own.)
+  const bool local = online ? ownedView(fighter) != nullptr && !creature.aiCont : !creature.aiCont;
   if (local) {
     if (match) match->WeaponDisable(&fighter);
     world().clock().setTimeScale(DEATH_TIME_SCALE);

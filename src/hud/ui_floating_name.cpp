@@ -72,7 +72,8 @@ void UIFloatingName::start() {
     if (creature && creature->aiCont) return;
     NetworkView* view = body ? body->rootEntity().get<NetworkView>() : nullptr;
     if (!view) return;
-    SetName(participantNickname(world(), view->owner));
+    owner_ = view->owner;
+    showOwner();
     if (eng::Entity* arrow = arrowObj.get()) arrow->setActive(view->IsMine());
     updatePosition();
     return;
@@ -95,7 +96,21 @@ void UIFloatingName::update() {
     world().destroy(entity());
     return;
   }
+  if (owner_ != 0) {
+    const Participant* p = Multiplayer::of(world()).participant(owner_);
+    if ((p && p->dropped) != markShown_) showOwner();
+  }
   updatePosition();
+}
+
+void UIFloatingName::showOwner() {
+  const Participant* p = Multiplayer::of(world()).participant(owner_);
+  markShown_ = p && p->dropped;
+  SetName(participantNickname(world(), owner_) + (markShown_ ? DROPPED_PLAYER_MARK : ""));
+  // A returned player's fighter is its own again once handed back.
+  eng::Entity* body = myPlayer.get();
+  const NetworkView* view = body ? body->rootEntity().get<NetworkView>() : nullptr;
+  if (eng::Entity* arrow = arrowObj.get(); arrow && view) arrow->setActive(view->IsMine());
 }
 
 void UIFloatingName::updatePosition() {

@@ -48,7 +48,16 @@ class UIFloatingName final : public eng::Component, public FloatingLabel {
 
  private:
   void updatePosition();
+  /// Online: shows the owner's nickname, marked while its connection is down.
+  void showOwner();
+
+  /// The online owner this tag names (0 for none) and whether it shows the dropped mark.
+  std::int32_t owner_ = 0;
+  bool markShown_ = false;
 };
+
+/// What a dropped player's name tag shows after the name while a computer brain fights on for it.
+inline constexpr const char* DROPPED_PLAYER_MARK = " (bot)";
 
 /// A name's width at `fontSize` in the tag's units: the font's mean advance per character, with a margin.
 float nameWidth(const std::string& name, float fontSize);

@@ -25,7 +25,8 @@ const eng::ComponentRegistration<PlayerManager> registration("PlayerManager", []
 void PlayerManager::awake() { PV.reset(entity().get<NetworkView>()); }
 
 void PlayerManager::start() {
-  if (PV && PV->IsMine()) CreateController();
+  // A game that took its place in the room back takes its fighter back too (the room manager hands it).
+  if (PV && PV->IsMine() && !controller && !Multiplayer::of(world()).rejoined()) CreateController();
 }
 
 void PlayerManager::CreateController() {

@@ -8,12 +8,14 @@
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
 #include "engine/core/world.h"
+#include "engine/input/player_actions.h"
 #include "engine/ui/toggle.h"
 #include "engine/ui/toggle_group.h"
 #include "match/game_play.h"
 #include "match/launcher_rag.h"
 #include "match/menu_link.h"
 #include "match/player_manager.h"
+#include "match/stand_in_bot.h"
 #include "platform/multiplayer.h"
 #include "platform/network_view.h"
 #include "platform/online_match.h"
@@ -24,7 +26,7 @@ namespace {
 
 const eng::ComponentRegistration<RoomManager> registration("RoomManager", nullptr);
 
-enum Listener { SCENE_LOADED, ENTERED, LEFT, DISCONNECTED };
+enum Listener { SCENE_LOADED, ENTERED, LEFT, DISCONNECTED, DROPPED, HOST_CHANGED, RETURNED, HANDED_OVER };
 
 /// World units within which a copy counts as standing where its kind starts.
 constexpr float START_TOLERANCE = 1e-3f;
@@ -71,6 +73,11 @@ void RoomManager::onEnable() {
   listener_[ENTERED] = mp.playerEntered.addListener([this](const Participant& p) { OnPlayerEnteredRoom(p); }, life);
   listener_[LEFT] = mp.leftRoom.addListener([this] { OnLeftRoom(); }, life);
   listener_[DISCONNECTED] = mp.disconnected.addListener([this](DisconnectCause c) { OnDisconnected(c); }, life);
+  listener_[DROPPED] = mp.playerDropped.addListener([this](const Participant& p) { OnPlayerDropped(p); }, life);
+  listener_[HOST_CHANGED] = mp.hostChanged.addListener([this](const Participant& p) { OnHostChanged(p); }, life);
+  listener_[RETURNED] = mp.playerReturned.addListener([this](const Participant& p) { OnPlayerReturned(p); }, life);
+  listener_[HANDED_OVER] = mp.handedOver.addListener(
+      [this](const Participant& p, const RpcArgs& state) { OnHandedOver(p, state); }, life);
   listening_ = true;
 }
 
@@ -81,6 +88,10 @@ void RoomManager::onDisable() {
   mp.playerEntered.removeListener(listener_[ENTERED]);
   mp.leftRoom.removeListener(listener_[LEFT]);
   mp.disconnected.removeListener(listener_[DISCONNECTED]);
+  mp.playerDropped.removeListener(listener_[DROPPED]);
+  mp.hostChanged.removeListener(listener_[HOST_CHANGED]);
+  mp.playerReturned.removeListener(listener_[RETURNED]);
+  mp.handedOver.removeListener(listener_[HANDED_OVER]);
   listening_ = false;
 }
 
@@ -88,6 +99,8 @@ void RoomManager::OnSceneLoaded(const eng::SceneInfo& scene) {
   Multiplayer& mp = Multiplayer::of(world());
   // Outside a room (the scene opened on its own, for a look at it) there is no one to spawn for.
   if (scene.buildIndex < FIRST_MATCH_BUILD_INDEX || !mp.inRoom()) return;
+  // A rejoined game's spawner and fighter are in the room already, and come back to it.
+  if (mp.rejoined()) return;
   mp.instantiate(PLAYER_MANAGER_PATH, {0.0f, 0.0f});
 }
 
@@ -121,6 +134,43 @@ void RoomManager::resendSelection() {
       return;
     }
   }
+}
+
+void RoomManager::OnPlayerDropped(const Participant& dropped) {
+  if (!Multiplayer::of(world()).isMasterClient()) return;
+  if (eng::Entity* fighter = fighterOf(world(), dropped.actor)) driveWithBot(*fighter);
+}
+
+void RoomManager::OnHostChanged(const Participant& host) {
+  if (!host.isLocal) return;
+  for (const Participant& p : Multiplayer::of(world()).participants())
+    if (p.dropped && !p.isLocal)
+      if (eng::Entity* fighter = fighterOf(world(), p.actor)) driveWithBot(*fighter);
+}
+
+void RoomManager::OnPlayerReturned(const Participant& back) {
+  Multiplayer& mp = Multiplayer::of(world());
+  if (!mp.isMasterClient()) return;
+  eng::Entity* fighter = fighterOf(world(), back.actor);
+  RpcArgs state = fighter ? fighterState(*fighter) : RpcArgs{};
+  if (fighter) stopBot(*fighter);
+  mp.handOver(back.actor, state);
+}
+
+void RoomManager::OnHandedOver(const Participant& owner, const RpcArgs& state) {
+  eng::Entity* fighter = fighterOf(world(), owner.actor);
+  if (!fighter) return;
+  // Handed over by the service, the host having failed to: a brain here stops all the same.
+  stopBot(*fighter);
+  if (!owner.isLocal) return;
+  for (PlayerManager* spawner : world().findAll<PlayerManager>())
+    if (spawner->PV && spawner->PV->IsMine()) spawner->controller.reset(fighter);
+  // Built as another's copy, it read no input of this device.
+  if (auto* input = fighter->get<eng::PlayerActions>()) input->setEnabled(true);
+  if (GamePlay* match = GamePlay::Instance(world())) match->adoptLocalPlayer(fighter);
+  if (!state.empty() && !takeFighterState(*fighter, state))
+    eng::log::warning("RoomManager: the fighter's handed-back state does not fit it; it keeps its own");
+  eng::log::info("RoomManager: rejoined; this game's fighter is its own again");
 }
 
 void RoomManager::OnLeftRoom() { world().scenes().loadScene(MENU_BUILD_INDEX); }

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "engine/core/component.h"
+#include "platform/room_transport.h"
 
 namespace eng {
 class World;
@@ -40,6 +41,12 @@ class RoomManager final : public eng::Component {
   void OnPlayerEnteredRoom(const Participant& other);
   void OnLeftRoom();
   void OnDisconnected(DisconnectCause cause);
+  /// A dropped player's fighter fights on under a computer brain on the room host, also on one that
+  /// took the role over; a returned one is handed back, and this game's own taken as its own again.
+  void OnPlayerDropped(const Participant& dropped);
+  void OnHostChanged(const Participant& host);
+  void OnPlayerReturned(const Participant& back);
+  void OnHandedOver(const Participant& owner, const RpcArgs& state);
 
  protected:
   /// Publishes itself; a second room hook destroys its own whole entity tree.
@@ -56,7 +63,7 @@ class RoomManager final : public eng::Component {
   bool selectionDue_ = false;
   double selectionDueAt_ = 0.0;
   bool listening_ = false;
-  int listener_[4] = {};
+  int listener_[8] = {};
 };
 
 }  // namespace ff

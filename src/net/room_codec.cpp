@@ -344,6 +344,7 @@ void fields(V& v, request::Stream& m) {
 template <class V>
 void fields(V& v, request::HandOver& m) {
   actor(v, "actor", m.actor);
+  args(v, "state", m.state);
 }
 template <class V>
 void fields(V& v, delivery::Connected& m) {
@@ -438,6 +439,7 @@ void fields(V& v, delivery::ParticipantReturned& m) {
 template <class V>
 void fields(V& v, delivery::HandedOver& m) {
   actor(v, "actor", m.actor);
+  args(v, "state", m.state);
 }
 
 // --- Names ------------------------------------------------------------------------------------------------

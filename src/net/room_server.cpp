@@ -556,7 +556,7 @@ void RoomServer::relay(ClientId id, Client& client, const RoomRequest& request) 
                  [&](const request::HandOver& m) {
                    // The host's to give, once it has sent the returned participant its objects' state.
                    if (sender != room->info.hostActor || !room->returning.erase(m.actor)) return refuse(true);
-                   toRoom(*room, delivery::HandedOver{m.actor}, 0);
+                   toRoom(*room, delivery::HandedOver{m.actor, m.state}, 0);
                  },
                  [&](const request::Call& m) {
                    // Checked against the declared call before anyone gets it: a name or arguments no handler

@@ -232,19 +232,21 @@ std::int32_t Multiplayer::controllerOf(std::int32_t owner) const {
   return p && p->dropped ? s.room.hostActor : owner;
 }
 
-void Multiplayer::handOver(std::int32_t actor) {
+void Multiplayer::handOver(std::int32_t actor, const RpcArgs& state) {
   State& s = *state_;
-  if (s.inRoom && isMasterClient()) s.transport->send(request::HandOver{actor});
+  if (!s.inRoom || !isMasterClient()) return;
+  s.transport->send(request::HandOver{actor, state});
+  // Its objects are no longer this host's to drive: what it would stream meanwhile the service refuses.
+  markDropped(actor, false);
 }
 
-void Multiplayer::onDriverChange(std::int32_t actor, bool dropped, eng::Event<const Participant&>& event) {
-  State& s = *state_;
-  for (Participant& p : s.participants)
+const Participant* Multiplayer::markDropped(std::int32_t actor, bool dropped) {
+  for (Participant& p : state_->participants)
     if (p.actor == actor) {
       p.dropped = dropped;
-      event.invoke(p);
-      return;
+      return &p;
     }
+  return nullptr;
 }
 
 void Multiplayer::disconnect() {
@@ -582,9 +584,15 @@ void Multiplayer::handle(const RoomDelivery& message) {
                    if (m.rejoined || !rejoinToken.empty()) setRejoinToken(m.rejoined ? m.token : std::string());
                    onConnected();
                  },
-                 [&](const delivery::ParticipantDropped& m) { onDriverChange(m.actor, true, playerDropped); },
-                 [&](const delivery::ParticipantReturned& m) { onDriverChange(m.actor, true, playerReturned); },
-                 [&](const delivery::HandedOver& m) { onDriverChange(m.actor, false, handedOver); },
+                 [&](const delivery::ParticipantDropped& m) {
+                   if (const Participant* p = markDropped(m.actor, true)) playerDropped.invoke(*p);
+                 },
+                 [&](const delivery::ParticipantReturned& m) {
+                   if (const Participant* p = markDropped(m.actor, true)) playerReturned.invoke(*p);
+                 },
+                 [&](const delivery::HandedOver& m) {
+                   if (const Participant* p = markDropped(m.actor, false)) handedOver.invoke(*p, m.state);
+                 },
                  [&](const delivery::JoinRandomFailed& m) {
                    eng::log::info("multiplayer: join random room failed: " + m.message);
                    joinRandomFailed.invoke(static_cast<std::int16_t>(m.code), m.message);
@@ -743,7 +751,8 @@ void Multiplayer::onDestroy(std::int32_t sender, std::int32_t viewId) {
   NetworkView* view = findView(viewId);
   // Already gone here: the call that removed it everywhere (a dead fighter's) ended it at its owner too.
   if (!view) return;
-  if (controllerOf(view->owner) != sender) {
+  // The service ends a held place's objects in their owner's name.
+  if (sender != view->owner && controllerOf(view->owner) != sender) {
     countDropped(true);
     return;
   }

@@ -102,8 +102,8 @@ class Multiplayer : public eng::WorldSystem {
   /// back and not yet handed them), else `owner` itself. Streams, destroys and owner-only calls of its
   /// objects are taken from that participant alone, and IsMine() holds there.
   std::int32_t controllerOf(std::int32_t owner) const;
-  /// The room host has sent a returned participant its objects' state: they are its own again.
-  void handOver(std::int32_t actor);
+  /// As the room host, hands a returned participant's objects back with `state` (the game's own values).
+  void handOver(std::int32_t actor, const RpcArgs& state);
   /// Everyone in the room, in order of arrival (the longest present first).
   const std::vector<Participant>& participants() const;
   /// The participant with number `actor`, or null.
@@ -196,7 +196,7 @@ class Multiplayer : public eng::WorldSystem {
   /// host is to hand them over), and its objects are its own again.
   eng::Event<const Participant&> playerDropped{listenerIds};
   eng::Event<const Participant&> playerReturned{listenerIds};
-  eng::Event<const Participant&> handedOver{listenerIds};
+  eng::Event<const Participant&, const RpcArgs&> handedOver{listenerIds};
   /// rejoinToken changed (to keep it stored).
   eng::Event<const std::string&> rejoinTokenChanged{listenerIds};
 
@@ -253,8 +253,8 @@ class Multiplayer : public eng::WorldSystem {
   void endGoneSpawns();
   void leaveRoomState();
   void onDisconnected(DisconnectCause cause);
-  /// Marks `actor` dropped or not and raises `event` for it.
-  void onDriverChange(std::int32_t actor, bool dropped, eng::Event<const Participant&>& event);
+  /// Marks `actor` dropped or not; the participant, or null when there is no such one.
+  const Participant* markDropped(std::int32_t actor, bool dropped);
   void setRejoinToken(const std::string& token);
 
   std::shared_ptr<const void> life_;

@@ -159,9 +159,11 @@ struct Stream {
   /// receivers place the state on their timeline by it rather than by when it happens to arrive.
   std::int32_t sentMs = 0;
 };
-/// The room host has given a returned participant's objects their state again: they are its own again.
+/// The room host hands a returned participant's objects back, with `state`: what the game keeps of them
+/// besides their streams (the fighter's hit points, weapon and rounds).
 struct HandOver {
   std::int32_t actor = 0;
+  RpcArgs state;
 };
 }  // namespace request
 
@@ -251,9 +253,11 @@ struct ParticipantDropped {
 struct ParticipantReturned {
   std::int32_t actor = 0;
 };
-/// A returned participant's objects are its own again.
+/// A returned participant's objects are its own again, with the state the host handed over (empty when
+/// the service handed them over, the host having failed to in time).
 struct HandedOver {
   std::int32_t actor = 0;
+  RpcArgs state;
 };
 }  // namespace delivery
 

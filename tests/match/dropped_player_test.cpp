@@ -1,0 +1,172 @@
+// A dropped player's fighter in the online match over the in-memory room service: it fights on under a
+// computer brain on the room host (and on the next host when the host leaves), marked on every name tag;
+// the player's game that rejoins with its token takes it back with the hit points, weapon and rounds the
+// host handed over; without a rejoin it is gone from every game once the rejoin seconds have passed.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "body/ragdoll_creature.h"
+#include "combat/health.h"
+#include "combat/sniper.h"
+#include "control/ai_controller.h"
+#include "control/player_controller.h"
+#include "engine/assets/scenes.h"
+#include "engine/core/entity.h"
+#include "engine/core/world.h"
+#include "engine/ui/text.h"
+#include "hud/ui_floating_name.h"
+#include "match/game_play.h"
+#include "match/stand_in_bot.h"
+#include "platform/multiplayer.h"
+#include "platform/network_view.h"
+#include "support/room.h"
+
+namespace fftest {
+namespace {
+
+constexpr double REJOIN_SECONDS = 6.0;
+
+class DroppedPlayer : public ::testing::Test {
+ protected:
+  DroppedPlayer() : room(3, {.delay = 0.05, .rejoinSeconds = REJOIN_SECONDS}) {
+    room.everywhere([](eng::World& w, int) { ff::Multiplayer::of(w).automaticallySyncScene = true; });
+  }
+
+  void SetUp() override {
+    for (int i = 0; i < 3; ++i) room.mp(i).connect("1");
+    ASSERT_TRUE(room.stepUntil([&] { return room.mp(2).isConnected(); }));
+    room.mp(0).createRoom({8, true, true, true});
+    ASSERT_TRUE(room.stepUntil([&] { return room.mp(0).inRoom(); }));
+    room.mp(0).loadLevel("MainGame");
+    for (int i = 1; i < 3; ++i) {
+      room.mp(i).joinRandomRoom();
+      ASSERT_TRUE(room.stepUntil([&] { return room.mp(i).inRoom() && scene(i) == "MainGame"; }));
+    }
+    ASSERT_TRUE(room.stepUntil([&] {
+      for (int i = 0; i < 3; ++i)
+        if (room.world(i).findAll<ff::PlayerController>().size() != 3u) return false;
+      return true;
+    }));
+    room.step(1.0f);
+    dropped = room.actor(1);
+    viewId = room.world(1).findAll<ff::PlayerController>().empty()
+                 ? 0
+                 : ff::fighterOf(room.world(1), dropped)->get<ff::NetworkView>()->viewID;
+  }
+
+  std::string scene(int i) { return room.world(i).scenes().activeScene().name; }
+  eng::Entity* fighter(int i) { return ff::fighterOf(room.world(i), dropped); }
+  std::string nameTag(int i) {
+    for (ff::UIFloatingName* tag : room.world(i).findAll<ff::UIFloatingName>())
+      if (tag->myPlayer && &tag->myPlayer->rootEntity() == fighter(i) && tag->playerName) return tag->playerName->text;
+    return "(no tag)";
+  }
+  /// Cuts the second game's connection as a failing network would.
+  void drop() {
+    room.service.cutOff(2, ff::DisconnectCause::ConnectionLost);
+    ASSERT_TRUE(room.stepUntil([&] { return room.mp(0).participant(dropped)->dropped && scene(1) == "StartScene"; }));
+  }
+
+  Room room;
+  std::int32_t dropped = 0;
+  std::int32_t viewId = 0;
+};
+
+TEST_F(DroppedPlayer, ItsFighterFightsOnUnderTheHostsBotMarkedOnEveryNameTag) {
+  const std::string nickname = room.mp(0).participant(dropped)->nickname;
+  drop();
+  ASSERT_NE(fighter(0), nullptr);
+  ASSERT_TRUE(ff::drivenByBot(*fighter(0)));
+  const ff::AIController* brain = fighter(0)->get<ff::RagdollCreature>()->centerObj->get<ff::AIController>();
+  ASSERT_NE(brain, nullptr);
+  EXPECT_EQ(brain->teamRule, ff::AITeamRule::EveryoneAlone);
+  ASSERT_NE(fighter(2), nullptr) << "it stays on the others' games";
+  EXPECT_FALSE(ff::drivenByBot(*fighter(2))) << "only the host drives it";
+  for (int i : {0, 2}) EXPECT_EQ(nameTag(i), nickname + ff::DROPPED_PLAYER_MARK) << "game " << i;
+  // The host's brain moves it, and the third game's copy follows the host's states.
+  // (Along the floor: a jump's height the copy reaches a moment late.)
+  auto torso = [&](int i) { return fighter(i)->transform().find("Torso")->position().xy(); };
+  const float before = torso(2).x;
+  float apart = 0.0f;
+  for (int k = 0; k < 30; ++k) {
+    room.step(0.1f);
+    apart = std::max(apart, std::abs(torso(0).x - torso(2).x));
+  }
+  EXPECT_GT(std::abs(torso(2).x - before), 0.5f) << "it walked";
+  EXPECT_LT(apart, 1.0f);
+  EXPECT_EQ(room.service.dropped().notOwner, 0);
+  EXPECT_EQ(room.mp(2).dropped().notOwner, 0);
+
+  // The host leaves: the third hosts now and its brain fights on for the dropped one.
+  room.mp(0).leaveRoom();
+  ASSERT_TRUE(room.stepUntil([&] { return room.mp(2).isMasterClient(); }));
+  room.step(0.2f);
+  ASSERT_NE(fighter(2), nullptr);
+  EXPECT_TRUE(ff::drivenByBot(*fighter(2)));
+}
+
+TEST_F(DroppedPlayer, ARejoinTakesTheFighterBackWithItsHitPointsWeaponAndRounds) {
+  drop();
+  // Hit and shot at while the player is away, as the host judged it.
+  eng::Entity& onHost = *fighter(0);
+  onHost.get<ff::Health>()->SetHealth(123);
+  const auto* player = onHost.get<ff::PlayerController>();
+  int slot = -1;
+  for (std::size_t i = 0; i < player->Weapons.size(); ++i)
+    if (player->Weapons[i] && player->Weapons[i]->activeSelf()) slot = static_cast<int>(i);
+  ff::Sniper* gun = slot >= 0 ? player->Weapons[static_cast<std::size_t>(slot)]->get<ff::Sniper>() : nullptr;
+  if (gun) gun->ammo_num = 7;
+  room.step(0.5f);
+
+  room.mp(1).useTransport(room.service.open());
+  ASSERT_FALSE(room.mp(1).rejoinToken.empty()) << "the game kept its place's token";
+  room.mp(1).rejoin("1");
+  ASSERT_TRUE(room.stepUntil([&] { return !room.mp(0).participant(dropped)->dropped; }, 8.0f));
+  room.step(0.5f);
+  EXPECT_TRUE(room.mp(1).rejoined());
+  EXPECT_EQ(room.actor(1), dropped) << "the same participant";
+  EXPECT_EQ(scene(1), "MainGame");
+  ASSERT_NE(fighter(1), nullptr);
+  EXPECT_EQ(fighter(1)->get<ff::NetworkView>()->viewID, viewId) << "the same fighter";
+  EXPECT_TRUE(fighter(1)->get<ff::NetworkView>()->IsMine());
+  ASSERT_NE(ff::GamePlay::Instance(room.world(1))->localPlayer.get(), nullptr);
+  EXPECT_EQ(&ff::GamePlay::Instance(room.world(1))->localPlayer->entity(), fighter(1));
+  EXPECT_EQ(room.world(1).findAll<ff::PlayerController>().size(), 3u) << "no second fighter of its own";
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE("game " + std::to_string(i));
+    EXPECT_EQ(fighter(i)->get<ff::Health>()->health, 123);
+    EXPECT_FALSE(ff::drivenByBot(*fighter(i)));
+  }
+  const auto* back = fighter(1)->get<ff::PlayerController>();
+  if (gun) {
+    ASSERT_TRUE(back->Weapons[static_cast<std::size_t>(slot)]->activeSelf());
+    EXPECT_EQ(back->Weapons[static_cast<std::size_t>(slot)]->get<ff::Sniper>()->ammo_num, 7);
+  }
+  EXPECT_EQ(nameTag(2), room.mp(2).participant(dropped)->nickname) << "the mark is gone";
+  // Its states drive the others' copies again.
+  EXPECT_EQ(room.service.dropped().notOwner, 0);
+}
+
+TEST_F(DroppedPlayer, WithoutARejoinTheFighterIsGoneEverywhereAfterTheRejoinSeconds) {
+  drop();
+  room.step(static_cast<float>(REJOIN_SECONDS) - 1.5f);
+  EXPECT_NE(fighter(0), nullptr);
+  EXPECT_NE(fighter(2), nullptr);
+  room.step(2.0f);
+  EXPECT_EQ(fighter(0), nullptr);
+  EXPECT_EQ(fighter(2), nullptr);
+  EXPECT_EQ(room.mp(0).participant(dropped), nullptr);
+  // Its token finds nothing now: an ordinary start.
+  room.mp(1).useTransport(room.service.open());
+  room.mp(1).rejoin("1");
+  ASSERT_TRUE(room.stepUntil([&] { return room.mp(1).isConnected(); }));
+  EXPECT_FALSE(room.mp(1).rejoined());
+  EXPECT_TRUE(room.mp(1).rejoinToken.empty());
+}
+
+}  // namespace
+}  // namespace fftest
