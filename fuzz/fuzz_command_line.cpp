@@ -1,7 +1,7 @@
 // Fuzz target: the readers of what a user types or stores: the game's command line, the balance lab's,
 // the server program's (with its redis://HOST:PORT directory), and a room server's HOST:PORT (from --server or the
 // stored setting). The bytes are split at NUL into arguments; the whole input is also read as one address
-// and as one directory URL. What a reader takes must lie within its bounds, and an address it takes must
+// and as one directory URL, and as a stored rejoin token. What a reader takes must lie within its bounds, and an address it takes must
 // read back the same from its own parts.
 
 #include <cmath>
@@ -14,9 +14,11 @@
 
 #include "app/lab.h"
 #include "app/options.h"
+#include "app/rejoin_token_setting.h"
 #include "engine/core/log.h"
 #include "net/enet_room_host.h"
 #include "net/enet_room_transport.h"
+#include "net/room_codec.h"
 #include "net/redis_room_directory.h"
 
 namespace {
@@ -55,6 +57,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   checkAddress(text);
   checkDirectoryUrl(text);
+  // A token read for the server its value names is that value's tail, within its bound.
+  if (const std::size_t space = text.find(' '); space != std::string_view::npos) {
+    const std::string token = ff::storedRejoinToken(text, text.substr(0, space));
+    if (!token.empty() && (token.size() > ff::MAX_REJOIN_TOKEN_BYTES || token != text.substr(space + 1))) std::abort();
+    if (!ff::storedRejoinToken(text, "another:1").empty() && text.substr(0, space) != "another:1") std::abort();
+  }
 
   std::vector<std::string> args;
   std::size_t start = 0;

@@ -146,6 +146,22 @@ void Autoplay::playMenu(float dt) {
   }
 }
 
+bool Autoplay::rejoinWhenOffered(float dt) {
+  auto* menu = dynamic_cast<StartUI*>(MenuLink::Instance(world()));
+  const eng::Entity* button = menu ? menu->rejoinButton.get() : nullptr;
+  if (!button || !button->activeInHierarchy()) {
+    rejoinShown_ = 0.0f;
+    return false;
+  }
+  rejoinShown_ += dt;
+  if (rejoinShown_ < AUTOPLAY_MENU_DELAY) return true;
+  rejoinShown_ = 0.0f;
+  eng::log::info("autoplay: the menu offers to rejoin; rejoining");
+  menu->CloseNotice();
+  menu->Rejoin();
+  return true;
+}
+
 eng::Entity* Autoplay::cratePanel(StartUI& menu) {
   eng::Entity* panels[] = {menu.FreeCratePanel.get(), menu.EpicCratePanel.get(), menu.DesCratePanel.get(),
                            menu.DeathCratePanel.get()};
@@ -170,9 +186,10 @@ void Autoplay::preUpdate() {
   const float dt = world().clock().deltaTime();
   GamePlay* match = GamePlay::Instance(world());
   if (!match) {
-    if (menu_) playMenu(dt);
+    if (!rejoinWhenOffered(dt) && menu_) playMenu(dt);
     return;
   }
+  rejoinShown_ = 0.0f;
   menuShown_ = 0.0f;
   crateOpened_ = false;
 

@@ -63,6 +63,9 @@ class Autoplay : public eng::WorldSystem {
   /// A gun that ran dry is put away by clicking the weapon bar's toggle of a weapon that still works.
   void switchWhenDry(GamePlay& match, PlayerController& me);
   void playMenu(float dt);
+  /// Presses "Rejoin" once the menu has offered it a moment (with or without a menu script): after a lost
+  /// connection the bot goes back to its fighter. True while the menu offers it.
+  bool rejoinWhenOffered(float dt);
   /// The crate panel the bot opens next; the Standard one when it cannot pay for its own.
   eng::Entity* cratePanel(StartUI& menu);
 
@@ -80,6 +83,8 @@ class Autoplay : public eng::WorldSystem {
   int retries_ = 0;
   bool menu_ = true;
   float menuShown_ = 0.0f;
+  /// Seconds the menu has offered "Rejoin".
+  float rejoinShown_ = 0.0f;
   bool crateOpened_ = false;
   CrateType crate_ = CrateType::Standard;
   bool fundCrates_ = false;

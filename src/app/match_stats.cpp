@@ -86,6 +86,10 @@ nlohmann::json fighterEntry(eng::World& world, const RagdollCreature& creature) 
   f["name"] = fighterName(world, creature);
   f["aiCont"] = creature.aiCont;
   f["mine"] = isOwnPlayer(creature);
+  // A dropped player's fighter, fighting on under the room host's computer brain.
+  const NetworkView* view = creature.entity().get<NetworkView>();
+  const Participant* owner = view && view->owner != 0 ? Multiplayer::of(world).participant(view->owner) : nullptr;
+  f["dropped"] = owner != nullptr && owner->dropped;
   f["isDead"] = creature.isDead;
   const Health* health = creature.entity().get<Health>();
   f["hitPoints"] = health ? nlohmann::json(health->health) : nlohmann::json(nullptr);

@@ -12,6 +12,7 @@
 #include "app/autoplay.h"
 #include "app/match_stats.h"
 #include "app/report.h"
+#include "app/rejoin_token_setting.h"
 #include "app/room_server_setting.h"
 #include "engine/assets/resources.h"
 #include "engine/assets/scenes.h"
@@ -112,8 +113,12 @@ int runGame(const Options& options) {
   if (options.netDelay > 0.0 || options.netLoss > 0.0)
     eng::log::info("multiplayer: the connection is slowed by " + std::to_string(options.netDelay) + " s and loses " +
                    std::to_string(options.netLoss * 100.0) + "% of what arrives");
-  if (!useConfiguredServer(world, options.server, client))
+  if (const std::optional<ServerAddress> server = useConfiguredServer(world, options.server, client)) {
+    keepRejoinToken(world, server->host + ":" + std::to_string(server->port));
+  } else {
     Multiplayer::of(world).useTransport(std::make_unique<LocalRoomTransport>(options.hostPort, client));
+    keepRejoinToken(world, "local:" + std::to_string(options.hostPort));
+  }
 
   std::unique_ptr<eng::Backend> backend;
   if (!headless) {

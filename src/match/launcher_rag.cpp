@@ -3,6 +3,7 @@
 #include "match/launcher_rag.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/assets/scenes.h"
 #include "engine/core/entity.h"
@@ -110,6 +111,19 @@ void Launcher_Rag::Connect() {
   loadingOperation = world().scenes().loadSceneAsync(OFFLINE_MATCH_SCENE);
 }
 
+void Launcher_Rag::Rejoin() {
+  if (!CanRejoin()) return;
+  isConnecting = true;
+  rejoining_ = true;
+  eng::log::info("Launcher: rejoining the room the connection was lost in");
+  Multiplayer::of(world()).rejoin(gameVersion);
+}
+
+bool Launcher_Rag::CanRejoin() {
+  const Multiplayer& mp = Multiplayer::of(world());
+  return !mp.rejoinToken.empty() && !mp.isConnected() && !isConnecting;
+}
+
 void Launcher_Rag::LogFeedback(const std::string& /*message*/) {}
 
 void Launcher_Rag::update() {
@@ -121,6 +135,17 @@ void Launcher_Rag::update() {
 
 void Launcher_Rag::OnConnectedToMaster() {
   if (!isConnecting) return;
+  if (std::exchange(rejoining_, false)) {
+    if (Multiplayer::of(world()).rejoined()) {
+      eng::log::info("Launcher: the room held this game's place; back in the match");
+      return;
+    }
+    isConnecting = false;
+    eng::log::info("Launcher: the room no longer holds this game's fighter");
+    if (MenuLink* menu = MenuLink::Instance(world()))
+      menu->ShowConnectionProblem("Your fighter is no longer in the room.\nOpen a crate for a new match.");
+    return;
+  }
   eng::log::info("Launcher: connected to the room service; joining a random room");
   Multiplayer::of(world()).joinRandomRoom();
 }
@@ -163,6 +188,7 @@ eng::Routine Launcher_Rag::loadRoomLevelLater() {
 void Launcher_Rag::OnDisconnected(DisconnectCause cause) {
   eng::log::error(std::string("Launcher: disconnected from the room service (") + disconnectCauseName(cause) + ")");
   isConnecting = false;
+  rejoining_ = false;
   GamePlay* match = GamePlay::Instance(world());
   if (!match) {
     // Still in the menu, the start was under way: without a word the opening crate would wait forever.

@@ -56,6 +56,12 @@ class Launcher_Rag final : public eng::Component {
   /// Starts a match: online (the menu's multi-player mode) joins a room, connecting first when needed;
   /// otherwise (also without a menu) loads the offline match asynchronously.
   void Connect();
+  /// After a lost connection, while the room may hold this game's fighter: connects with the token of
+  /// its place, and the match goes on with the fighter as the room kept it. When the room no longer
+  /// holds it, the menu says so and the game stays connected for an ordinary start.
+  void Rejoin();
+  /// A rejoin is possible: the game keeps the token of a place in a room and is not connected.
+  bool CanRejoin();
   /// Feedback hook; does nothing.
   void LogFeedback(const std::string& message);
 
@@ -84,6 +90,7 @@ class Launcher_Rag final : public eng::Component {
   eng::Routine loadRoomLevelLater();
 
   bool duplicate_ = false;
+  bool rejoining_ = false;
   int listener_[8] = {};
   bool listening_ = false;
 };

@@ -137,6 +137,8 @@ void RoomManager::resendSelection() {
 }
 
 void RoomManager::OnPlayerDropped(const Participant& dropped) {
+  eng::log::info("RoomManager: the connection of " + dropped.nickname +
+                 " dropped; its fighter fights on under the room host's computer brain");
   if (!Multiplayer::of(world()).isMasterClient()) return;
   if (eng::Entity* fighter = fighterOf(world(), dropped.actor)) driveWithBot(*fighter);
 }
@@ -149,6 +151,7 @@ void RoomManager::OnHostChanged(const Participant& host) {
 }
 
 void RoomManager::OnPlayerReturned(const Participant& back) {
+  eng::log::info("RoomManager: " + back.nickname + " is back");
   Multiplayer& mp = Multiplayer::of(world());
   if (!mp.isMasterClient()) return;
   eng::Entity* fighter = fighterOf(world(), back.actor);

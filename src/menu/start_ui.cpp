@@ -18,6 +18,7 @@
 #include "match/fighter_names.h"
 #include "match/game_manager.h"
 #include "match/game_play.h"
+#include "match/launcher_rag.h"
 #include "match/stored_keys.h"
 #include "menu/screen_fit.h"
 #include "menu/ui_crate_panel.h"
@@ -53,6 +54,8 @@ const eng::ComponentRegistration<StartUI> registration("StartUI", [](eng::TypeBu
       .field("MultiToggle", &StartUI::MultiToggle)
       .field("facebookBtn", &StartUI::facebookBtn)
       .field("subscribeBtn", &StartUI::subscribeBtn)
+      .field("rejoinButton", &StartUI::rejoinButton)
+      .field("quickMatchButton", &StartUI::quickMatchButton)
       .op("SetCoins", &StartUI::SetCoins)
       .op("SetOnlineMode", &StartUI::SetOnlineMode)
       .op("SetPlayerMode", &StartUI::SetPlayerMode)
@@ -65,7 +68,8 @@ const eng::ComponentRegistration<StartUI> registration("StartUI", [](eng::TypeBu
       .op("QuoteButtonClicked", &StartUI::QuoteButtonClickedPath)
       .op("HideAllCrates", &StartUI::HideAllCrates)
       .op("CloseNotice", &StartUI::CloseNotice)
-      .op("StartOffline", &StartUI::StartOffline);
+      .op("StartOffline", &StartUI::StartOffline)
+      .op("Rejoin", &StartUI::Rejoin);
 });
 
 /// The string the store keeps under a social key once its button was pressed.
@@ -272,5 +276,18 @@ void StartUI::CloseNotice() {
 }
 
 void StartUI::StartOffline() { world().scenes().loadScene(OFFLINE_MATCH_BUILD_INDEX); }
+
+void StartUI::Rejoin() {
+  if (Launcher_Rag* launcher = Launcher_Rag::Instance(world())) launcher->Rejoin();
+}
+
+void StartUI::update() {
+  Launcher_Rag* launcher = Launcher_Rag::Instance(world());
+  const bool offered = launcher && launcher->CanRejoin();
+  eng::Entity* rejoin = rejoinButton.get();
+  if (!rejoin || rejoin->activeSelf() == offered) return;
+  rejoin->setActive(offered);
+  if (eng::Entity* quick = quickMatchButton.get()) quick->setActive(!offered);
+}
 
 }  // namespace ff

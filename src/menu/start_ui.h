@@ -112,12 +112,19 @@ class StartUI final : public MenuLink {
   void HideAllCrates();
   /// Loads the offline match directly.
   void StartOffline();
+  /// Takes the fighter back that the room holds after a lost connection (the launcher's rejoin).
+  void Rejoin();
+  /// "Rejoin", shown in the place of `quickMatchButton` while a rejoin is possible.
+  eng::Ref<eng::Entity> rejoinButton;
+  eng::Ref<eng::Entity> quickMatchButton;
 
  protected:
   /// Layout, publish, draw a name.
   void awake() override;
   /// Social badges, coins, then (with a game state) the mode, the ended flag and the rating prompt.
   void onEnable() override;
+  /// Shows "Rejoin" while it can be used.
+  void update() override;
 
  private:
   void onSocial(const SocialLink& link, const char* key, const eng::Ref<eng::Entity>& button);

@@ -646,6 +646,11 @@ void Multiplayer::onJoinedRoom(const delivery::JoinedRoom& m) {
   for (Participant& p : s.participants) {
     p.isLocal = p.actor == m.localActor;
     p.isHost = p.actor == m.room.hostActor;
+    // Back in its place, it goes by the name and data the room kept for it.
+    if (p.isLocal && s.rejoined) {
+      s.nickname = p.nickname;
+      s.properties = p.properties;
+    }
   }
   setRejoinToken(s.token);
   // A later joiner follows the room to its level before the room's objects are built there.

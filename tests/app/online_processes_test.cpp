@@ -4,7 +4,10 @@
 // WebSocket port as a browser's game plays: every game saw the same hit points, in the same order, for
 // every fighter while it watched it, and once the bots hold still every copy's hit points and death are
 // its owner's; a game killed outright disappears from the others' match; the host leaving
-// hands the host role to the longest present.
+// hands the host role to the longest present (on a server that holds no place for a rejoin). A game killed
+// outright leaves its fighter fighting under the host's computer brain, marked as dropped on every game;
+// restarted on the same data folder it rejoins and takes its fighter back as the others show it; without
+// a rejoin the fighter is gone once the rejoin seconds pass.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -270,6 +273,117 @@ TEST_F(OnlineProcessesWithoutRejoin, AKilledGameLeavesALateJoinerGetsTheFighters
   for (std::size_t at = second.find(" left the room"); at != std::string::npos; at = second.find(" left the room", at + 1))
     ++leaves;
   EXPECT_EQ(leaves, 3u) << "the killed third, the late fourth and the host left: " << second;
+}
+
+
+/// A server that holds a dropped player's place briefly.
+class ShortRejoinProcesses : public OnlineProcesses {
+ protected:
+  ShortRejoinProcesses() { serverOptions = {"--rejoin-seconds", "6"}; }
+};
+
+/// A server that holds a dropped player's place long enough for a restart.
+class RejoinProcesses : public OnlineProcesses {
+ protected:
+  RejoinProcesses() { serverOptions = {"--rejoin-seconds", "25"}; }
+
+  /// The fighter in a report that is neither of `games`' own (by their names), as a JSON entry.
+  nlohmann::json otherFighter(const std::string& in, const std::vector<std::string>& games) {
+    std::vector<std::string> names;
+    for (const std::string& g : games) names.push_back(nameOf(g));
+    const nlohmann::json r = report(in);
+    for (const auto& f : r["match"]["fighters"])
+      if (std::find(names.begin(), names.end(), f["name"].get<std::string>()) == names.end()) return f;
+    return {};
+  }
+  bool waitForLine(const std::string& game, const std::string& line, double seconds) {
+    return waitFor([&] { return said(game).find(line) != std::string::npos; },
+                   [] { std::this_thread::sleep_for(std::chrono::milliseconds(50)); }, seconds);
+  }
+};
+
+// Three games without the bot, so that only the computer brain fights: the third is killed outright in
+// the match, the host's brain fights on with its fighter, and the third started again on its data folder
+// clicks "Rejoin" in the menu and is back in its place with the fighter as the others show it.
+TEST_F(RejoinProcesses, AKilledGamesFighterFightsOnUnderTheHostsBotAndTheGameRestartedRejoinsIt) {
+  start("host", 55.0f, false);
+  start("second", 55.0f, false);
+  ChildProcess& third = start("third", 60.0f, false);
+  ASSERT_TRUE(waitForLine("third", "3 in the room", 20.0)) << said("third");
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  third.signal(SIGKILL);
+  EXPECT_EQ(third.exitStatus(5.0), std::optional<int>(128 + SIGKILL));
+  // The server notices it by its silence (the network's timeout).
+  ASSERT_TRUE(waitForLine("host", "stand-in: a computer brain fights on for", 15.0)) << said("host");
+  EXPECT_TRUE(waitForLine("second", "its fighter fights on under the room host's computer brain", 2.0))
+      << said("second");
+  // A few seconds of fighting, then the game again on the same data folder, which the menu offers to rejoin.
+  std::this_thread::sleep_for(std::chrono::seconds(5));
+  nlohmann::json script = nlohmann::json::array();
+  for (const auto& e : click(3.0f, menuPoint("Canvas/Modes/Rejoin"))) script.push_back(e);
+  std::ofstream(dir.file("rejoin.json")) << script.dump();
+  games["again"] = std::make_unique<ChildProcess>(
+      GAME,
+      std::vector<std::string>{"--headless", "--realtime", "--seconds", "35", "--seed", "7", "--server",
+                               "127.0.0.1:" + std::to_string(port), "--input", dir.file("rejoin.json"), "--data-dir",
+                               dir.file("third"), "--report", dir.file("again.json")},
+      dir.file("again.txt"));
+  ASSERT_TRUE(waitForLine("again", "this game's fighter is its own again", 20.0)) << said("again");
+  EXPECT_NE(said("again").find("the room held this game's place"), std::string::npos) << said("again");
+  EXPECT_NE(said("again").find(" as participant 3"), std::string::npos) << "the same participant: " << said("again");
+  EXPECT_NE(said("third").find(" as participant 3"), std::string::npos) << said("third");
+  expectEnds("host", 40.0f);
+  expectEnds("second", 40.0f);
+  expectEnds("again", 40.0f);
+
+  // The others showed the fighter as dropped no more, and as the rejoined game holds it.
+  const nlohmann::json again = report("again");
+  ASSERT_TRUE(again.contains("match")) << said("again");
+  nlohmann::json own;
+  for (const auto& f : again["match"]["fighters"])
+    if (f["mine"].get<bool>()) own = f;
+  ASSERT_FALSE(own.is_null()) << "it controls a fighter of its own: " << again.dump();
+  for (const char* other : {"host", "second"}) {
+    SCOPED_TRACE(other);
+    const nlohmann::json seen = otherFighter(other, {"host", "second"});
+    ASSERT_FALSE(seen.is_null()) << report(other)["match"].dump();
+    EXPECT_FALSE(seen["dropped"].get<bool>());
+    EXPECT_FALSE(seen["aiCont"].get<bool>()) << "no brain drives it once it is back";
+    EXPECT_EQ(seen["hitPoints"], own["hitPoints"]) << "the hit points the rejoined game holds";
+    EXPECT_EQ(seen["weapon"], own["weapon"]);
+    EXPECT_EQ(seen["ammo"], own["ammo"]);
+  }
+  EXPECT_NE(said("host").find(" is back"), std::string::npos) << said("host");
+}
+
+// The same kill without a rejoin on a server that holds a place for 6 s: the fighter is gone from both
+// other games, its place ended as a leaver's.
+TEST_F(ShortRejoinProcesses, WithoutARejoinAKilledGamesFighterIsGoneAfterTheRejoinSeconds) {
+  start("host", 40.0f, false);
+  start("second", 40.0f, false);
+  ChildProcess& third = start("third", 40.0f, false);
+  ASSERT_TRUE(waitFor([&] { return said("third").find("3 in the room") != std::string::npos; },
+                      [] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); }, 20.0));
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  third.signal(SIGKILL);
+  EXPECT_EQ(third.exitStatus(5.0), std::optional<int>(128 + SIGKILL));
+  expectEnds("host", 45.0f);
+  expectEnds("second", 45.0f);
+  // Its name, as the host's brain fought on for it.
+  const std::string host = said("host"), standIn = "stand-in: a computer brain fights on for ";
+  const std::size_t at = host.find(standIn);
+  ASSERT_NE(at, std::string::npos) << host;
+  const std::string name = host.substr(at + standIn.size(), host.find('\n', at) - at - standIn.size());
+  for (const char* game : {"host", "second"}) {
+    SCOPED_TRACE(game);
+    const std::string log = said(game);
+    const std::size_t drop = log.find("the connection of " + name + " dropped");
+    EXPECT_NE(drop, std::string::npos) << log;
+    EXPECT_NE(log.find("Launcher: " + name + " left the room", drop == std::string::npos ? 0 : drop), std::string::npos)
+        << "its place ended after the drop: " << log;
+    const nlohmann::json r = report(game);
+    for (const auto& f : r["match"]["fighters"]) EXPECT_NE(f["name"], name) << r["match"].dump();
+  }
 }
 
 }  // namespace
