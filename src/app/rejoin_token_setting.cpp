@@ -56,4 +56,11 @@ void keepRejoinToken(eng::World& world, const std::string& server) {
   });
 }
 
+void forgetRejoinTokenAtExit(eng::World& world) {
+  Multiplayer& mp = Multiplayer::of(world);
+  if (!mp.isConnected() || mp.rejoinToken.empty()) return;
+  mp.rejoinToken.clear();
+  (void)world.settings().remove(REJOIN_TOKEN_KEY).ok;
+}
+
 }  // namespace ff

@@ -26,5 +26,8 @@ std::string storedRejoinToken(std::string_view stored, std::string_view server);
 /// "local:PORT" for the one it hosts or finds on this machine) and stores every change of it from now
 /// on. A stored value that is not one this writes is left out with one log line, which never shows it.
 void keepRejoinToken(eng::World& world, const std::string& server);
+/// At the end of a run that is still connected: its goodbye will end its place, so the stored token goes.
+/// One whose connection was lost keeps it, for a restart to rejoin while the room holds the place.
+void forgetRejoinTokenAtExit(eng::World& world);
 
 }  // namespace ff

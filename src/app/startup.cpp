@@ -176,6 +176,8 @@ int runGame(const Options& options) {
   auto started = std::chrono::steady_clock::now();
   eng::Runner runner(world, *backend, run);
   eng::RunResult result = runner.run();
+  // The game's goodbye ends its place in a room: no later run is offered to rejoin it.
+  forgetRejoinTokenAtExit(world);
   double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
   bool written = true;

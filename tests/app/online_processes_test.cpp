@@ -303,11 +303,12 @@ class RejoinProcesses : public OnlineProcesses {
 };
 
 // Three games without the bot, so that only the computer brain fights: the third is killed outright in
-// the match, the host's brain fights on with its fighter, and the third started again on its data folder
-// clicks "Rejoin" in the menu and is back in its place with the fighter as the others show it.
+// the match and the host's brain fights on with its fighter; the third started again on its data folder
+// with --autoplay rejoins from the menu and plays its fighter on from the hit points the others showed,
+// each change seen in the same order by all (it leaves first, so the others saw all of its).
 TEST_F(RejoinProcesses, AKilledGamesFighterFightsOnUnderTheHostsBotAndTheGameRestartedRejoinsIt) {
-  start("host", 55.0f, false);
-  start("second", 55.0f, false);
+  start("host", 60.0f, false);
+  start("second", 60.0f, false);
   ChildProcess& third = start("third", 60.0f, false);
   ASSERT_TRUE(waitForLine("third", "3 in the room", 20.0)) << said("third");
   std::this_thread::sleep_for(std::chrono::seconds(2));
@@ -317,43 +318,44 @@ TEST_F(RejoinProcesses, AKilledGamesFighterFightsOnUnderTheHostsBotAndTheGameRes
   ASSERT_TRUE(waitForLine("host", "stand-in: a computer brain fights on for", 15.0)) << said("host");
   EXPECT_TRUE(waitForLine("second", "its fighter fights on under the room host's computer brain", 2.0))
       << said("second");
-  // A few seconds of fighting, then the game again on the same data folder, which the menu offers to rejoin.
-  std::this_thread::sleep_for(std::chrono::seconds(5));
-  nlohmann::json script = nlohmann::json::array();
-  for (const auto& e : click(3.0f, menuPoint("Canvas/Modes/Rejoin"))) script.push_back(e);
-  std::ofstream(dir.file("rejoin.json")) << script.dump();
+  // A few seconds of fighting, then the game again on the same data folder.
+  std::this_thread::sleep_for(std::chrono::seconds(4));
   games["again"] = std::make_unique<ChildProcess>(
       GAME,
-      std::vector<std::string>{"--headless", "--realtime", "--seconds", "35", "--seed", "7", "--server",
-                               "127.0.0.1:" + std::to_string(port), "--input", dir.file("rejoin.json"), "--data-dir",
-                               dir.file("third"), "--report", dir.file("again.json")},
+      std::vector<std::string>{"--headless", "--realtime", "--autoplay", "--seconds", "20", "--seed", "7",
+                               "--data-dir", dir.file("third"), "--report", dir.file("again.json")},
       dir.file("again.txt"));
   ASSERT_TRUE(waitForLine("again", "this game's fighter is its own again", 20.0)) << said("again");
-  EXPECT_NE(said("again").find("the room held this game's place"), std::string::npos) << said("again");
-  EXPECT_NE(said("again").find(" as participant 3"), std::string::npos) << "the same participant: " << said("again");
+  const std::string again = said("again");
+  EXPECT_NE(again.find("the menu offers to rejoin"), std::string::npos) << again;
+  EXPECT_NE(again.find(" as participant 3"), std::string::npos) << "the same participant: " << again;
   EXPECT_NE(said("third").find(" as participant 3"), std::string::npos) << said("third");
+  expectEnds("again", 40.0f);
   expectEnds("host", 40.0f);
   expectEnds("second", 40.0f);
-  expectEnds("again", 40.0f);
+  EXPECT_NE(said("host").find(" is back"), std::string::npos) << said("host");
 
-  // The others showed the fighter as dropped no more, and as the rejoined game holds it.
-  const nlohmann::json again = report("again");
-  ASSERT_TRUE(again.contains("match")) << said("again");
+  const nlohmann::json mine = report("again");
+  ASSERT_TRUE(mine.contains("match")) << said("again");
   nlohmann::json own;
-  for (const auto& f : again["match"]["fighters"])
+  for (const auto& f : mine["match"]["fighters"])
     if (f["mine"].get<bool>()) own = f;
-  ASSERT_FALSE(own.is_null()) << "it controls a fighter of its own: " << again.dump();
+  ASSERT_FALSE(own.is_null()) << "it controls a fighter of its own: " << mine["match"].dump();
+  EXPECT_FALSE(own["aiCont"].get<bool>());
+  // Its fighter's hit points from the hand-over on: the others saw the same changes in the same order,
+  // after those the brain fought for, and last the value it ended with (it left first).
+  const std::string key = "view 3002";
+  const auto histories = mine["match"]["hitPointHistory"];
+  const auto back = histories.contains(key) ? histories[key].get<std::vector<int>>() : std::vector<int>{};
   for (const char* other : {"host", "second"}) {
     SCOPED_TRACE(other);
-    const nlohmann::json seen = otherFighter(other, {"host", "second"});
-    ASSERT_FALSE(seen.is_null()) << report(other)["match"].dump();
-    EXPECT_FALSE(seen["dropped"].get<bool>());
-    EXPECT_FALSE(seen["aiCont"].get<bool>()) << "no brain drives it once it is back";
-    EXPECT_EQ(seen["hitPoints"], own["hitPoints"]) << "the hit points the rejoined game holds";
-    EXPECT_EQ(seen["weapon"], own["weapon"]);
-    EXPECT_EQ(seen["ammo"], own["ammo"]);
+    const nlohmann::json r = report(other);
+    ASSERT_TRUE(r["match"]["hitPointHistory"].contains(key)) << r["match"].dump();
+    const auto seen = r["match"]["hitPointHistory"][key].get<std::vector<int>>();
+    EXPECT_TRUE(seen.size() >= back.size() && std::equal(back.begin(), back.end(), seen.end() - back.size()))
+        << nlohmann::json(back).dump() << " ends " << nlohmann::json(seen).dump();
+    EXPECT_EQ(seen.empty() ? 200 : seen.back(), own["hitPoints"].get<int>()) << nlohmann::json(seen).dump();
   }
-  EXPECT_NE(said("host").find(" is back"), std::string::npos) << said("host");
 }
 
 // The same kill without a rejoin on a server that holds a place for 6 s: the fighter is gone from both

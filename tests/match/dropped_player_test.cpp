@@ -20,6 +20,8 @@
 #include "engine/ui/text.h"
 #include "hud/ui_floating_name.h"
 #include "match/game_play.h"
+#include "match/menu_link.h"
+#include "menu/start_ui.h"
 #include "match/stand_in_bot.h"
 #include "platform/multiplayer.h"
 #include "platform/network_view.h"
@@ -122,9 +124,14 @@ TEST_F(DroppedPlayer, ARejoinTakesTheFighterBackWithItsHitPointsWeaponAndRounds)
   if (gun) gun->ammo_num = 7;
   room.step(0.5f);
 
+  // (The harness's cut connection stays cut; a game's own network client connects again.)
   room.mp(1).useTransport(room.service.open());
   ASSERT_FALSE(room.mp(1).rejoinToken.empty()) << "the game kept its place's token";
-  room.mp(1).rejoin("1");
+  ff::StartUI& menu = *dynamic_cast<ff::StartUI*>(ff::MenuLink::Instance(room.world(1)));
+  room.step(0.1f);
+  ASSERT_TRUE(menu.rejoinButton->activeSelf()) << "the menu offers to rejoin";
+  EXPECT_FALSE(menu.quickMatchButton->activeSelf()) << "in the quick match's place";
+  menu.Rejoin();
   ASSERT_TRUE(room.stepUntil([&] { return !room.mp(0).participant(dropped)->dropped; }, 8.0f));
   room.step(0.5f);
   EXPECT_TRUE(room.mp(1).rejoined());
@@ -160,12 +167,19 @@ TEST_F(DroppedPlayer, WithoutARejoinTheFighterIsGoneEverywhereAfterTheRejoinSeco
   EXPECT_EQ(fighter(0), nullptr);
   EXPECT_EQ(fighter(2), nullptr);
   EXPECT_EQ(room.mp(0).participant(dropped), nullptr);
-  // Its token finds nothing now: an ordinary start.
+  // Its token finds nothing now: the menu says so, and the game is connected for an ordinary start.
   room.mp(1).useTransport(room.service.open());
-  room.mp(1).rejoin("1");
+  ff::StartUI& menu = *dynamic_cast<ff::StartUI*>(ff::MenuLink::Instance(room.world(1)));
+  menu.Rejoin();
   ASSERT_TRUE(room.stepUntil([&] { return room.mp(1).isConnected(); }));
+  room.step(0.1f);
   EXPECT_FALSE(room.mp(1).rejoined());
   EXPECT_TRUE(room.mp(1).rejoinToken.empty());
+  EXPECT_EQ(scene(1), "StartScene");
+  ASSERT_NE(menu.noticeText.get(), nullptr);
+  EXPECT_NE(menu.noticeText->text.find("no longer in the room"), std::string::npos) << menu.noticeText->text;
+  EXPECT_FALSE(menu.rejoinButton->activeSelf());
+  EXPECT_TRUE(menu.quickMatchButton->activeSelf());
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ const ff::RpcArgs EVERY_TYPE{true, std::int32_t{-7}, 2.5f, std::string("text"), 
 
 std::vector<Named> everyRequest() {
   return {
-      {"Connect", ff::request::Connect{"1"}},
+      {"Connect", ff::request::Connect{"1", std::string(ff::MAX_REJOIN_TOKEN_BYTES, 'a')}},
       {"Disconnect", ff::request::Disconnect{}},
       {"JoinRandom", ff::request::JoinRandom{"Bolt", {{"pwf", 1}}}},
       {"CreateRoom", ff::request::CreateRoom{{8, true, false, true}, "Bolt", {}}},
@@ -52,12 +52,13 @@ std::vector<Named> everyRequest() {
       {"Destroy", ff::request::Destroy{2002}},
       {"Call", ff::request::Call{2002, "RPC_OnAttack", EVERY_TYPE}},
       {"Stream", ff::request::Stream{2003, {1.0f, 2.0f, 3.0f}, 61'250}},
+      {"HandOver", ff::request::HandOver{2, {std::int32_t{150}, std::int32_t{3}, std::int32_t{-1}}}},
   };
 }
 
 std::vector<NamedDelivery> everyDelivery() {
   return {
-      {"Connected", ff::delivery::Connected{}},
+      {"Connected", ff::delivery::Connected{"0123abcd", true}},
       {"JoinRandomFailed", ff::delivery::JoinRandomFailed{ff::RoomError::NoMatchFound, "no room"}},
       {"CreateRoomFailed", ff::delivery::CreateRoomFailed{ff::RoomError::ServiceFull, "full"}},
       {"JoinedRoom", ff::delivery::JoinedRoom{{"room-1", 8, 1, "MainGame"}, 2, {someone(1), someone(2)}}},
@@ -73,6 +74,9 @@ std::vector<NamedDelivery> everyDelivery() {
       {"LeftRoom", ff::delivery::LeftRoom{}},
       {"Disconnected", ff::delivery::Disconnected{ff::DisconnectCause::Kicked}},
       {"Redirect", ff::delivery::Redirect{"rooms-2.example.net", 5056}},
+      {"ParticipantDropped", ff::delivery::ParticipantDropped{3}},
+      {"ParticipantReturned", ff::delivery::ParticipantReturned{3}},
+      {"HandedOver", ff::delivery::HandedOver{3, EVERY_TYPE}},
   };
 }
 
@@ -258,6 +262,8 @@ std::vector<BadBytes> badBytes() {
       {"nickname_one_past", Raw().u8(SET_NICKNAME).str(std::string(ff::MAX_NAME_BYTES + 1, 'n')).bytes, false,
        "nickname"},
       {"nickname_bad_utf8", Raw().u8(SET_NICKNAME).str("\xC3\x28").bytes, false, "UTF-8"},
+      {"rejoin_token_one_past", Raw().u8(1).str("1").str(std::string(ff::MAX_REJOIN_TOKEN_BYTES + 1, 'a')).bytes, false,
+       "rejoinToken"},
       {"nickname_overlong_utf8", Raw().u8(SET_NICKNAME).str("\xC0\xAF").bytes, false, "UTF-8"},
       {"nickname_nul", Raw().u8(SET_NICKNAME).str(std::string("a\0b", 3)).bytes, false, "UTF-8"},
       {"a_length_past_the_end", Raw().u8(SET_NICKNAME).u16(10).u8('a').bytes, false, "ends early"},
