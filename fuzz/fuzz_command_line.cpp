@@ -1,8 +1,8 @@
 // Fuzz target: the readers of what a user types or stores: the game's command line, the balance lab's,
 // the server program's (with its redis://HOST:PORT directory), and a room server's HOST:PORT (from --server or the
 // stored setting). The bytes are split at NUL into arguments; the whole input is also read as one address
-// and as one directory URL, and as a stored rejoin token. What a reader takes must lie within its bounds, and an address it takes must
-// read back the same from its own parts.
+// and as one directory URL, and as a stored rejoin token. What a reader takes must lie within its bounds, and an
+// address it takes must read back the same from its own parts.
 
 #include <cmath>
 #include <cstddef>
@@ -18,8 +18,8 @@
 #include "engine/core/log.h"
 #include "net/enet_room_host.h"
 #include "net/enet_room_transport.h"
-#include "net/room_codec.h"
 #include "net/redis_room_directory.h"
+#include "net/room_codec.h"
 
 namespace {
 

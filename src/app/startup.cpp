@@ -11,8 +11,8 @@
 
 #include "app/autoplay.h"
 #include "app/match_stats.h"
-#include "app/report.h"
 #include "app/rejoin_token_setting.h"
+#include "app/report.h"
 #include "app/room_server_setting.h"
 #include "engine/assets/resources.h"
 #include "engine/assets/scenes.h"

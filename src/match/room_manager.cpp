@@ -76,8 +76,8 @@ void RoomManager::onEnable() {
   listener_[DROPPED] = mp.playerDropped.addListener([this](const Participant& p) { OnPlayerDropped(p); }, life);
   listener_[HOST_CHANGED] = mp.hostChanged.addListener([this](const Participant& p) { OnHostChanged(p); }, life);
   listener_[RETURNED] = mp.playerReturned.addListener([this](const Participant& p) { OnPlayerReturned(p); }, life);
-  listener_[HANDED_OVER] = mp.handedOver.addListener(
-      [this](const Participant& p, const RpcArgs& state) { OnHandedOver(p, state); }, life);
+  listener_[HANDED_OVER] =
+      mp.handedOver.addListener([this](const Participant& p, const RpcArgs& state) { OnHandedOver(p, state); }, life);
   listening_ = true;
 }
 

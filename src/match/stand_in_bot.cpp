@@ -66,7 +66,8 @@ void driveWithBot(eng::Entity& fighter) {
   brain.AIName = p ? p->nickname : std::string();
   // Only the weapon in hand: a switch the brain made here would reach no one else.
   std::fill(brain.weapons.begin(), brain.weapons.end(), eng::Ref<eng::Entity>());
-  if (const int slot = slotInHand(*player); slot >= 0) brain.weapons[0] = player->Weapons[static_cast<std::size_t>(slot)];
+  if (const int slot = slotInHand(*player); slot >= 0)
+    brain.weapons[0] = player->Weapons[static_cast<std::size_t>(slot)];
   creature->aiCont = true;
   eng::log::info("stand-in: a computer brain fights on for " + (p ? p->nickname : fighter.path()));
 }

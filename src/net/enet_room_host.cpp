@@ -344,8 +344,8 @@ void EnetRoomHost::onDisconnect(ENetPeer* peer, std::uint32_t data) {
   if (auto count = perAddress_.find(p->address); count != perAddress_.end() && --count->second == 0)
     perAddress_.erase(count);
   // A silent connection (a timeout carries no code) or any code but a goodbye counts as lost.
-  host_.removeClient(id, data == static_cast<std::uint32_t>(enet_link::CloseCode::Leaving) ? Departure::Left
-                                                                                           : Departure::Dropped);
+  host_.removeClient(
+      id, data == static_cast<std::uint32_t>(enet_link::CloseCode::Leaving) ? Departure::Left : Departure::Dropped);
   peers_.erase(id);
   ++stats_.disconnects;
   eng::log::info("room host: client " + std::to_string(id) + " disconnected (" + std::to_string(clientCount()) +

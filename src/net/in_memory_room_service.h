@@ -52,7 +52,8 @@ class InMemoryRoomService {
   void setLoss(double share);
 
   /// Cuts connection `client` off as a failing network would: its place is held as a dropped one's (or,
-  /// outside a match, the others see it leave at once), and it is told `cause` after the delay. Connections are numbered from 1 in the order opened.
+  /// outside a match, the others see it leave at once), and it is told `cause` after the delay. Connections are
+  /// numbered from 1 in the order opened.
   void cutOff(RoomServer::ClientId client, DisconnectCause cause = DisconnectCause::ConnectionLost);
 
   /// What the service's rooms refused (streams, destroys and owner-only calls of views not the sender's;

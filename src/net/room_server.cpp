@@ -240,8 +240,8 @@ bool RoomServer::hold(ClientId id, Client& client) {
       room->info.level.empty() || room->members.size() < 2)
     return false;
   const std::int32_t actor = client.actor;
-  room->held.push_back(Held{actor, client.nickname, client.properties, client.tokenId, client.secret,
-                            client.drops + 1, clock_ + rejoinSeconds_});
+  room->held.push_back(Held{actor, client.nickname, client.properties, client.tokenId, client.secret, client.drops + 1,
+                            clock_ + rejoinSeconds_});
   heldRooms_[client.tokenId] = room->id;
   room->returning.erase(actor);
   waiting_.insert(room->id);
@@ -329,7 +329,7 @@ void RoomServer::tick(double now) {
       }
       const std::int32_t actor = ret->first;
       ret = room.returning.erase(ret);
-      toRoom(room, delivery::HandedOver{actor}, 0);
+      toRoom(room, delivery::HandedOver{actor, {}}, 0);
     }
     it = room.held.empty() && room.returning.empty() ? waiting_.erase(it) : std::next(it);
   }
@@ -393,7 +393,7 @@ void RoomServer::passHost(Room& room) {
   room.info.hostActor = clients_.at(room.members.front()).actor;
   toRoom(room, delivery::HostChanged{room.info.hostActor}, 0);
   // A returned participant that hosts now drives its own objects.
-  if (room.returning.erase(room.info.hostActor)) toRoom(room, delivery::HandedOver{room.info.hostActor}, 0);
+  if (room.returning.erase(room.info.hostActor)) toRoom(room, delivery::HandedOver{room.info.hostActor, {}}, 0);
 }
 
 void RoomServer::endRoom(Room& room) {
@@ -448,8 +448,7 @@ void RoomServer::handle(ClientId id, const RoomRequest& request) {
             }
             for (auto& [roomId, room] : rooms_)
               if (room.gameVersion == client.gameVersion && room.options.isOpen && room.options.isVisible &&
-                  static_cast<std::int32_t>(places(room)) < room.info.maxPlayers &&
-                  room.nextActor <= MAX_ACTOR) {
+                  static_cast<std::int32_t>(places(room)) < room.info.maxPlayers && room.nextActor <= MAX_ACTOR) {
                 join(id, client, room, m.nickname, m.properties);
                 return;
               }

@@ -15,12 +15,12 @@
 // DIRECTORY_ASK_BURST times at once and once every DIRECTORY_ASK_SECONDS on average, one question at a
 // time; beyond that its join random matches among this server's rooms only.
 
-#include <cstdint>
 #include <array>
+#include <cstdint>
 #include <functional>
-#include <set>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>

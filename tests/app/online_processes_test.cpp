@@ -275,7 +275,6 @@ TEST_F(OnlineProcessesWithoutRejoin, AKilledGameLeavesALateJoinerGetsTheFighters
   EXPECT_EQ(leaves, 3u) << "the killed third, the late fourth and the host left: " << second;
 }
 
-
 /// A server that holds a dropped player's place briefly.
 class ShortRejoinProcesses : public OnlineProcesses {
  protected:
@@ -322,8 +321,8 @@ TEST_F(RejoinProcesses, AKilledGamesFighterFightsOnUnderTheHostsBotAndTheGameRes
   std::this_thread::sleep_for(std::chrono::seconds(4));
   games["again"] = std::make_unique<ChildProcess>(
       GAME,
-      std::vector<std::string>{"--headless", "--realtime", "--autoplay", "--seconds", "20", "--seed", "7",
-                               "--data-dir", dir.file("third"), "--report", dir.file("again.json")},
+      std::vector<std::string>{"--headless", "--realtime", "--autoplay", "--seconds", "20", "--seed", "7", "--data-dir",
+                               dir.file("third"), "--report", dir.file("again.json")},
       dir.file("again.txt"));
   ASSERT_TRUE(waitForLine("again", "this game's fighter is its own again", 20.0)) << said("again");
   const std::string again = said("again");

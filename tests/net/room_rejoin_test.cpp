@@ -233,7 +233,8 @@ TEST_F(NetRejoin, NoHostileTokenTakesAPlace) {
       {"of another server", otherServers},
       {"not hex", std::string(48, 'z')},
       {"short", held.substr(0, 47)},
-      {"upper-case hex", [&] {
+      {"upper-case hex",
+       [&] {
          std::string t = held;
          for (char& ch : t) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
          return t;
