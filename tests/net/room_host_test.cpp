@@ -361,6 +361,7 @@ TEST(ServerOptions, PortAndClientLimitAreReadOrRefusedWithAReason) {
     const char* directoryHost = "";
     std::uint16_t directoryPort = 0;
     const char* publicHost = "127.0.0.1";
+    double rejoinSeconds = ff::DEFAULT_REJOIN_SECONDS;
   };
   const Case cases[] = {
       {{"--port", "5055"}, true, 5055, 256, ""},
@@ -404,6 +405,11 @@ TEST(ServerOptions, PortAndClientLimitAreReadOrRefusedWithAReason) {
       {{"--port", "5055", "--ws-port", "0"}, false, 0, 0, "--ws-port \"0\" is not a port number from 1 to 65535"},
       {{"--port", "5055", "--ws-port"}, false, 0, 0, "--ws-port needs a number"},
       {{"--port", "5055", "--ws-port", "80", "--ws-port", "81"}, false, 0, 0, "given twice"},
+      {{"--port", "5055", "--rejoin-seconds", "0"}, true, 5055, 256, "", "", 0, "127.0.0.1", 0.0},
+      {{"--rejoin-seconds", "3600", "--port", "5055"}, true, 5055, 256, "", "", 0, "127.0.0.1", 3600.0},
+      {{"--port", "5055", "--rejoin-seconds", "3601"}, false, 0, 0, "from 0 to 3600"},
+      {{"--port", "5055", "--rejoin-seconds", "1.5"}, false, 0, 0, "from 0 to 3600"},
+      {{"--port", "5055", "--rejoin-seconds"}, false, 0, 0, "--rejoin-seconds needs a number"},
   };
   for (const auto& c : cases) {
     std::string joined;
@@ -418,6 +424,7 @@ TEST(ServerOptions, PortAndClientLimitAreReadOrRefusedWithAReason) {
       EXPECT_EQ(out.directoryHost, c.directoryHost);
       EXPECT_EQ(out.directoryPort, c.directoryPort);
       EXPECT_EQ(out.publicHost, c.publicHost);
+      EXPECT_EQ(out.rejoinSeconds, c.rejoinSeconds);
     } else {
       EXPECT_NE(r.error.find(c.says), std::string::npos) << r.error;
     }
