@@ -171,9 +171,15 @@ void RoomManager::OnHandedOver(const Participant& owner, const RpcArgs& state) {
   // Built as another's copy, it read no input of this device.
   if (auto* input = fighter->get<eng::PlayerActions>()) input->setEnabled(true);
   if (GamePlay* match = GamePlay::Instance(world())) match->adoptLocalPlayer(fighter);
-  if (!state.empty() && !takeFighterState(*fighter, state))
-    eng::log::warning("RoomManager: the fighter's handed-back state does not fit it; it keeps its own");
   eng::log::info("RoomManager: rejoined; this game's fighter is its own again");
+  if (!state.empty()) startRoutine(takeStateNextFrame(eng::Ref<eng::Entity>(fighter), state));
+}
+
+eng::Routine RoomManager::takeStateNextFrame(eng::Ref<eng::Entity> fighter, RpcArgs state) {
+  // Built in this frame's delivery, the fighter is watched (hit points, the report) from its first frame.
+  co_await eng::nextFrame();
+  if (eng::Entity* f = fighter.get(); f && !takeFighterState(*f, state))
+    eng::log::warning("RoomManager: the fighter's handed-back state does not fit it; it keeps its own");
 }
 
 void RoomManager::OnLeftRoom() { world().scenes().loadScene(MENU_BUILD_INDEX); }

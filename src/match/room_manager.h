@@ -11,6 +11,8 @@
 #include <string>
 
 #include "engine/core/component.h"
+#include "engine/core/ref.h"
+#include "engine/core/routine.h"
 #include "platform/room_transport.h"
 
 namespace eng {
@@ -58,6 +60,8 @@ class RoomManager final : public eng::Component {
 
  private:
   void resendSelection();
+  /// Applies the state the host handed back with this game's fighter, a frame after it came.
+  eng::Routine takeStateNextFrame(eng::Ref<eng::Entity> fighter, RpcArgs state);
 
   bool duplicate_ = false;
   bool selectionDue_ = false;

@@ -345,7 +345,9 @@ TEST_F(RejoinProcesses, AKilledGamesFighterFightsOnUnderTheHostsBotAndTheGameRes
   // after those the brain fought for, and last the value it ended with (it left first).
   const std::string key = "view 3002";
   const auto histories = mine["match"]["hitPointHistory"];
-  const auto back = histories.contains(key) ? histories[key].get<std::vector<int>>() : std::vector<int>{};
+  ASSERT_TRUE(histories.contains(key)) << histories.dump();
+  const auto back = histories[key].get<std::vector<int>>();
+  ASSERT_FALSE(back.empty()) << "the handed-back hit points come first";
   for (const char* other : {"host", "second"}) {
     SCOPED_TRACE(other);
     const nlohmann::json r = report(other);
@@ -353,7 +355,7 @@ TEST_F(RejoinProcesses, AKilledGamesFighterFightsOnUnderTheHostsBotAndTheGameRes
     const auto seen = r["match"]["hitPointHistory"][key].get<std::vector<int>>();
     EXPECT_TRUE(seen.size() >= back.size() && std::equal(back.begin(), back.end(), seen.end() - back.size()))
         << nlohmann::json(back).dump() << " ends " << nlohmann::json(seen).dump();
-    EXPECT_EQ(seen.empty() ? 200 : seen.back(), own["hitPoints"].get<int>()) << nlohmann::json(seen).dump();
+    EXPECT_EQ(seen.back(), own["hitPoints"].get<int>()) << nlohmann::json(seen).dump();
   }
 }
 
