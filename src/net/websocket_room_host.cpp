@@ -240,6 +240,9 @@ int WebSocketRoomHost::handle(lws* wsi, int reason, void* in, std::size_t len) {
       auto it = connections_.find(wsi);
       return it == connections_.end() ? -1 : onWritable(wsi, it->second);
     }
+    case LWS_CALLBACK_WS_PEER_INITIATED_CLOSE:
+      if (auto it = connections_.find(wsi); it != connections_.end()) it->second.closedByPeer = true;
+      return 0;
     case LWS_CALLBACK_CLOSED:
     case LWS_CALLBACK_WSI_DESTROY:
       onGone(wsi);
@@ -319,7 +322,7 @@ void WebSocketRoomHost::onGone(lws* wsi) {
     if (from->second.connections == 0) perAddress_.erase(from);
   }
   if (c.client != 0) {
-    server_.host().removeClient(c.client);
+    server_.host().removeClient(c.client, c.closedByPeer ? Departure::Left : Departure::Dropped);
     clients_.erase(c.client);
     ++stats_.disconnects;
     eng::log::info("room host: WebSocket client " + std::to_string(c.client) + " disconnected");

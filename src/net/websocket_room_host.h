@@ -102,6 +102,9 @@ class WebSocketRoomHost final : public RoomListener {
     RoomHost::ClientId client = 0;
     /// Closing with this code once it can write; 0 while open.
     int closeCode = 0;
+    /// The client closed it on purpose (a close frame): its place ends at once, where a connection that
+    /// goes silent or breaks is held for a rejoin.
+    bool closedByPeer = false;
     std::unique_ptr<WebSocketOutbox> outbox;
     WebSocketInbox inbox;
   };
