@@ -1,6 +1,7 @@
 // Worlds meeting through one room server over ENet and over WebSocket at once, on 127.0.0.1: a browser's
 // game and a desktop one in the same room, and what the WebSocket listener refuses (garbage, text, long
-// messages, floods, slow handshakes, another protocol version, too many connections from one address).
+// messages, floods, slow handshakes, another protocol version, too many connections from one address), and
+// how a browser's game leaves a match (a close frame) or drops out of it (a broken connection).
 
 #include <gtest/gtest.h>
 
@@ -340,6 +341,45 @@ TEST_F(WebSocketRooms, AClientThatTakesNothingIsCutOffOnceItsBacklogRunsOverWhil
   EXPECT_TRUE(net.until([&] {
     return room.desktop.findByName("Probe")->get<NetProbe>()->runs.size() == static_cast<std::size_t>(calls);
   })) << "the honest ones got every call";
+}
+
+// In a match (a level loaded), a browser's game that closes its WebSocket leaves at once; one whose
+// connection breaks without a close frame has its place held for a rejoin, as a silent ENet one.
+TEST_F(WebSocketRooms, ACloseFrameLeavesAtOnceAndABrokenConnectionIsHeldForARejoin) {
+  for (const bool closeFrame : {true, false}) {
+    SCOPED_TRACE(closeFrame ? "close frame" : "broken connection");
+    WebLoopback net;
+    ASSERT_TRUE(net.listener);
+    RawWebSocket host(net.wsPort);
+    host.sendText(host.upgradeRequest(ff::webSocketRoomPath()));
+    ASSERT_TRUE(net.until([&] {
+      host.pump();
+      return host.upgraded;
+    }));
+    WebLoopback::sendRequest(host, ff::request::Connect{"1", {}});
+    WebLoopback::sendRequest(host, ff::request::CreateRoom{{8, true, true, true}, "host", {}});
+    WebLoopback::sendRequest(host, ff::request::LoadLevel{"MainGame"});
+    auto guest = std::make_unique<RawWebSocket>(net.wsPort);
+    ASSERT_TRUE(net.join(*guest));
+    if (closeFrame) guest->sendFrame(8, {0x03, 0xE8});
+    guest.reset();
+    bool left = false, dropped = false;
+    net.until([&] {
+      host.pump();
+      for (const auto& m : host.messages) {
+        std::vector<ff::RoomDelivery> got;
+        std::string error;
+        if (!ff::decodeDeliveries(m, got, error)) continue;
+        for (const auto& d : got) {
+          left = left || std::holds_alternative<ff::delivery::ParticipantLeft>(d);
+          dropped = dropped || std::holds_alternative<ff::delivery::ParticipantDropped>(d);
+        }
+      }
+      return left || dropped;
+    });
+    EXPECT_EQ(left, closeFrame);
+    EXPECT_EQ(dropped, !closeFrame);
+  }
 }
 
 TEST_F(WebSocketRooms, ABrowserGameFindsNoServerOrSeesItGoAsADesktopGameDoes) {
