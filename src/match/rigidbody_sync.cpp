@@ -85,8 +85,10 @@ bool RigidbodySync::readStream(const RpcArgs& in, std::size_t& at, bool apply) {
   velocity = {v[7], v[8]};
   angularVelocity = v[9];
   valuesReceived = true;
-  if (const NetworkView* view = entity().get<NetworkView>(); view && view->owner != statesOwner_) {
-    statesOwner_ = view->owner;
+  // States are on the clock of whoever drives the view: its owner, or the room host while it is away.
+  if (const NetworkView* view = entity().get<NetworkView>();
+      view && Multiplayer::of(world()).controllerOf(view->owner) != statesOwner_) {
+    statesOwner_ = Multiplayer::of(world()).controllerOf(view->owner);
     states_.clear();
     shown_.reset();
     offset_.reset();
@@ -143,7 +145,8 @@ std::optional<double> RigidbodySync::stepTime(float h) {
   if (states_.empty() || !r) return std::nullopt;
   const NetworkView* view = quellView.get();
   Multiplayer& mp = Multiplayer::of(world());
-  if (const std::optional<double> offset = view ? mp.clockOffset(view->owner) : std::nullopt) offset_ = offset;
+  if (const std::optional<double> offset = view ? mp.clockOffset(mp.controllerOf(view->owner)) : std::nullopt)
+    offset_ = offset;
   if (!offset_) return std::nullopt;
   const double display = mp.clock() - *offset_ - RIGIDBODY_SYNC_DELAY;
   // Each step shows one step later than the last, as the physics moves on, kept within the two steps

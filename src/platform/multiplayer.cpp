@@ -588,6 +588,8 @@ void Multiplayer::handle(const RoomDelivery& message) {
                    if (const Participant* p = markDropped(m.actor, true)) playerDropped.invoke(*p);
                  },
                  [&](const delivery::ParticipantReturned& m) {
+                   // Back, it streams on a clock that started again.
+                   state_->senderClocks.erase(m.actor);
                    if (const Participant* p = markDropped(m.actor, true)) playerReturned.invoke(*p);
                  },
                  [&](const delivery::HandedOver& m) {

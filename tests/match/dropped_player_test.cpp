@@ -154,8 +154,15 @@ TEST_F(DroppedPlayer, ARejoinTakesTheFighterBackWithItsHitPointsWeaponAndRounds)
     EXPECT_EQ(back->Weapons[static_cast<std::size_t>(slot)]->get<ff::Sniper>()->ammo_num, 7);
   }
   EXPECT_EQ(nameTag(2), room.mp(2).participant(dropped)->nickname) << "the mark is gone";
-  // Its states drive the others' copies again.
+  // Its states drive the others' copies again, on its game's clock that started again with the new
+  // connection: none is refused, and the copies follow its fighter.
+  const std::int64_t refused = room.mp(0).dropped().malformed + room.mp(2).dropped().malformed;
+  room.step(2.0f);
+  EXPECT_EQ(room.mp(0).dropped().malformed + room.mp(2).dropped().malformed, refused);
   EXPECT_EQ(room.service.dropped().notOwner, 0);
+  auto torso = [&](int i) { return fighter(i)->transform().find("Torso")->position().xy(); };
+  EXPECT_LT((torso(1) - torso(0)).length(), 0.5f);
+  EXPECT_LT((torso(1) - torso(2)).length(), 0.5f);
 }
 
 TEST_F(DroppedPlayer, WithoutARejoinTheFighterIsGoneEverywhereAfterTheRejoinSeconds) {
