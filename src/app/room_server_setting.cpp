@@ -35,8 +35,15 @@ std::optional<ServerAddress> useConfiguredServer(eng::World& world, const std::s
     return ServerAddress{webSocket.host, webSocket.port};
   }
   eng::log::info("multiplayer: room server " + address.host + ":" + std::to_string(address.port));
+#ifdef __EMSCRIPTEN__
+  // A browser has no UDP: its client reaches a room server over WebSocket, whose transport goes here.
+  (void)client;
+  eng::log::warning("multiplayer: this browser build has no client transport to reach a room server yet");
+  return std::nullopt;
+#else
   Multiplayer::of(world).useTransport(std::make_unique<EnetRoomTransport>(address, client));
   return address;
+#endif
 }
 
 }  // namespace ff

@@ -96,6 +96,15 @@ zlib_lib() {
   echo "web: built zlib in $((SECONDS - started)) s"
 }
 
+# nlohmann-json is headers only: they are taken as they are.
+json_headers() {
+  [ -f "$(done_stamp nlohmann-json)" ] && return 0
+  local dir
+  dir="$(fetch nlohmann-json3)"
+  rm -rf "$prefix/include/nlohmann" && cp -r "$dir/include/nlohmann" "$prefix/include/"
+  touch "$(done_stamp nlohmann-json)"
+}
+
 "$root/tools/web/apt_sources.sh"
 
 zlib_lib
@@ -115,3 +124,4 @@ cmake_lib sdl2_mixer libsdl2-mixer -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_SAMPLES=
   -DSDL2MIXER_CMD=OFF -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_MP3=OFF \
   -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_VORBIS=OFF -DSDL2MIXER_WAVPACK=OFF
 sqlite_lib
+json_headers

@@ -1,0 +1,32 @@
+# The game program for the browser: flopfight.js and flopfight.wasm, with the assets and the text font
+# packed into flopfight.data, all written into the site folder beside the page of web/.
+set(FLOPFIGHT_SITE_DIR "${CMAKE_BINARY_DIR}/site" CACHE PATH "Where the web page and its files are written")
+set(FLOPFIGHT_WEB_FONT /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)
+
+add_executable(flopfight src/app/flopfight_main.cpp)
+target_include_directories(flopfight PRIVATE "${LAYER_ROOT}/ff_app")
+target_compile_options(flopfight PRIVATE ${FLOPFIGHT_WARNINGS})
+target_link_libraries(flopfight PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,ff_app>")
+# The link's JavaScript passes need Debian's node modules (acorn), wherever the build is started from.
+set_target_properties(flopfight PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY "${FLOPFIGHT_SITE_DIR}"
+  CXX_LINKER_LAUNCHER "env;NODE_PATH=/usr/share/nodejs")
+target_link_options(flopfight PRIVATE
+  -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864
+  -sEXIT_RUNTIME=0 -sMIN_WEBGL_VERSION=1 -sMAX_WEBGL_VERSION=2
+  # SDL2 built on its own (not emscripten's port) asks for this helper, which resumes audio on a touch.
+  # (read from a file: a '$' does not pass through the build tool's quoting)
+  "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/web/game/library_funcs.json"
+  "-sEXPORTED_RUNTIME_METHODS=['FS','addRunDependency','removeRunDependency']"
+  -lidbfs.js
+  "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/game/pre.js"
+  "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
+  "SHELL:--preload-file ${FLOPFIGHT_WEB_FONT}@${FLOPFIGHT_WEB_FONT}")
+set_property(TARGET flopfight APPEND PROPERTY LINK_DEPENDS "${CMAKE_SOURCE_DIR}/web/game/pre.js")
+
+# The page and the static files of web/ (everything but the game's own sources in web/game/), copied on
+# every build so that the site folder is whole.
+add_custom_target(site ALL
+  COMMAND "${CMAKE_COMMAND}" -DFROM="${CMAKE_SOURCE_DIR}/web" -DTO="${FLOPFIGHT_SITE_DIR}"
+          -P "${CMAKE_SOURCE_DIR}/cmake/web_site.cmake"
+  DEPENDS flopfight
+  COMMENT "Copying the page into ${FLOPFIGHT_SITE_DIR}")
