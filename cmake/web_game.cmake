@@ -13,15 +13,17 @@ set_target_properties(flopfight PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY
 target_link_options(flopfight PRIVATE
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864
   -sEXIT_RUNTIME=0 -sMIN_WEBGL_VERSION=1 -sMAX_WEBGL_VERSION=2
-  # SDL2 built on its own (not emscripten's port) asks for this helper, which resumes audio on a touch.
+  # SDL2 built on its own (not emscripten's port) calls these: one resumes audio on a touch, one runs
+  # its audio callback.
   # (read from a file: a '$' does not pass through the build tool's quoting)
   "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/web/game/library_funcs.json"
-  "-sEXPORTED_RUNTIME_METHODS=['FS','addRunDependency','removeRunDependency']"
+  "-sEXPORTED_RUNTIME_METHODS=['FS','addRunDependency','removeRunDependency','UTF8ToString']"
   -lidbfs.js
   "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/game/pre.js"
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
   "SHELL:--preload-file ${FLOPFIGHT_WEB_FONT}@${FLOPFIGHT_WEB_FONT}")
-set_property(TARGET flopfight APPEND PROPERTY LINK_DEPENDS "${CMAKE_SOURCE_DIR}/web/game/pre.js")
+set_property(TARGET flopfight APPEND PROPERTY LINK_DEPENDS "${CMAKE_SOURCE_DIR}/web/game/pre.js"
+  "${CMAKE_SOURCE_DIR}/web/game/library_funcs.json")
 
 # The page and the static files of web/ (everything but the game's own sources in web/game/), copied on
 # every build so that the site folder is whole.

@@ -11,6 +11,15 @@
 #include "app/startup.h"
 #include "engine/core/large_pages.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+/// Tells the page that the game could not start (it shows why, from the log).
+EM_JS(void, tellPageFailed, (int status), {
+  if (Module.flopfightEnded) Module.flopfightEnded(status);
+});
+#endif
+
 int main(int argc, char** argv) {
   eng::preferLargePages();
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -24,5 +33,9 @@ int main(int argc, char** argv) {
     std::cout << ff::usage(program);
     return 0;
   }
-  return ff::runGame(parsed.options);
+  const int status = ff::runGame(parsed.options);
+#ifdef __EMSCRIPTEN__
+  if (status != 0) tellPageFailed(status);
+#endif
+  return status;
 }

@@ -17,6 +17,7 @@
 #include "app/match_stats.h"
 #include "app/report.h"
 #include "app/room_server_setting.h"
+#include "app/web_page.h"
 #include "engine/assets/resources.h"
 #include "engine/assets/scenes.h"
 #include "engine/backend/headless/headless_backend.h"
@@ -261,6 +262,7 @@ int runGame(const Options& options) {
   // A page's game lives on after this returns; browserFrame ends it. A headless run (under node) runs
   // through at full speed as natively.
   if (!headless) {
+    answerPageAbout(&world);
     emscripten_set_main_loop_arg(browserFrame, game.release(), 0, false);
     return 0;
   }
