@@ -5,7 +5,6 @@
 #endif
 
 #include <nlohmann/json.hpp>
-#include <string>
 
 #include "engine/assets/scenes.h"
 #include "engine/core/entity.h"
@@ -19,7 +18,9 @@ namespace {
 
 eng::World* gWorld = nullptr;
 
-std::string describe(eng::World& world) {
+}  // namespace
+
+std::string describeForPage(eng::World& world) {
   nlohmann::json out;
   out["scene"] = world.scenes().activeScene().name;
   out["coins"] = world.settings().getInt(PLAYER_COIN_KEY, 0);
@@ -38,8 +39,6 @@ std::string describe(eng::World& world) {
   return out.dump();
 }
 
-}  // namespace
-
 void answerPageAbout(eng::World* world) { gWorld = world; }
 
 }  // namespace ff
@@ -48,7 +47,7 @@ void answerPageAbout(eng::World* world) { gWorld = world; }
 /// The game's state as JSON (valid until the next call); "{}" before the game has started.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* flopfight_probe() {
   static std::string answer;
-  answer = ff::gWorld ? ff::describe(*ff::gWorld) : std::string("{}");
+  answer = ff::gWorld ? ff::describeForPage(*ff::gWorld) : std::string("{}");
   return answer.c_str();
 }
 #endif

@@ -3,6 +3,8 @@
 // the controls on the screen with their rectangles, so that the page's tests press real controls where a
 // player would.
 
+#include <string>
+
 namespace eng {
 class World;
 }  // namespace eng
@@ -11,5 +13,11 @@ namespace ff {
 
 /// The world the page's questions are about, for as long as it lives (nullptr: none).
 void answerPageAbout(eng::World* world);
+
+/// The answer, as JSON: "scene" (the active scene's name), "coins" (the stored balance), "screen" (the
+/// UI's size in pixels) and "controls", the buttons and toggles the focus can go to, each with its
+/// entity's "name", its rectangle on the screen ("x", "y" top left, "w", "h"; pixels, y down) and whether
+/// a click at its centre reaches it ("reaches").
+std::string describeForPage(eng::World& world);
 
 }  // namespace ff
