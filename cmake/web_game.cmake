@@ -3,7 +3,18 @@
 set(FLOPFIGHT_SITE_DIR "${CMAKE_BINARY_DIR}/site" CACHE PATH "Where the web page and its files are written")
 set(FLOPFIGHT_WEB_FONT /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)
 
+# The assets as the page downloads them: the music stored compressed (tools/web/pack_assets.py).
+set(FLOPFIGHT_WEB_ASSETS "${CMAKE_BINARY_DIR}/web-assets")
+file(GLOB_RECURSE FLOPFIGHT_ASSET_FILES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/assets/*")
+add_custom_command(OUTPUT "${FLOPFIGHT_WEB_ASSETS}.stamp"
+  COMMAND python3 "${CMAKE_SOURCE_DIR}/tools/web/pack_assets.py" "${CMAKE_SOURCE_DIR}/assets" "${FLOPFIGHT_WEB_ASSETS}"
+  COMMAND "${CMAKE_COMMAND}" -E touch "${FLOPFIGHT_WEB_ASSETS}.stamp"
+  DEPENDS ${FLOPFIGHT_ASSET_FILES} "${CMAKE_SOURCE_DIR}/tools/web/pack_assets.py"
+  COMMENT "Packing the assets for the web")
+add_custom_target(web_assets DEPENDS "${FLOPFIGHT_WEB_ASSETS}.stamp")
+
 add_executable(flopfight src/app/flopfight_main.cpp)
+add_dependencies(flopfight web_assets)
 target_include_directories(flopfight PRIVATE "${LAYER_ROOT}/ff_app")
 target_compile_options(flopfight PRIVATE ${FLOPFIGHT_WARNINGS})
 target_link_libraries(flopfight PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,ff_app>")
@@ -23,10 +34,10 @@ target_link_options(flopfight PRIVATE
   "-sEXPORTED_RUNTIME_METHODS=['FS','addRunDependency','removeRunDependency','UTF8ToString']"
   -lidbfs.js
   "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/game/pre.js"
-  "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
+  "SHELL:--preload-file ${FLOPFIGHT_WEB_ASSETS}@/assets"
   "SHELL:--preload-file ${FLOPFIGHT_WEB_FONT}@${FLOPFIGHT_WEB_FONT}")
 set_property(TARGET flopfight APPEND PROPERTY LINK_DEPENDS "${CMAKE_SOURCE_DIR}/web/game/pre.js"
-  "${CMAKE_SOURCE_DIR}/web/game/library_funcs.json")
+  "${CMAKE_SOURCE_DIR}/web/game/library_funcs.json" "${FLOPFIGHT_WEB_ASSETS}.stamp")
 
 # The page and the static files of web/ (everything but the game's own sources in web/game/), copied on
 # every build so that the site folder is whole.
