@@ -10,7 +10,9 @@
 #include "engine/core/entity.h"
 #include "engine/core/world.h"
 #include "engine/store/settings.h"
+#include "control/simple_touch_controller.h"
 #include "engine/ui/ui.h"
+#include "engine/ui/ui_rect.h"
 #include "match/stored_keys.h"
 
 namespace ff {
@@ -36,6 +38,20 @@ std::string describeForPage(eng::World& world) {
                         {"reaches", world.ui().clickReaches(*c.entity)}});
   }
   out["controls"] = std::move(controls);
+  nlohmann::json sticks = nlohmann::json::array();
+  for (const SimpleTouchController* stick : world.findAll<SimpleTouchController>()) {
+    const eng::UiRect* rect = stick->entity().get<eng::UiRect>();
+    if (!rect || !stick->entity().activeInHierarchy()) continue;
+    const eng::Bounds at = rect->screenRect();
+    sticks.push_back({{"name", stick->entity().name()},
+                      {"x", at.min.x},
+                      {"y", at.min.y},
+                      {"w", at.max.x - at.min.x},
+                      {"h", at.max.y - at.min.y},
+                      {"touch", stick->touchPresent},
+                      {"move", {stick->movementVector.x, stick->movementVector.y}}});
+  }
+  out["sticks"] = std::move(sticks);
   return out.dump();
 }
 

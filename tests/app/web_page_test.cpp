@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include <nlohmann/json.hpp>
 
 #include "app/web_page.h"
@@ -48,6 +51,24 @@ TEST(WebPage, TellsTheMenusSceneCoinsAndTheControlsWhereAClickReachesThem) {
   }
   // A hidden panel's buttons are not offered.
   EXPECT_EQ(control(page, "Open"), nullptr);
+}
+
+TEST(WebPage, TellsTheMatchsSticksUntouchedUntilAFingerHoldsThem) {
+  eng::World world;
+  world.ui().setScreenSize(static_cast<float>(WIDTH), static_cast<float>(HEIGHT));
+  ASSERT_TRUE(world.scenes().loadSceneNow("MainGame_off"));
+  world.frame(1.0f / 60.0f);
+
+  const nlohmann::json page = nlohmann::json::parse(ff::describeForPage(world));
+  EXPECT_EQ(page["scene"], "MainGame_off");
+  std::vector<std::string> names;
+  for (const nlohmann::json& stick : page["sticks"]) {
+    names.push_back(stick["name"]);
+    EXPECT_FALSE(stick["touch"].get<bool>());
+    EXPECT_EQ(stick["move"], nlohmann::json::array({0.0f, 0.0f}));
+    EXPECT_GT(stick["w"].get<float>(), 0.0f);
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"MoveStick", "AttackStick"}));
 }
 
 }  // namespace

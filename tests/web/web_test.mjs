@@ -129,6 +129,38 @@ function percentile(list, p) {
   return sorted[Math.min(sorted.length - 1, Math.floor(p * sorted.length))];
 }
 
+// Two fingers at once: one drags the move stick right, the other the attack stick up, and both hold.
+async function holdBothSticks(page, client, label) {
+  const state = await probe(page);
+  const stick = (name) => (state.sticks || []).find((s) => s.name === name);
+  const move = stick('MoveStick');
+  const attack = stick('AttackStick');
+  if (!check(move && attack, `${label}: both sticks on screen`)) return;
+  const ratio = await page.evaluate(() => {
+    const canvas = document.getElementById('canvas');
+    return canvas.width / canvas.getBoundingClientRect().width;
+  });
+  const centre = (s) => ({ x: (s.x + s.w / 2) / ratio, y: (s.y + s.h / 2) / ratio });
+  const a = centre(move);
+  const b = centre(attack);
+  const points = (t) => [{ x: a.x + 40 * t, y: a.y, id: 1 }, { x: b.x, y: b.y - 40 * t, id: 2 }];
+  await client.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: points(0) });
+  for (let i = 1; i <= 10; i++) {
+    await client.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: points(i / 10) });
+    await sleep(50);
+  }
+  await sleep(300);
+  const held = await probe(page);
+  await client.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  await sleep(300);
+  const released = await probe(page);
+  const find = (s, name) => (s.sticks || []).find((x) => x.name === name) || {};
+  const [m, k] = [find(held, 'MoveStick'), find(held, 'AttackStick')];
+  check(m.touch && k.touch && Math.hypot(...m.move) > 0.1 && Math.hypot(...k.move) > 0.1,
+    `${label}: two fingers hold both sticks at once (move ${JSON.stringify(m.move)}, attack ${JSON.stringify(k.move)})`);
+  check(!find(released, 'MoveStick').touch && !find(released, 'AttackStick').touch, `${label}: both sticks let go`);
+}
+
 // ---- one player's way through the game ----
 async function playThrough(label, context, viewport, touch, networkLimit) {
   const page = await openPage(context, viewport);
@@ -160,6 +192,8 @@ async function playThrough(label, context, viewport, touch, networkLimit) {
   const fps = 1000 / (stats.gaps.reduce((a, b) => a + b, 0) / Math.max(1, stats.gaps.length));
   const p99 = percentile(stats.work, 0.99);
   await page.screenshot({ path: path.join(os.tmpdir(), `flopfight-web-${label}.png`) });
+
+  if (touch) await holdBothSticks(page, client, label);
 
   // The player stands still; the computer fighters end the match.
   await waitFor(page, `${label}: the game-over panel`, (s) => (s.controls || []).some((c) => c.name === 'Collect' && c.reaches), GAME_OVER_TIMEOUT_MS);
@@ -236,6 +270,6 @@ const fps = Math.min(d.fps ?? NaN, p.fps ?? NaN);
 const p99 = Math.max(d.p99 ?? NaN, p.p99 ?? NaN);
 console.log(`desktop 1280x720: ${(d.fps ?? NaN).toFixed(1)} fps, frame p99 ${(d.p99 ?? NaN).toFixed(2)} ms, ` +
   `menu ${d.menuMs} ms over 20 Mbit/s + 40 ms; phone 844x390 DPR 3: ${(p.fps ?? NaN).toFixed(1)} fps, frame p99 ${(p.p99 ?? NaN).toFixed(2)} ms`);
-console.log(`web: fps ${fps.toFixed(0)}, frame p99 ${p99.toFixed(1)} ms, wasm ${wasmGzip.toFixed(2)} MB gzip, ready ${Math.round(d.readyMs ?? NaN)} ms`);
+console.log(`web: fps ${fps.toFixed(0)}, frame p99 ${p99.toFixed(1)} ms, wasm ${wasmGzip.toFixed(3)} MB gzip, ready ${Math.round(d.readyMs ?? NaN)} ms`);
 if (failures) console.log(`web: ${failures} check(s) failed`);
 process.exit(failures ? 1 : 0);
