@@ -32,7 +32,7 @@ target_link_options(flopfight PRIVATE
   # (read from a file: a '$' does not pass through the build tool's quoting)
   "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/web/game/library_funcs.json"
   "-sEXPORTED_RUNTIME_METHODS=['FS','addRunDependency','removeRunDependency','UTF8ToString']"
-  -lidbfs.js
+  -lidbfs.js -lwebsocket.js
   "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/game/pre.js"
   "SHELL:--preload-file ${FLOPFIGHT_WEB_ASSETS}@/assets"
   "SHELL:--preload-file ${FLOPFIGHT_WEB_FONT}@${FLOPFIGHT_WEB_FONT}")

@@ -31,7 +31,9 @@ add_compile_options(-fwasm-exceptions -Wno-deprecated-experimental-coroutine)
 include_directories(BEFORE SYSTEM "${CMAKE_SOURCE_DIR}/cmake/web_shims")
 add_link_options(-fwasm-exceptions)
 
-# What only the native program has: the network's ENet transports and hosts, the shared room directory,
-# the balance lab (it starts child processes).
-set(FLOPFIGHT_WEB_EXCLUDE "/(enet_[a-z_]+|redis_room_directory|local_room_transport|lab|lab_page)\\.cpp$")
+# What only the native program has: the network's ENet transports and hosts, the WebSocket listener of
+# the server, the shared room directory, the balance lab (it starts child processes). The browser's game
+# reaches a room server through the WebSocket client alone.
+set(FLOPFIGHT_WEB_EXCLUDE
+  "/(enet_[a-z_]+|websocket_room_host|redis_room_directory|local_room_transport|lab|lab_page)\\.cpp$")
 set(FLOPFIGHT_NET_LIBS)

@@ -1,5 +1,12 @@
 # Copies the web page's static files from FROM into the site folder TO, leaving out web/game/ (the
-# sources the game program is linked from).
+# sources the game program is linked from). The page names its build (a hash of the game's three files)
+# where it registers the service worker, which keeps each build's files apart.
+file(SHA256 "${TO}/flopfight.js" js)
+file(SHA256 "${TO}/flopfight.wasm" wasm)
+file(SHA256 "${TO}/flopfight.data" data)
+string(SHA256 build "${js}${wasm}${data}")
+string(SUBSTRING "${build}" 0 16 build)
+
 file(GLOB_RECURSE files RELATIVE "${FROM}" "${FROM}/*")
 foreach(file ${files})
   if(file MATCHES "^game/")
@@ -7,5 +14,13 @@ foreach(file ${files})
   endif()
   get_filename_component(dir "${TO}/${file}" DIRECTORY)
   file(MAKE_DIRECTORY "${dir}")
-  file(COPY_FILE "${FROM}/${file}" "${TO}/${file}" ONLY_IF_DIFFERENT)
+  if(file STREQUAL "index.html")
+    file(READ "${FROM}/${file}" page)
+    string(REPLACE "@FLOPFIGHT_BUILD@" "${build}" page "${page}")
+    file(WRITE "${TO}/${file}.new" "${page}")
+    file(COPY_FILE "${TO}/${file}.new" "${TO}/${file}" ONLY_IF_DIFFERENT)
+    file(REMOVE "${TO}/${file}.new")
+  else()
+    file(COPY_FILE "${FROM}/${file}" "${TO}/${file}" ONLY_IF_DIFFERENT)
+  endif()
 endforeach()
