@@ -4,7 +4,6 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
-#include <iostream>
 
 #include "app/options.h"
 #include "app/report.h"
@@ -26,11 +25,11 @@ int main(int argc, char** argv) {
   ff::ParseResult parsed = ff::parseOptions(args);
   std::string program = std::filesystem::path(argc > 0 ? argv[0] : "flopfight").filename().string();
   if (!parsed.error.empty()) {
-    std::cerr << program << ": " << parsed.error << "\n";
+    std::fprintf(stderr, "%s: %s\n", program.c_str(), parsed.error.c_str());
     return 2;
   }
   if (parsed.options.help) {
-    std::cout << ff::usage(program);
+    std::fputs(ff::usage(program).c_str(), stdout);
     return 0;
   }
   const int status = ff::runGame(parsed.options);
