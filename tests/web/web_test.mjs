@@ -2,11 +2,13 @@
 //   node tests/web/web_test.mjs SITE_DIR
 // A desktop window (1280x720, mouse) and a phone (844x390 at a pixel ratio of 3, touch) each go from the
 // loading screen through the menu, a crate and a match to its game-over panel and back to the menu; coins
-// survive a reload; a second tab waits for the first; a failed load and bad data show a message. It ends
+// survive a reload; a second tab waits for the first; with FLOPFIGHT_SERVER naming the room server program,
+// the page joins a room through its WebSocket port; a failed load and bad data show a message. It ends
 // with one line of figures:  web: fps F, frame p99 X ms, wasm Y MB gzip, ready Z ms
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
+import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
@@ -121,6 +123,7 @@ async function press(page, touch, name, within = 15000) {
   const at = await controlAt(page, state, name);
   if (touch) await page.touchscreen.tap(at.x, at.y);
   else await page.mouse.click(at.x, at.y, { delay: 40 });
+  await sleep(300);  // as a player's next press comes
 }
 
 function percentile(list, p) {
@@ -203,6 +206,44 @@ async function playThrough(label, context, viewport, touch, networkLimit) {
   return { page, fps, p99, readyMs, menuMs };
 }
 
+const freePort = () => new Promise((resolve) => {
+  const probeServer = net.createServer().listen(0, '127.0.0.1', () => {
+    const { port } = probeServer.address();
+    probeServer.close(() => resolve(port));
+  });
+});
+
+async function playOnline() {
+  const program = process.env.FLOPFIGHT_SERVER;
+  if (!program || !fs.existsSync(program)) {
+    console.log('skip online: FLOPFIGHT_SERVER names no room server program');
+    return;
+  }
+  const wsPort = await freePort();
+  const server = spawn(program, ['--port', String(await freePort()), '--ws-port', String(wsPort)], { stdio: ['ignore', 'pipe', 'pipe'] });
+  let output = '';
+  server.stdout.on('data', (d) => { output += d; });
+  server.stderr.on('data', (d) => { output += d; });
+  try {
+    for (let i = 0; i < 50 && !/WebSocket clients on TCP port/.test(output); i++) await sleep(100);
+    if (!check(/WebSocket clients on TCP port/.test(output), 'the room server listens for WebSocket clients')) return;
+    const context = await browser.createBrowserContext();
+    const page = await openPage(context, { width: 1280, height: 720 });
+    await page.goto(`${origin}/?server=ws://127.0.0.1:${wsPort}`);
+    await waitFor(page, 'online: the menu', (s) => s.scene === 'StartScene', 60000);
+    await press(page, false, 'Multi');
+    await sleep(700);
+    await press(page, false, 'Standard');
+    await press(page, false, 'Open');
+    await waitFor(page, 'online: the browser joins a room and plays its match', (s) => s.scene === 'MainGame', 30000)
+      .catch(async (e) => { console.log('scene: ' + (await probe(page)).scene); throw e; });
+    check(/connected by WebSocket/.test(output), 'online: the browser plays in a room of the room server');
+    await context.close();
+  } finally {
+    server.kill('SIGTERM');
+  }
+}
+
 // ---- the tests ----
 const figures = {};
 try {
@@ -242,6 +283,9 @@ try {
   check(backing[0] === 844 * 3 && backing[1] === 390 * 3, `the phone's canvas has every device pixel (${backing.join('x')})`);
   figures.phone = p;
   await phone.close();
+
+  // Online: the page joins a room server through its WebSocket port (when a server program is given).
+  await playOnline();
 
   // A failed load and bad data each show a message, never a blank canvas.
   for (const [variant, what] of [['missing', 'a data file that does not arrive'], ['baddata', 'a build list that does not parse']]) {

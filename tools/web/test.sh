@@ -22,4 +22,8 @@ if [ ! -f "$tests/node_modules/.package-lock.json" ] || [ "$tests/package-lock.j
   (cd "$tests" && npm ci --no-audit --no-fund --silent)
 fi
 cd "$tests"
+# The native room server, when ./test has built it, lets the page play online through its WebSocket port.
+if [ -z "${FLOPFIGHT_SERVER:-}" ] && [ -x "$root/build/flopfight-server" ]; then
+  export FLOPFIGHT_SERVER="$root/build/flopfight-server"
+fi
 exec node web_test.mjs "$build/site"
