@@ -23,8 +23,9 @@ set_target_properties(flopfight PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY
   CXX_LINKER_LAUNCHER "env;NODE_PATH=/usr/share/nodejs")
 target_link_options(flopfight PRIVATE
   # The code is compiled for speed; the link's whole-program pass optimises for size, which costs the
-  # match little (about 5%) and keeps the download under 1.5 MB compressed. The small allocator too.
-  -Os -sMALLOC=emmalloc
+  # match about a tenth of its speed (a frame's work stays near 1 ms) and keeps the download under
+  # 1.5 MB compressed. The small allocator too.
+  -Oz -sMALLOC=emmalloc
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864
   -sEXIT_RUNTIME=0 -sMIN_WEBGL_VERSION=1 -sMAX_WEBGL_VERSION=2
   # SDL2 built on its own (not emscripten's port) calls these: one resumes audio on a touch, one runs
