@@ -4,12 +4,20 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
-#include <iostream>
 
 #include "app/options.h"
 #include "app/report.h"
 #include "app/startup.h"
 #include "engine/core/large_pages.h"
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+/// Tells the page that the game could not start (it shows why, from the log).
+EM_JS(void, tellPageFailed, (int status), {
+  if (Module.flopfightEnded) Module.flopfightEnded(status);
+});
+#endif
 
 int main(int argc, char** argv) {
   eng::preferLargePages();
@@ -17,12 +25,16 @@ int main(int argc, char** argv) {
   ff::ParseResult parsed = ff::parseOptions(args);
   std::string program = std::filesystem::path(argc > 0 ? argv[0] : "flopfight").filename().string();
   if (!parsed.error.empty()) {
-    std::cerr << program << ": " << parsed.error << "\n";
+    std::fprintf(stderr, "%s: %s\n", program.c_str(), parsed.error.c_str());
     return 2;
   }
   if (parsed.options.help) {
-    std::cout << ff::usage(program);
+    std::fputs(ff::usage(program).c_str(), stdout);
     return 0;
   }
-  return ff::runGame(parsed.options);
+  const int status = ff::runGame(parsed.options);
+#ifdef __EMSCRIPTEN__
+  if (status != 0) tellPageFailed(status);
+#endif
+  return status;
 }

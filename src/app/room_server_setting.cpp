@@ -34,9 +34,17 @@ std::optional<ServerAddress> useConfiguredServer(eng::World& world, const std::s
     Multiplayer::of(world).useTransport(std::make_unique<WebSocketRoomTransport>(webSocket, openWebSocket));
     return ServerAddress{webSocket.host, webSocket.port};
   }
+#ifdef __EMSCRIPTEN__
+  // A browser has no UDP: it reaches a room server only through the server's WebSocket port.
+  (void)client;
+  eng::log::warning("multiplayer: a browser joins a room server at ws://HOST:PORT (its WebSocket port), not " + text +
+                    "; playing without a room server");
+  return std::nullopt;
+#else
   eng::log::info("multiplayer: room server " + address.host + ":" + std::to_string(address.port));
   Multiplayer::of(world).useTransport(std::make_unique<EnetRoomTransport>(address, client));
   return address;
+#endif
 }
 
 }  // namespace ff

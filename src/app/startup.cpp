@@ -9,11 +9,16 @@
 #include <random>
 #include <string>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include "app/autoplay.h"
 #include "app/match_stats.h"
 #include "app/rejoin_token_setting.h"
 #include "app/report.h"
 #include "app/room_server_setting.h"
+#include "app/web_page.h"
 #include "engine/assets/resources.h"
 #include "engine/assets/scenes.h"
 #include "engine/backend/headless/headless_backend.h"
@@ -26,7 +31,9 @@
 #include "engine/render/render_state.h"
 #include "engine/ui/ui.h"
 #include "match/game_manager.h"
+#ifndef __EMSCRIPTEN__
 #include "net/local_room_transport.h"
+#endif
 #include "platform/multiplayer.h"
 
 namespace ff {
@@ -66,6 +73,78 @@ bool reportWrite(const char* option, const eng::Result& result) {
   return result.ok;
 }
 
+/// A started game: the world and what drives it, on the heap, since in a browser it outlives the call
+/// that starts it (each animation frame runs one step).
+struct GameRun {
+  explicit GameRun(const Options& given, const eng::WorldConfig& config) : options(given), world(config) {}
+  Options options;
+  eng::World world;
+  std::unique_ptr<eng::Backend> backend;
+  std::unique_ptr<eng::Runner> runner;
+  std::chrono::steady_clock::time_point started;
+};
+
+/// Ends a run: its screenshot, report and summary, the coins the store did not keep. Returns the exit
+/// status.
+int finishGame(GameRun& game, const eng::RunResult& result) {
+  const Options& options = game.options;
+  eng::World& world = game.world;
+  // The game's goodbye ends its place in a room: no later run is offered to rejoin it.
+  forgetRejoinTokenAtExit(world);
+  double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - game.started).count();
+
+  bool written = true;
+  // The picture is of the state the run ended in, whatever ended it (the clock, a quit, a signal).
+  if (!options.screenshotFile.empty()) {
+    game.runner->drawFrame();
+    written = reportWrite("--screenshot", game.backend->saveScreenshot(options.screenshotFile)) && written;
+  }
+  RunFigures figures;
+  figures.wallSeconds = wall;
+  if (!options.reportFile.empty())
+    written = reportWrite("--report", writeReport(buildReport(world, figures), options.reportFile)) && written;
+  if (options.summary) {
+    double gameSeconds = world.clock().preciseTime();
+    std::printf(
+        "scene %s: %.2f s of game time in %llu frames (%llu fixed steps), %.2f s of real time, %.0f game "
+        "seconds per second\n",
+        world.scenes().activeScene().name.c_str(), gameSeconds, static_cast<unsigned long long>(result.frames),
+        static_cast<unsigned long long>(world.fixedStepCount()), wall, wall > 0.0 ? gameSeconds / wall : 0.0);
+    if (const MatchStats* stats = world.findSystem<MatchStats>())
+      for (const std::string& line : stats->scoreboard()) std::printf("%s\n", line.c_str());
+  }
+  // Coins the store did not keep are the player's loss: the run says so once and does not end well.
+  if (const CoinLedger* ledger = world.findSystem<CoinLedger>(); ledger && ledger->lostChanges > 0) {
+    eng::log::error("the stored settings did not keep " + std::to_string(ledger->lostChanges) +
+                    " change(s) of the coin balance: " + ledger->lastError);
+    written = false;
+  }
+  eng::log::closeFile();
+  return written ? 0 : 1;
+}
+
+#ifdef __EMSCRIPTEN__
+/// Tells the page that the game ended, with its exit status (the page shows why).
+EM_JS(void, tellPageEnded, (int status), {
+  if (Module.flopfightEnded) Module.flopfightEnded(status);
+});
+
+/// One frame per animation frame of the page; the run ends as natively, and the page is told.
+void browserFrame(void* arg) {
+  auto* game = static_cast<GameRun*>(arg);
+  std::optional<eng::StopReason> stop = game->runner->step();
+  if (!stop) return;
+  emscripten_cancel_main_loop();
+  eng::RunResult result;
+  result.reason = *stop;
+  result.frames = game->runner->frames();
+  result.gameSeconds = game->world.clock().preciseTime();
+  const int status = finishGame(*game, result);
+  std::fflush(stdout);
+  tellPageEnded(status);
+}
+#endif
+
 }  // namespace
 
 std::uint64_t runSeed(const Options& options, bool headless) {
@@ -88,8 +167,11 @@ int runGame(const Options& options) {
     eng::log::info("autoplay without --data-dir: settings stay in memory, the stored balance is not touched");
   else
     dataDir = prepareDataDir(options);
+#ifndef __EMSCRIPTEN__
+  // In a browser the log is the console's: a file would be copied to the page's storage on every write.
   if (!dataDir.empty() && !eng::log::openFile(dataDir + "/flopfight.log"))
     eng::log::warning("log file " + dataDir + "/flopfight.log cannot be opened; logging to the console only");
+#endif
 
   bool headless = options.headless;
   if (!headless && !eng::displayAvailable()) {
@@ -102,7 +184,8 @@ int runGame(const Options& options) {
   config.settingsPath = dataDir.empty() ? std::string() : dataDir + "/settings.db";
   config.seed = runSeed(options, headless);
   config.headless = headless;
-  eng::World world(config);
+  auto game = std::make_unique<GameRun>(options, config);
+  eng::World& world = game->world;
   // Before the first scene, so that the multi-player mode finds the server whenever it starts; with none
   // configured the game hosts one for this machine and the local network (or joins the one another
   // window hosts) when the mode first connects.
@@ -116,11 +199,13 @@ int runGame(const Options& options) {
   if (const std::optional<ServerAddress> server = useConfiguredServer(world, options.server, client)) {
     keepRejoinToken(world, server->host + ":" + std::to_string(server->port));
   } else {
+#ifndef __EMSCRIPTEN__
     Multiplayer::of(world).useTransport(std::make_unique<LocalRoomTransport>(options.hostPort, client));
     keepRejoinToken(world, "local:" + std::to_string(options.hostPort));
+#endif
   }
 
-  std::unique_ptr<eng::Backend> backend;
+  std::unique_ptr<eng::Backend>& backend = game->backend;
   if (!headless) {
     eng::WindowOptions window;
     window.width = options.width;
@@ -173,41 +258,23 @@ int runGame(const Options& options) {
   // Nobody sees a headless frame: only the screenshot's picture, drawn once at the end, is needed.
   run.drawFrames = !headless;
 
-  auto started = std::chrono::steady_clock::now();
-  eng::Runner runner(world, *backend, run);
-  eng::RunResult result = runner.run();
-  // The game's goodbye ends its place in a room: no later run is offered to rejoin it.
-  forgetRejoinTokenAtExit(world);
-  double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-
-  bool written = true;
-  // The picture is of the state the run ended in, whatever ended it (the clock, a quit, a signal).
-  if (!options.screenshotFile.empty()) {
-    runner.drawFrame();
-    written = reportWrite("--screenshot", backend->saveScreenshot(options.screenshotFile)) && written;
+#ifdef __EMSCRIPTEN__
+  // The page's animation frames pace the game: a wait inside a frame would only block the page.
+  run.maxFramesPerSecond = 0.0f;
+#endif
+  game->started = std::chrono::steady_clock::now();
+  game->runner = std::make_unique<eng::Runner>(world, *backend, run);
+#ifdef __EMSCRIPTEN__
+  // A page's game lives on after this returns; browserFrame ends it. A headless run (under node) runs
+  // through at full speed as natively.
+  if (!headless) {
+    answerPageAbout(&world);
+    emscripten_set_main_loop_arg(browserFrame, game.release(), 0, false);
+    return 0;
   }
-  RunFigures figures;
-  figures.wallSeconds = wall;
-  if (!options.reportFile.empty())
-    written = reportWrite("--report", writeReport(buildReport(world, figures), options.reportFile)) && written;
-  if (options.summary) {
-    double gameSeconds = world.clock().preciseTime();
-    std::printf(
-        "scene %s: %.2f s of game time in %llu frames (%llu fixed steps), %.2f s of real time, %.0f game "
-        "seconds per second\n",
-        world.scenes().activeScene().name.c_str(), gameSeconds, static_cast<unsigned long long>(result.frames),
-        static_cast<unsigned long long>(world.fixedStepCount()), wall, wall > 0.0 ? gameSeconds / wall : 0.0);
-    if (const MatchStats* stats = world.findSystem<MatchStats>())
-      for (const std::string& line : stats->scoreboard()) std::printf("%s\n", line.c_str());
-  }
-  // Coins the store did not keep are the player's loss: the run says so once and does not end well.
-  if (const CoinLedger* ledger = world.findSystem<CoinLedger>(); ledger && ledger->lostChanges > 0) {
-    eng::log::error("the stored settings did not keep " + std::to_string(ledger->lostChanges) +
-                    " change(s) of the coin balance: " + ledger->lastError);
-    written = false;
-  }
-  eng::log::closeFile();
-  return written ? 0 : 1;
+#endif
+  eng::RunResult result = game->runner->run();
+  return finishGame(*game, result);
 }
 
 }  // namespace ff

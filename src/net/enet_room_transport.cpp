@@ -6,7 +6,6 @@
 #include <enet/enet.h>
 
 #include <algorithm>
-#include <charconv>
 #include <chrono>
 #include <mutex>
 #include <random>
@@ -32,10 +31,6 @@ constexpr std::int64_t LOGGED_UNDECODABLE = 8;
 /// brings its whole list of spawns at once.
 constexpr std::size_t MAX_WAITING_BYTES = 4 * 1024 * 1024;
 
-bool hostCharacter(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.';
-}
-
 // The added loss of each client host: ENet's intercept hook has no room for state of its own.
 struct AddedLoss {
   double share = 0.0;
@@ -54,34 +49,7 @@ int ENET_CALLBACK dropSome(ENetHost* host, ENetEvent*) {
   return std::uniform_real_distribution<double>(0.0, 1.0)(it->second.random) < it->second.share ? 1 : 0;
 }
 
-std::string shown(std::string_view text) {
-  constexpr std::size_t LONGEST = 64;
-  return "\"" + std::string(text.substr(0, LONGEST)) + (text.size() > LONGEST ? "...\"" : "\"");
-}
-
 }  // namespace
-
-eng::Result parseServerAddress(std::string_view text, ServerAddress& out) {
-  const std::size_t colon = text.rfind(':');
-  if (colon == std::string_view::npos)
-    return eng::Result::failure("server address " + shown(text) + " is not HOST:PORT");
-  const std::string_view host = text.substr(0, colon);
-  const std::string_view port = text.substr(colon + 1);
-  if (host.empty()) return eng::Result::failure("server address " + shown(text) + " has no host");
-  if (host.size() > MAX_HOST_NAME_BYTES)
-    return eng::Result::failure("server host is longer than " + std::to_string(MAX_HOST_NAME_BYTES) + " bytes");
-  if (!std::all_of(host.begin(), host.end(), hostCharacter) || host.front() == '-' || host.front() == '.')
-    return eng::Result::failure("server host " + shown(host) + " is not a host name or IPv4 address");
-  unsigned value = 0;
-  const bool digits = !port.empty() && port.size() <= 5 &&
-                      std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; });
-  if (digits) std::from_chars(port.data(), port.data() + port.size(), value);
-  if (!digits || value < 1 || value > 65535)
-    return eng::Result::failure("server port " + shown(port) + " is not a number from 1 to 65535");
-  out.host = std::string(host);
-  out.port = static_cast<std::uint16_t>(value);
-  return eng::Result::success();
-}
 
 /// A host name looked up on a thread of its own; the transport polls it and may be gone before it ends.
 struct EnetRoomTransport::Lookup {

@@ -24,25 +24,13 @@
 #include <vector>
 
 #include "engine/core/result.h"
+#include "net/server_address.h"
 #include "platform/room_transport.h"
 
 struct _ENetHost;
 struct _ENetPeer;
 
 namespace ff {
-
-/// Where a room server listens.
-struct ServerAddress {
-  std::string host;
-  std::uint16_t port = 0;
-};
-
-/// Longest host name taken (a DNS name's limit).
-inline constexpr std::size_t MAX_HOST_NAME_BYTES = 253;
-
-/// Reads "HOST:PORT": a host name or dotted IPv4 address of letters, digits, '-' and '.', and a port from
-/// 1 to 65535. Anything else is refused, the failure saying what is wrong.
-eng::Result parseServerAddress(std::string_view text, ServerAddress& out);
 
 struct EnetRoomTransportConfig {
   /// Seconds a connect may take before the server counts as unreachable.

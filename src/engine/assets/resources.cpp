@@ -1,10 +1,10 @@
 #include "engine/assets/resources.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
+#include <memory>
 
 #include "engine/assets/loader.h"
 #include "engine/assets/template.h"
@@ -21,6 +21,23 @@ namespace fs = std::filesystem;
 
 namespace {
 const SystemRegistration<Resources> registration(SystemRank::RESOURCES);
+
+struct CloseFile {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using File = std::unique_ptr<std::FILE, CloseFile>;
+
+/// Reads up to `limit` bytes of an open file (C stdio: the web build then carries no C++ streams).
+std::string readAll(std::FILE* f, std::size_t limit) {
+  std::string text;
+  char chunk[16384];
+  while (text.size() < limit) {
+    const std::size_t got = std::fread(chunk, 1, std::min(sizeof chunk, limit - text.size()), f);
+    if (got == 0) break;
+    text.append(chunk, got);
+  }
+  return text;
+}
 }  // namespace
 
 Resources& World::resources() { return *findSystem<Resources>(); }
@@ -108,7 +125,7 @@ std::optional<nlohmann::json> Resources::readJson(const std::string& file, std::
     return std::nullopt;
   }
   std::uintmax_t size = fs::file_size(file, ec);
-  std::ifstream in(file, std::ios::binary);
+  File in(std::fopen(file.c_str(), "rb"));
   if (ec || !in) {
     error = file + ": cannot be read";
     return std::nullopt;
@@ -117,9 +134,7 @@ std::optional<nlohmann::json> Resources::readJson(const std::string& file, std::
     error = tooLarge(file);
     return std::nullopt;
   }
-  std::string text(static_cast<std::size_t>(size), '\0');
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  text.resize(static_cast<std::size_t>(in.gcount()));
+  const std::string text = readAll(in.get(), static_cast<std::size_t>(size));
   return parseJson(text, file, error);
 }
 
@@ -190,14 +205,12 @@ std::optional<std::string> Resources::loadText(std::string_view path) {
     log::error("text \"" + std::string(path) + "\": not a valid resource path");
     return std::nullopt;
   }
-  std::ifstream in(*file, std::ios::binary);
+  File in(std::fopen(file->c_str(), "rb"));
   if (!in) {
     log::error("text \"" + std::string(path) + "\": " + *file + " cannot be read");
     return std::nullopt;
   }
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
+  return readAll(in.get(), std::string::npos);
 }
 
 std::optional<std::string> Resources::findFile(std::string_view folder, std::string_view path,

@@ -1,5 +1,9 @@
 #include <sqlite3.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include <algorithm>
 #include <cassert>
 #include <cstdint>
@@ -25,6 +29,16 @@ constexpr const char* CREATE_TABLE =
     " text_value TEXT,"
     " CHECK ((int_value IS NULL) <> (text_value IS NULL))"
     ") WITHOUT ROWID;";
+
+// A committed change is on the file; in a browser the file lives in memory until the page copies it to
+// its lasting storage, which it is asked to do at once, after every change, so a closed tab loses none.
+#ifdef __EMSCRIPTEN__
+EM_JS(void, committed, (), {
+  if (Module.flopfightStored) Module.flopfightStored();
+});
+#else
+void committed() {}
+#endif
 
 // Keys and SQLite's reports may hold line breaks; a log entry stays one line.
 void warn(std::string message) {
@@ -185,6 +199,7 @@ class SqliteSettings final : public Settings {
     if (result && faultInside_) result = Result::failure("settings file \"" + path_ + "\": a read or write inside the transaction failed");
     if (result && sqlite3_exec(db_.get(), "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
       result = transactionFailed("commit");
+    if (result) committed();
     // A failed statement may have ended the transaction already; only an open one is rolled back.
     if (!result && !sqlite3_get_autocommit(db_.get())) sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
     return result;
@@ -202,7 +217,10 @@ class SqliteSettings final : public Settings {
   // Each statement commits on its own; with synchronous=FULL it is on disk when step returns, and a
   // failed step has already been rolled back.
   Result runWrite(const Use& use, const char* what, std::string_view key) {
-    if (sqlite3_step(use.get()) == SQLITE_DONE) return Result::success();
+    if (sqlite3_step(use.get()) == SQLITE_DONE) {
+      if (!inTransaction_) committed();
+      return Result::success();
+    }
     faultInside_ = inTransaction_;
     return writeFailed(what, key);
   }
@@ -263,7 +281,11 @@ std::unique_ptr<Settings> openSqliteSettings(const std::string& path, int busyTi
 
   // WAL lets readers in other processes go on while one writes; if the file system cannot share
   // memory the journal stays a rollback journal, which is just as durable with synchronous=FULL.
+  // A browser's file system is one page's memory: no other process reads it, and the copy to lasting
+  // storage should be one file.
+#ifndef __EMSCRIPTEN__
   sqlite3_exec(db.get(), "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
+#endif
   if (sqlite3_exec(db.get(), "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr) != SQLITE_OK)
     return refuse(sqlite3_errmsg(db.get()));
 
