@@ -94,7 +94,9 @@ TEST_F(WebSocketRooms, ABrowsersGameAndADesktopGameMeetInOneRoomAndSpawnsCallsAn
   EXPECT_EQ(net.listener->clientCount(), 1u);
   EXPECT_EQ(ff::Multiplayer::of(web).localActor(), 2);
 
-  for (auto [from, to] : {std::pair{&web, &desktop}, std::pair{&desktop, &web}}) {
+  for (auto pair : {std::pair{&web, &desktop}, std::pair{&desktop, &web}}) {
+    eng::World* from = pair.first;
+    eng::World* to = pair.second;
     SCOPED_TRACE(from == &web ? "from the browser" : "to the browser");
     eng::Entity* mine = ff::Multiplayer::of(*from).instantiate("Net/Probe", {2.0f, 3.0f}, {std::int32_t{77}});
     ASSERT_NE(mine, nullptr);
