@@ -88,14 +88,18 @@ void Health::RPC_SetHealth(std::int32_t value) { AI_SetHealth(value); }
 void Health::RPC_DestroySelf() { world().destroy(entity()); }
 
 void Health::update() {
-  if (!ownerSpoke_ || health == ownersValue_ || world().clock().unscaledTime() - estimatedAt_ < ESTIMATE_HOLD) return;
+  if (!ownerSpoke_ || !estimated_ || health == ownersValue_) return;
   const NetworkView* view = entity().get<NetworkView>();
-  if (!view || view->owner == 0 || view->IsMine()) return;
+  if (!view || view->owner == 0) return;
+  // A game that drives the fighter now (standing in for its dropped owner) speaks for the owner: an
+  // estimate it made as a copy was never the owner's word, which the other games hold, and gives way at once.
+  if (!view->IsMine() && world().clock().unscaledTime() - estimatedAt_ < ESTIMATE_HOLD) return;
   AI_SetHealth(ownersValue_, false);
 }
 
 void Health::AI_SetHealth(std::int32_t value, bool own) {
   health = value;
+  estimated_ = !own;
   if (own) {
     ownersValue_ = value;
     ownerSpoke_ = true;

@@ -5,7 +5,8 @@
 // each change that moves the value. The component makes the fighter's floating name tag and health bar
 // under the match's "UI" canvas, keeps the bar filled, and destroys both labels with itself. A copy's own
 // estimate of another participant's fighter stands until the owner's next value, or ESTIMATE_HOLD at
-// most: a hit judged here that the owner never felt does not stay on the copy's bar.
+// most: a hit judged here that the owner never felt does not stay on the copy's bar. A game that comes to
+// drive the fighter (the room host standing in for a dropped owner) drops its estimate at once.
 
 #include <cstdint>
 #include <string_view>
@@ -70,7 +71,8 @@ class Health final : public eng::Component {
   /// Once the whole fighter exists: makes the labels (when the scene has its "UI" canvas), and online
   /// switches off the action-based input of a copy of another participant's human fighter.
   void start() override;
-  /// A copy's estimate that has stood for ESTIMATE_HOLD gives way to the owner's last value.
+  /// A copy's estimate that has stood for ESTIMATE_HOLD gives way to the owner's last value; on the game
+  /// that drives the fighter, at once.
   void update() override;
   void onDestroy() override;
 
@@ -79,6 +81,8 @@ class Health final : public eng::Component {
   std::int32_t ownersValue_ = 0;
   /// ownersValue_ holds a value (the starting hit points, or the owner's since).
   bool ownerSpoke_ = false;
+  /// The hit points are this participant's estimate, not the owner's word.
+  bool estimated_ = false;
   /// Real time of this participant's last estimate of it.
   float estimatedAt_ = 0.0f;
 

@@ -84,7 +84,8 @@ RpcArgs fighterState(eng::Entity& fighter) {
   const Health* health = fighter.get<Health>();
   const PlayerController* player = fighter.get<PlayerController>();
   if (!health || !player) return {};
-  RpcArgs state{RpcArg(health->health), RpcArg(static_cast<std::int32_t>(slotInHand(*player)))};
+  // The owner's word, which every game holds: never an estimate this game made before it drove the fighter.
+  RpcArgs state{RpcArg(health->ownersValue()), RpcArg(static_cast<std::int32_t>(slotInHand(*player)))};
   for (const auto& weapon : player->Weapons) {
     const Sniper* gun = weapon ? weapon->get<Sniper>() : nullptr;
     state.emplace_back(gun ? gun->ammo_num : std::int32_t{-1});

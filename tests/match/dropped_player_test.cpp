@@ -111,6 +111,38 @@ TEST_F(DroppedPlayer, ItsFighterFightsOnUnderTheHostsBotMarkedOnEveryNameTag) {
   EXPECT_TRUE(ff::drivenByBot(*fighter(2)));
 }
 
+// The host, standing in, speaks for the owner: hits it judged on the silent copy while the connection
+// was failing (estimates the owner never confirmed) do not become the fighter's hit points there, and what
+// the host judges then reaches every game as the owner's word would.
+TEST_F(DroppedPlayer, TheHostStandingInHoldsTheOwnersHitPointsNotItsOwnEstimate) {
+  auto hitPoints = [&](int i) { return fighter(i)->get<ff::Health>()->health; };
+  fighter(1)->get<ff::Health>()->SetHealth(180);
+  room.step(0.5f);
+  ASSERT_EQ(hitPoints(0), 180);
+  room.service.cutOff(2, ff::DisconnectCause::ConnectionLost);
+  // Touched again and again until the host hears of the drop, as a copy standing in a fight is.
+  std::int32_t estimate = 180;
+  ASSERT_TRUE(room.stepUntil([&] {
+    if (ff::Health* copy = fighter(0)->get<ff::Health>(); !room.mp(0).participant(dropped)->dropped) {
+      copy->SetHealth(copy->health - 1);
+      estimate = copy->health;
+    }
+    return room.mp(0).participant(dropped)->dropped;
+  }));
+  ASSERT_LT(estimate, 180) << "the host had an estimate of its own when it took the fighter over";
+  room.step(0.2f);
+  ASSERT_TRUE(ff::drivenByBot(*fighter(0)));
+  EXPECT_EQ(hitPoints(0), 180) << "the owner's last word, as the third game holds it";
+  EXPECT_EQ(hitPoints(2), 180);
+  EXPECT_EQ(ff::fighterState(*fighter(0)).front(), ff::RpcArg(std::int32_t{180}));
+  // A hit the host judges now is the fighter's, on every game, at once.
+  fighter(0)->get<ff::Health>()->SetHealth(150);
+  room.step(0.3f);
+  EXPECT_EQ(hitPoints(0), 150);
+  EXPECT_EQ(hitPoints(2), 150);
+  EXPECT_EQ(room.mp(2).dropped().notOwner, 0);
+}
+
 TEST_F(DroppedPlayer, ARejoinTakesTheFighterBackWithItsHitPointsWeaponAndRounds) {
   drop();
   // Hit and shot at while the player is away, as the host judged it.
