@@ -6,8 +6,9 @@
 // its owner's; a game killed outright disappears from the others' match; the host leaving
 // hands the host role to the longest present (on a server that holds no place for a rejoin). A game killed
 // outright leaves its fighter fighting under the host's computer brain, marked as dropped on every game;
-// restarted on the same data folder it rejoins and takes its fighter back as the others show it; without
-// a rejoin the fighter is gone once the rejoin seconds pass.
+// restarted on the same data folder it rejoins and takes its fighter back as the others show it, on
+// loopback and at 100 ms of delay and 5% loss; without a rejoin the fighter is gone once the rejoin
+// seconds pass (on loopback: the lossy rejoin covers the drop and the bot on a slow link).
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -301,14 +302,19 @@ class RejoinProcesses : public OnlineProcesses {
   }
 };
 
+class RejoinOnNetworks : public RejoinProcesses, public ::testing::WithParamInterface<NetworkCase> {};
+
 // Three games without the bot, so that only the computer brain fights: the third is killed outright in
 // the match and the host's brain fights on with its fighter; the third started again on its data folder
 // with --autoplay rejoins from the menu and plays its fighter on from the hit points the others showed,
-// each change seen in the same order by all (it leaves first, so the others saw all of its).
-TEST_F(RejoinProcesses, AKilledGamesFighterFightsOnUnderTheHostsBotAndTheGameRestartedRejoinsIt) {
-  start("host", 60.0f, false);
-  start("second", 60.0f, false);
-  ChildProcess& third = start("third", 60.0f, false);
+// each change seen in the same order by all (it leaves first, so the others saw all of its). On loopback
+// and on a slow, lossy link.
+TEST_P(RejoinOnNetworks, AKilledGamesFighterFightsOnUnderTheHostsBotAndTheGameRestartedRejoinsIt) {
+  const NetworkCase& net = GetParam();
+  const std::vector<std::string> link{"--net-delay", net.delay, "--net-loss", net.loss};
+  start("host", 60.0f, false, link);
+  start("second", 60.0f, false, link);
+  ChildProcess& third = start("third", 60.0f, false, link);
   ASSERT_TRUE(waitForLine("third", "3 in the room", 20.0)) << said("third");
   std::this_thread::sleep_for(std::chrono::seconds(2));
   third.signal(SIGKILL);
@@ -319,15 +325,14 @@ TEST_F(RejoinProcesses, AKilledGamesFighterFightsOnUnderTheHostsBotAndTheGameRes
       << said("second");
   // A few seconds of fighting, then the game again on the same data folder.
   std::this_thread::sleep_for(std::chrono::seconds(4));
-  games["again"] = std::make_unique<ChildProcess>(
-      GAME,
-      std::vector<std::string>{"--headless", "--realtime", "--autoplay", "--seconds", "20", "--seed", "7", "--data-dir",
-                               dir.file("third"), "--report", dir.file("again.json")},
-      dir.file("again.txt"));
+  std::vector<std::string> again{"--headless", "--realtime", "--autoplay", "--seconds", "20", "--seed", "7",
+                                 "--data-dir", dir.file("third"), "--report", dir.file("again.json")};
+  again.insert(again.end(), link.begin(), link.end());
+  games["again"] = std::make_unique<ChildProcess>(GAME, again, dir.file("again.txt"));
   ASSERT_TRUE(waitForLine("again", "this game's fighter is its own again", 20.0)) << said("again");
-  const std::string again = said("again");
-  EXPECT_NE(again.find("the menu offers to rejoin"), std::string::npos) << again;
-  EXPECT_NE(again.find(" as participant 3"), std::string::npos) << "the same participant: " << again;
+  const std::string log = said("again");
+  EXPECT_NE(log.find("the menu offers to rejoin"), std::string::npos) << log;
+  EXPECT_NE(log.find(" as participant 3"), std::string::npos) << "the same participant: " << log;
   EXPECT_NE(said("third").find(" as participant 3"), std::string::npos) << said("third");
   expectEnds("again", 40.0f);
   expectEnds("host", 40.0f);
@@ -356,8 +361,17 @@ TEST_F(RejoinProcesses, AKilledGamesFighterFightsOnUnderTheHostsBotAndTheGameRes
     EXPECT_TRUE(seen.size() >= back.size() && std::equal(back.begin(), back.end(), seen.end() - back.size()))
         << nlohmann::json(back).dump() << " ends " << nlohmann::json(seen).dump();
     EXPECT_EQ(seen.back(), own["hitPoints"].get<int>()) << nlohmann::json(seen).dump();
+    // It came back with the hit points this game last heard for it, the brain's word as the owner's.
+    if (seen.size() > back.size()) {
+      EXPECT_EQ(seen[seen.size() - back.size() - 1], back.front()) << nlohmann::json(seen).dump();
+    }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Networks, RejoinOnNetworks,
+                         ::testing::Values(NetworkCase{"loopback", "0", "0"},
+                                           NetworkCase{"at_100ms_and_5_percent_loss", "0.1", "0.05"}),
+                         CaseName{});
 
 // The same kill without a rejoin on a server that holds a place for 6 s: the fighter is gone from both
 // other games, its place ended as a leaver's.
