@@ -284,17 +284,7 @@ bool RoomServer::rejoin(ClientId id, Client& client, const std::string& token) {
   room.returning[place.actor] = clock_ + HANDOVER_SECONDS;
   waiting_.insert(room.id);
   deliver_(id, delivery::Connected{fresh, true});
-  delivery::JoinedRoom joined{room.info, client.actor, {}};
-  for (ClientId member : room.members) joined.participants.push_back(participantOf(clients_.at(member), room));
-  for (const Held& h : room.held) {
-    Participant p;
-    p.actor = h.actor;
-    p.nickname = h.nickname;
-    p.properties = h.properties;
-    p.dropped = true;
-    joined.participants.push_back(std::move(p));
-  }
-  deliver_(id, joined);
+  deliver_(id, joinedRoom(room, client.actor));
   toRoom(room, delivery::ParticipantReturned{client.actor}, id);
   for (const Spawned& s : room.spawns) deliver_(id, delivery::Spawn{s.owner, s.spawn});
   return true;
@@ -363,6 +353,21 @@ Participant RoomServer::participantOf(const Client& client, const Room& room) co
   p.isHost = client.actor == room.info.hostActor;
   p.dropped = room.returning.count(client.actor) > 0;
   return p;
+}
+
+delivery::JoinedRoom RoomServer::joinedRoom(const Room& room, std::int32_t actor) const {
+  delivery::JoinedRoom joined{room.info, actor, {}};
+  for (ClientId member : room.members) joined.participants.push_back(participantOf(clients_.at(member), room));
+  // Places held for dropped players are participants too: their fighters are still in the match.
+  for (const Held& h : room.held) {
+    Participant p;
+    p.actor = h.actor;
+    p.nickname = h.nickname;
+    p.properties = h.properties;
+    p.dropped = true;
+    joined.participants.push_back(std::move(p));
+  }
+  return joined;
 }
 
 void RoomServer::toRoom(const Room& room, const RoomDelivery& message, ClientId except) {
@@ -588,17 +593,7 @@ void RoomServer::join(ClientId id, Client& client, Room& room, const std::string
   if (room.members.size() == 1) room.info.hostActor = client.actor;
   changed(room);
 
-  delivery::JoinedRoom joined{room.info, client.actor, {}};
-  for (ClientId member : room.members) joined.participants.push_back(participantOf(clients_.at(member), room));
-  for (const Held& h : room.held) {
-    Participant p;
-    p.actor = h.actor;
-    p.nickname = h.nickname;
-    p.properties = h.properties;
-    p.dropped = true;
-    joined.participants.push_back(std::move(p));
-  }
-  deliver_(id, joined);
+  deliver_(id, joinedRoom(room, client.actor));
   toRoom(room, delivery::ParticipantEntered{participantOf(client, room)}, id);
   // What the room holds reaches the newcomer as if it had been there.
   for (const Spawned& s : room.spawns) deliver_(id, delivery::Spawn{s.owner, s.spawn});

@@ -202,6 +202,8 @@ class RoomServer {
   static bool drives(const Room& room, std::int32_t owner, std::int32_t sender);
   Room* roomOf(const Client& client);
   Participant participantOf(const Client& client, const Room& room) const;
+  /// What a member entering or coming back to `room` as `actor` is told of it: every member and held place.
+  delivery::JoinedRoom joinedRoom(const Room& room, std::int32_t actor) const;
   /// Sends to every member of `room` but `except` (0: to all).
   void toRoom(const Room& room, const RoomDelivery& message, ClientId except);
   std::int32_t ownerOf(const Room& room, std::int32_t viewId) const;
