@@ -51,7 +51,8 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
   OptionTable table;
   table.flags = {{"--help", &o.help},         {"-h", &o.help},
                  {"--headless", &o.headless}, {"--summary", &o.summary},
-                 {"--autoplay", &o.autoplay}, {"--realtime", &o.realtime}};
+                 {"--autoplay", &o.autoplay}, {"--realtime", &o.realtime},
+                 {"--autoplay-matches", &o.autoplayMatchesOnly}};
   table.valued = {
       {"--seconds",
        [&](const std::string& v) {
@@ -143,9 +144,12 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
 
   result.error = readOptions(args, table);
   if (!result.error.empty()) return result;
+  if (o.autoplayMatchesOnly) o.autoplay = true;
   // The crate is the bot's choice in the menu, which it only makes when it drives the menu.
   if (o.crateGiven && (!o.autoplay || !o.inputFile.empty()))
     result.error = "--crate needs --autoplay without --input (the bot opens the crate in the menu)";
+  else if (o.crateGiven && o.autoplayMatchesOnly)
+    result.error = "--crate needs --autoplay: with --autoplay-matches the bot leaves the menu to the player";
   return result;
 }
 
@@ -183,6 +187,7 @@ std::string usage(const std::string& program) {
          "                      aims, fires, jumps at walls, and collects the coins at game over\n"
          "                      (into settings kept in memory unless --data-dir is given); without\n"
          "                      --input it also opens the Standard crate in the menu\n"
+         "  --autoplay-matches  the same bot in matches only: the menu is left to the player\n"
          "  --crate NAME        the crate the --autoplay bot opens: Standard (default), Epic, Destruction or\n"
          "                      Death; without --data-dir it tops its own balance up to the crate's price\n"
          "  --help              show this text\n";

@@ -52,6 +52,9 @@ struct Options {
   bool summary = false;
   /// A bot plays the local player's on-screen controls.
   bool autoplay = false;
+  /// The bot plays only in matches and leaves the menu to the player, as with an --input script (set with
+  /// autoplay by --autoplay-matches).
+  bool autoplayMatchesOnly = false;
   /// The crate the bot opens in the menu (needs --autoplay without --input).
   CrateType crate = CrateType::Standard;
   bool crateGiven = false;

@@ -240,7 +240,9 @@ int runGame(const Options& options) {
   }
   // Installed before the scene, so that the bot's drag of a stick comes before the keyboard's.
   // Settings kept in memory are the bot's own, so it may give itself a coin crate's price.
-  if (options.autoplay) world.installSystem<Autoplay>(options.inputFile.empty(), options.crate, dataDir.empty());
+  if (options.autoplay)
+    world.installSystem<Autoplay>(options.inputFile.empty() && !options.autoplayMatchesOnly, options.crate,
+                                  dataDir.empty());
   if (options.autoplay || options.summary || !options.reportFile.empty()) world.installSystem<MatchStats>();
   if (!world.scenes().loadSceneNow(scene)) return 1;  // the reason is logged
 

@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/autoplay.h"
+#include "app/match_stats.h"
 #include "engine/assets/scenes.h"
 #include "engine/core/entity.h"
 #include "engine/core/world.h"
@@ -55,6 +57,23 @@ std::string describeForPage(eng::World& world) {
   return out.dump();
 }
 
+std::string reportForPage(eng::World& world) {
+  const MatchStats* stats = world.findSystem<MatchStats>();
+  const nlohmann::json match = stats ? stats->report() : nlohmann::json();
+  if (!match.is_object()) return "{}";
+  nlohmann::json fighters = nlohmann::json::array();
+  for (const nlohmann::json& f : match["fighters"]) {
+    nlohmann::json kept;
+    for (const char* key : {"name", "mine", "dropped", "hitPoints", "isDead"}) kept[key] = f[key];
+    fighters.push_back(std::move(kept));
+  }
+  nlohmann::json out;
+  out["fighters"] = std::move(fighters);
+  out["hitPointHistory"] = match["hitPointHistory"];
+  out["deathsSeen"] = match["deathsSeen"];
+  return out.dump();
+}
+
 void answerPageAbout(eng::World* world) { gWorld = world; }
 
 }  // namespace ff
@@ -66,4 +85,14 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* flopfight_probe() {
   answer = ff::gWorld ? ff::describeForPage(*ff::gWorld) : std::string("{}");
   return answer.c_str();
 }
+
+/// The match's fighters as the report tells them (valid until the next call); "{}" before a match.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* flopfight_report() {
+  static std::string answer;
+  answer = ff::gWorld ? ff::reportForPage(*ff::gWorld) : std::string("{}");
+  return answer.c_str();
+}
+
+/// What SIGUSR1 does natively: the --autoplay bot lets go of the controls and plays no more in a match.
+extern "C" EMSCRIPTEN_KEEPALIVE void flopfight_hold_still() { ff::Autoplay::holdStill(); }
 #endif

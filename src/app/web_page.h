@@ -1,7 +1,8 @@
 #pragma once
 // What the browser's page may ask the running game (the web build only): the scene, the coin balance and
 // the controls on the screen with their rectangles, so that the page's tests press real controls where a
-// player would.
+// player would; and the match's fighters as the --report file tells them, so that a test compares the
+// page's view of an online match with the other games'.
 
 #include <string>
 
@@ -20,5 +21,10 @@ void answerPageAbout(eng::World* world);
 /// a click at its centre reaches it ("reaches"); and "sticks", the on-screen sticks shown, each with its
 /// "name", rectangle, whether a finger holds it ("touch") and its deflection ("move", x and y).
 std::string describeForPage(eng::World& world);
+
+/// The match as the run's report tells it, its part that games compare, as JSON: "fighters" (each one's
+/// "name", "mine", "dropped", "hitPoints" and "isDead"), "hitPointHistory" and "deathsSeen"; "{}" when no
+/// match was recorded (the match's record is kept with --autoplay or --report).
+std::string reportForPage(eng::World& world);
 
 }  // namespace ff

@@ -40,6 +40,12 @@ TEST(CommandLine, ReadsEveryOption) {
   ASSERT_EQ(crate.error, "");
   EXPECT_EQ(crate.options.crate, ff::CrateType::Destruction);
   EXPECT_TRUE(crate.options.crateGiven);
+  // The bot in matches only: the menu is the player's.
+  auto matches = ff::parseOptions({"--autoplay-matches"});
+  ASSERT_EQ(matches.error, "");
+  EXPECT_TRUE(matches.options.autoplay);
+  EXPECT_TRUE(matches.options.autoplayMatchesOnly);
+  EXPECT_FALSE(o.autoplayMatchesOnly);
 }
 
 TEST(CommandLine, DefaultsWithoutOptions) {
@@ -107,6 +113,8 @@ TEST(CommandLine, RefusesBadOptionsWithAMessage) {
       {{"--autoplay", "--crate", "death"}, "one of the crates"},
       {{"--crate", "Death"}, "--crate needs --autoplay without --input"},
       {{"--autoplay", "--input", "in.json", "--crate", "Epic"}, "--crate needs --autoplay without --input"},
+      {{"--autoplay-matches", "--crate", "Epic"}, "with --autoplay-matches the bot leaves the menu to the player"},
+      {{"--autoplay-matches=1"}, "--autoplay-matches takes no value"},
   };
   for (const Case& c : cases) {
     auto r = ff::parseOptions(c.args);
@@ -118,7 +126,7 @@ TEST(CommandLine, HelpListsTheOptions) {
   std::string text = ff::usage("flopfight");
   for (const char* opt : {"--headless", "--seconds", "--frame-dt", "--seed", "--scene", "--data-dir", "--input",
                           "--screenshot", "--report", "--autoplay", "--realtime", "--host-port", "--net-delay",
-                          "--net-loss", "--size", "--server", "--crate", "--help"})
+                          "--net-loss", "--size", "--server", "--crate", "--autoplay-matches", "--help"})
     EXPECT_NE(text.find(opt), std::string::npos) << opt;
   EXPECT_TRUE(ff::parseOptions({"--help"}).options.help);
 }

@@ -1,4 +1,5 @@
-// What the browser's page reads of a running game: the scene, the coins and the controls on the screen.
+// What the browser's page reads of a running game: the scene, the coins and the controls on the screen,
+// and the match's fighters as the report tells them.
 
 #include <gtest/gtest.h>
 
@@ -7,7 +8,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/match_stats.h"
 #include "app/web_page.h"
+#include "body/ragdoll_creature.h"
+#include "combat/health.h"
 #include "engine/assets/scenes.h"
 #include "engine/core/world.h"
 #include "engine/store/settings.h"
@@ -69,6 +73,39 @@ TEST(WebPage, TellsTheMatchsSticksUntouchedUntilAFingerHoldsThem) {
     EXPECT_GT(stick["w"].get<float>(), 0.0f);
   }
   EXPECT_EQ(names, (std::vector<std::string>{"MoveStick", "AttackStick"}));
+}
+
+TEST(WebPage, ReportsTheMatchsFightersAsTheReportDoesAndNothingBeforeAMatch) {
+  eng::World world;
+  world.ui().setScreenSize(static_cast<float>(WIDTH), static_cast<float>(HEIGHT));
+  EXPECT_EQ(ff::reportForPage(world), "{}") << "no match is recorded without the match's watcher";
+  const ff::MatchStats& stats = world.installSystem<ff::MatchStats>();
+  ASSERT_TRUE(world.scenes().loadSceneNow("StartScene"));
+  world.frame(1.0f / 60.0f);
+  EXPECT_EQ(ff::reportForPage(world), "{}") << "the menu is no match";
+  ASSERT_TRUE(world.scenes().loadSceneNow("MainGame_off"));
+  world.frame(1.0f / 60.0f);
+  std::vector<ff::RagdollCreature*> fighters = world.findAll<ff::RagdollCreature>();
+  ASSERT_FALSE(fighters.empty());
+  ff::Health* health = fighters.front()->entity().get<ff::Health>();
+  ASSERT_NE(health, nullptr);
+  health->health -= 7;
+  world.frame(1.0f / 60.0f);
+
+  const nlohmann::json page = nlohmann::json::parse(ff::reportForPage(world));
+  const nlohmann::json full = stats.report();
+  EXPECT_EQ(page["hitPointHistory"], full["hitPointHistory"]);
+  EXPECT_FALSE(page["hitPointHistory"].empty());
+  EXPECT_EQ(page["deathsSeen"], full["deathsSeen"]);
+  ASSERT_EQ(page["fighters"].size(), full["fighters"].size());
+  // Only what games compare of each fighter, as the report tells it.
+  for (std::size_t i = 0; i < page["fighters"].size(); ++i) {
+    const nlohmann::json& f = page["fighters"][i];
+    EXPECT_EQ(f.size(), 5u) << f.dump();
+    for (const char* key : {"name", "mine", "dropped", "hitPoints", "isDead"})
+      EXPECT_EQ(f[key], full["fighters"][i][key]) << key;
+  }
+  EXPECT_EQ(page.size(), 3u) << page.dump();
 }
 
 }  // namespace

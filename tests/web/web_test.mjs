@@ -2,8 +2,10 @@
 //   node tests/web/web_test.mjs SITE_DIR
 // A desktop window (1280x720, mouse) and a phone (844x390 at a pixel ratio of 3, touch) each go from the
 // loading screen through the menu, a crate and a match to its game-over panel and back to the menu; coins
-// survive a reload; a second tab waits for the first; with FLOPFIGHT_SERVER naming the room server program,
-// the page joins a room through its WebSocket port; a failed load and bad data show a message. It ends
+// survive a reload; a second tab waits for the first; with FLOPFIGHT_SERVER and FLOPFIGHT_GAME naming the
+// room server and the native game programs, the page's bot plays a 60 s match through the server's WebSocket
+// port with two native games over ENet, and all three agree on every fighter's hit points and death; a
+// failed load and bad data show a message. It ends
 // with one line of figures:  web: fps F, frame p99 X ms, wasm Y MB gzip, ready Z ms
 import { execFileSync, spawn } from 'node:child_process';
 import fs from 'node:fs';
@@ -213,34 +215,162 @@ const freePort = () => new Promise((resolve) => {
   });
 });
 
+// A click of the native game's scripted input at `at` (screen pixels), `t` seconds into its run.
+const scriptedClick = (t, at) => [{ t, type: 'pointer', x: at.x, y: at.y, down: true },
+  { t: t + 0.05, type: 'pointer', x: at.x, y: at.y, down: false }];
+const centreOf = (state, name) => {
+  const c = (state.controls || []).find((x) => x.name === name && x.reaches);
+  return c && { x: c.x + c.w / 2, y: c.y + c.h / 2 };
+};
+
+// Whether `part` stands in `whole` as one unbroken run (nothing stands in anything).
+function isWindowOf(part, whole) {
+  if (!part.length) return true;
+  for (let i = 0; i + part.length <= whole.length; i++)
+    if (part.every((v, k) => whole[i + k] === v)) return true;
+  return false;
+}
+
+// Every game saw the same hit points in the same order for every fighter while it watched it; at rest each
+// copy stands as its owner's fighter does; a copy died only if its owner's fighter died, and then on every
+// game that heard its owner's last word. `reports`: game name → the "match" part of its report. One check
+// for each, naming what disagrees.
+function compareGames(reports) {
+  const games = Object.keys(reports);
+  const seen = new Map();  // fighter view → what each game saw
+  const own = new Map();   // fighter name → its owner's entry
+  const copies = [];       // [game, its entry of another's fighter]
+  const blind = [];
+  for (const [game, r] of Object.entries(reports)) {
+    const histories = r.hitPointHistory || {};
+    if (Object.keys(histories).length !== games.length) blind.push(`${game} saw ${Object.keys(histories).join(', ') || 'none'}`);
+    for (const [fighter, values] of Object.entries(histories)) {
+      if (!seen.has(fighter)) seen.set(fighter, []);
+      seen.get(fighter).push({ game, values });
+    }
+    for (const f of r.fighters || []) {
+      if (f.mine) own.set(f.name, f);
+      else copies.push([game, f]);
+    }
+  }
+  check(!blind.length, `online: every game saw all ${games.length} fighters ${blind.join('; ')}`);
+  const longestOf = (views) => views.reduce((a, b) => (b.values.length > a.values.length ? b : a)).values;
+  let changes = 0;
+  const reordered = [];
+  for (const [fighter, views] of seen) {
+    const longest = longestOf(views);
+    changes += longest.length;
+    for (const { game, values } of views)
+      if (!isWindowOf(values, longest)) reordered.push(`${game} saw ${fighter} at ${JSON.stringify(values)} of ${JSON.stringify(longest)}`);
+  }
+  check(changes > 0 && !reordered.length,
+    `online: every game saw each fighter's hit points in the same order (${changes} changes) ${reordered.join('; ')}`);
+  const astray = copies.filter(([, copy]) => {
+    const owner = own.get(copy.name);
+    return !owner || copy.hitPoints !== owner.hitPoints || copy.isDead !== owner.isDead;
+  }).map(([game, copy]) => `${game}'s ${copy.name} at ${copy.hitPoints}${copy.isDead ? ' dead' : ''}`);
+  check(!astray.length, `online: at rest every copy stands as its owner's fighter (${copies.length} copies) ${astray.join('; ')}`);
+  let deathsCompared = 0;
+  const wrongDeaths = [];
+  for (const [fighter, views] of seen) {
+    const longest = longestOf(views);
+    const ownerSawItDie = longest.length > 0 && longest[longest.length - 1] <= 0;
+    for (const [game, r] of Object.entries(reports)) {
+      const died = (r.deathsSeen || []).includes(fighter);
+      const heard = (r.hitPointHistory || {})[fighter] || [];
+      if (!ownerSawItDie && died) wrongDeaths.push(`${game} saw ${fighter} die while its owner's lived`);
+      if (ownerSawItDie && heard.length && heard[heard.length - 1] <= 0) {
+        if (!died) wrongDeaths.push(`${game}'s ${fighter} lived on after its owner's died`);
+        deathsCompared++;
+      }
+    }
+  }
+  check(!wrongDeaths.length && copies.length + deathsCompared > 0,
+    `online: every game saw the deaths its fighters' owners saw (${deathsCompared} compared) ${wrongDeaths.join('; ')}`);
+}
+
+// A room of the native room server: two native headless games over ENet and the page over the server's
+// WebSocket port play a 60 s match, every bot plays its player; then all hold still and every game's view
+// of every fighter is compared with its owner's.
+const ONLINE_MATCH_MS = 60000;
+// Longer than a copy's estimate stands, plus what is in flight (a shot, a call).
+const AT_REST_MS = 2500;
 async function playOnline() {
   const program = process.env.FLOPFIGHT_SERVER;
-  if (!program || !fs.existsSync(program)) {
-    console.log('skip online: FLOPFIGHT_SERVER names no room server program');
+  const gameProgram = process.env.FLOPFIGHT_GAME;
+  if (!program || !fs.existsSync(program) || !gameProgram || !fs.existsSync(gameProgram)) {
+    console.log('skip online: FLOPFIGHT_SERVER and FLOPFIGHT_GAME name no room server and game programs');
     return;
   }
-  const wsPort = await freePort();
-  const server = spawn(program, ['--port', String(await freePort()), '--ws-port', String(wsPort)], { stdio: ['ignore', 'pipe', 'pipe'] });
-  let output = '';
-  server.stdout.on('data', (d) => { output += d; });
-  server.stderr.on('data', (d) => { output += d; });
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'flopfight-online-'));
+  const children = [];
+  const run = (file, args, name) => {
+    const child = spawn(file, args, { stdio: ['ignore', 'pipe', 'pipe'] });
+    child.said = '';
+    child.stdout.on('data', (d) => { child.said += d; });
+    child.stderr.on('data', (d) => { child.said += d; });
+    child.ended = new Promise((resolve) => child.on('exit', (code, signal) => resolve(code ?? signal)));
+    child.label = name;
+    children.push(child);
+    return child;
+  };
+  const waitForLine = async (what, text, pattern, ms) => {
+    const end = Date.now() + ms;
+    while (Date.now() < end && !pattern.test(text())) await sleep(100);
+    return check(pattern.test(text()), what);
+  };
+  const context = await browser.createBrowserContext();
   try {
-    for (let i = 0; i < 50 && !/WebSocket clients on TCP port/.test(output); i++) await sleep(100);
-    if (!check(/WebSocket clients on TCP port/.test(output), 'the room server listens for WebSocket clients')) return;
-    const context = await browser.createBrowserContext();
+    const udpPort = await freePort();
+    const wsPort = await freePort();
+    const server = run(program, ['--port', String(udpPort), '--ws-port', String(wsPort)], 'server');
+    if (!(await waitForLine('the room server listens for WebSocket clients', () => server.said, /WebSocket clients on TCP port/, 5000))) return;
+
+    // The page's menu at 1280x720 by real clicks, its bot playing only in matches: the multi-player mode
+    // and the Standard crate, whose panel shows where its Open button is. The native games' menus at the
+    // same size are laid out alike: their scripted clicks go where the page shows these controls.
     const page = await openPage(context, { width: 1280, height: 720 });
-    await page.goto(`${origin}/?server=ws://127.0.0.1:${wsPort}`);
-    await waitFor(page, 'online: the menu', (s) => s.scene === 'StartScene', 60000);
+    await page.goto(`${origin}/?server=ws://127.0.0.1:${wsPort}&autoplay=matches`);
+    const menu = await waitFor(page, 'online: the menu', (s) => s.scene === 'StartScene' && centreOf(s, 'Multi'), 60000);
+    const [multi, standard] = [centreOf(menu, 'Multi'), centreOf(menu, 'Standard')];
     await press(page, false, 'Multi');
-    await sleep(700);
     await press(page, false, 'Standard');
+    const open = centreOf(await waitFor(page, 'online: the crate panel', (s) => centreOf(s, 'Open'), 15000), 'Open');
+    const input = path.join(dir, 'input.json');
+    fs.writeFileSync(input, JSON.stringify([...scriptedClick(2.5, multi), ...scriptedClick(3.0, standard), ...scriptedClick(3.5, open)]));
+
+    // The native games, each in the room before the next starts; they run until told to stop.
+    const natives = ['a', 'b'].map((name) => ({ name, report: path.join(dir, `${name}.json`) }));
+    for (const [i, g] of natives.entries()) {
+      g.child = run(gameProgram, ['--headless', '--realtime', '--autoplay', '--seconds', '600', '--seed', String(100 + i),
+        '--size', '1280x720', '--server', `127.0.0.1:${udpPort}`, '--input', input, '--data-dir', path.join(dir, g.name),
+        '--report', g.report], g.name);
+      if (!(await waitForLine(`online: native game ${g.name} joins the room`, () => g.child.said, /joined the room/, 30000))) return;
+    }
+    // The page opens its crate and joins the room third.
     await press(page, false, 'Open');
-    await waitFor(page, 'online: the browser joins a room and plays its match', (s) => s.scene === 'MainGame', 30000)
-      .catch(async (e) => { console.log('scene: ' + (await probe(page)).scene); throw e; });
-    check(/connected by WebSocket/.test(output), 'online: the browser plays in a room of the room server');
-    await context.close();
+    await waitFor(page, 'online: the browser joins the room and plays its match', (s) => s.scene === 'MainGame', 30000);
+    await waitForLine('online: the browser plays in the room with both native games', () => page.flopLog.join('\n'), /3 in the room/, 10000);
+    check(/connected by WebSocket/.test(server.said), 'online: the browser plays through the WebSocket port');
+
+    await sleep(ONLINE_MATCH_MS);
+    for (const g of natives) g.child.kill('SIGUSR1');
+    await page.evaluate(() => window.flopfight.holdStill());
+    await sleep(AT_REST_MS);
+    const reports = { browser: await page.evaluate(() => window.flopfight.report()) };
+    for (const g of natives) g.child.kill('SIGTERM');
+    for (const g of natives) {
+      const status = await Promise.race([g.child.ended, sleep(30000).then(() => 'still running')]);
+      check(status === 0, `online: native game ${g.name} ends well (${status})`);
+      const r = fs.existsSync(g.report) ? JSON.parse(fs.readFileSync(g.report, 'utf8')) : {};
+      reports[g.name] = r.match || {};
+    }
+    compareGames(reports);
   } finally {
-    server.kill('SIGTERM');
+    await context.close();
+    for (const child of children) if (child.exitCode === null && child.signalCode === null) child.kill('SIGTERM');
+    if (failures) for (const child of children) console.log(`--- ${child.label}:\n${child.said.split('\n').slice(-15).join('\n')}`);
+    fs.rmSync(dir, { recursive: true, force: true });
   }
 }
 

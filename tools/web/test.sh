@@ -22,8 +22,12 @@ if [ ! -f "$tests/node_modules/.package-lock.json" ] || [ "$tests/package-lock.j
   (cd "$tests" && npm ci --no-audit --no-fund --silent)
 fi
 cd "$tests"
-# The native room server, when ./test has built it, lets the page play online through its WebSocket port.
+# The native room server and game, when ./test has built them, let the page play an online match through
+# the server's WebSocket port with native games.
 if [ -z "${FLOPFIGHT_SERVER:-}" ] && [ -x "$root/build/flopfight-server" ]; then
   export FLOPFIGHT_SERVER="$root/build/flopfight-server"
+fi
+if [ -z "${FLOPFIGHT_GAME:-}" ] && [ -x "$root/build/flopfight" ]; then
+  export FLOPFIGHT_GAME="$root/build/flopfight"
 fi
 exec node web_test.mjs "$build/site"
