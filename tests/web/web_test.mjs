@@ -235,6 +235,7 @@ function isWindowOf(part, whole) {
 // copy stands as its owner's fighter does; a copy died only if its owner's fighter died, and then on every
 // game that heard its owner's last word. `reports`: game name → the "match" part of its report. One check
 // for each, naming what disagrees.
+const detail = (list) => (list.length ? ': ' + list.join('; ') : '');
 function compareGames(reports) {
   const games = Object.keys(reports);
   const seen = new Map();  // fighter view → what each game saw
@@ -253,7 +254,7 @@ function compareGames(reports) {
       else copies.push([game, f]);
     }
   }
-  check(!blind.length, `online: every game saw all ${games.length} fighters ${blind.join('; ')}`);
+  check(!blind.length, `online: every game saw all ${games.length} fighters${detail(blind)}`);
   const longestOf = (views) => views.reduce((a, b) => (b.values.length > a.values.length ? b : a)).values;
   let changes = 0;
   const reordered = [];
@@ -264,12 +265,12 @@ function compareGames(reports) {
       if (!isWindowOf(values, longest)) reordered.push(`${game} saw ${fighter} at ${JSON.stringify(values)} of ${JSON.stringify(longest)}`);
   }
   check(changes > 0 && !reordered.length,
-    `online: every game saw each fighter's hit points in the same order (${changes} changes) ${reordered.join('; ')}`);
+    `online: every game saw each fighter's hit points in the same order (${changes} changes)${detail(reordered)}`);
   const astray = copies.filter(([, copy]) => {
     const owner = own.get(copy.name);
     return !owner || copy.hitPoints !== owner.hitPoints || copy.isDead !== owner.isDead;
   }).map(([game, copy]) => `${game}'s ${copy.name} at ${copy.hitPoints}${copy.isDead ? ' dead' : ''}`);
-  check(!astray.length, `online: at rest every copy stands as its owner's fighter (${copies.length} copies) ${astray.join('; ')}`);
+  check(!astray.length, `online: at rest every copy stands as its owner's fighter (${copies.length} copies)${detail(astray)}`);
   let deathsCompared = 0;
   const wrongDeaths = [];
   for (const [fighter, views] of seen) {
@@ -286,7 +287,7 @@ function compareGames(reports) {
     }
   }
   check(!wrongDeaths.length && copies.length + deathsCompared > 0,
-    `online: every game saw the deaths its fighters' owners saw (${deathsCompared} compared) ${wrongDeaths.join('; ')}`);
+    `online: every game saw the deaths its fighters' owners saw (${deathsCompared} compared)${detail(wrongDeaths)}`);
 }
 
 // A room of the native room server: two native headless games over ENet and the page over the server's
@@ -409,13 +410,29 @@ try {
   // A phone: touch, landscape, three device pixels to a CSS pixel.
   const phone = await browser.createBrowserContext();
   const p = await playThrough('phone', phone, { width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true }, true, false);
+  // The game draws at the screen's pixel ratio within the page's budget of a 1280x720 screen's pixels, and
+  // the browser scales its canvas up to the screen's.
   const backing = await p.page.evaluate(() => [document.getElementById('canvas').width, document.getElementById('canvas').height]);
-  check(backing[0] === 844 * 3 && backing[1] === 390 * 3, `the phone's canvas has every device pixel (${backing.join('x')})`);
+  const drawn = Math.min(3, Math.max(1, Math.sqrt((1280 * 720) / (844 * 390))));
+  check(Math.abs(backing[0] - Math.floor(844 * drawn)) <= 1 && Math.abs(backing[1] - Math.floor(390 * drawn)) <= 1,
+    `the phone's canvas draws ${drawn.toFixed(2)} pixels to a CSS pixel, within 1280x720 pixels (${backing.join('x')} for a screen of ${844 * 3}x${390 * 3})`);
   figures.phone = p;
   await phone.close();
 
   // Online: the page joins a room server through its WebSocket port (when a server program is given).
   await playOnline();
+
+  // A bad page parameter is refused and said so; the page plays without it (no bot opens a crate).
+  {
+    const context = await browser.createBrowserContext();
+    const page = await openPage(context, { width: 800, height: 450 });
+    await page.goto(`${origin}/?autoplay=yes`);
+    await waitFor(page, 'the menu with a refused page parameter', (s) => s.scene === 'StartScene', 60000);
+    await sleep(3000);
+    check(page.flopLog.some((line) => /autoplay=yes is refused/.test(line)) && (await probe(page)).scene === 'StartScene',
+      'a bad autoplay parameter is refused and said so, and no bot plays');
+    await context.close();
+  }
 
   // A failed load and bad data each show a message, never a blank canvas.
   for (const [variant, what] of [['missing', 'a data file that does not arrive'], ['baddata', 'a build list that does not parse']]) {
