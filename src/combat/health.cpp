@@ -13,6 +13,7 @@
 #include "engine/core/registry.h"
 #include "engine/core/world.h"
 #include "engine/input/player_actions.h"
+#include "platform/multiplayer.h"
 #include "platform/network_view.h"
 #include "platform/online_match.h"
 
@@ -50,6 +51,10 @@ void Health::start() {
     // A copy of another participant's player never reads this device's input.
     if (view && !view->IsMine() && !(creature && creature->aiCont))
       if (auto* input = entity().get<eng::PlayerActions>()) input->setEnabled(false);
+    // Calls are not replayed to a participant who enters later: it builds this fighter at full hit points,
+    // so the game that drives the fighter says its value again.
+    Multiplayer::of(world()).playerEntered.addListener([this](const Participant&) { repeatOwnersValue(); },
+                                                      lifeToken());
   }
 
   // A scene without the match canvas (a sandbox) shows no labels.
@@ -84,6 +89,11 @@ void Health::SetHealth(std::int32_t value) { changeHealth(value, BODY_HIT_SOUNDS
 void Health::SetBoneHealth(std::int32_t value) { changeHealth(value, BONE_BREAK_SOUNDS); }
 
 void Health::RPC_SetHealth(std::int32_t value) { AI_SetHealth(value); }
+
+void Health::repeatOwnersValue() {
+  NetworkView* view = entity().get<NetworkView>();
+  if (view && view->IsMine()) view->RPC("RPC_SetHealth", ownersValue());
+}
 
 void Health::RPC_DestroySelf() { world().destroy(entity()); }
 

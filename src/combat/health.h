@@ -87,6 +87,8 @@ class Health final : public eng::Component {
   float estimatedAt_ = 0.0f;
 
   void AI_SetHealth(std::int32_t value, bool own = true);
+  /// On the game that drives the fighter: sends its hit points to every participant again.
+  void repeatOwnersValue();
   void changeHealth(std::int32_t value, std::string_view soundFolder);
   eng::Entity* makeLabel(const char* templatePath, eng::Entity& canvas, eng::Entity* anchor);
 };

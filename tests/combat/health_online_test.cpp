@@ -143,5 +143,35 @@ TEST_F(CombatHealthOnline, AnOwnersDeathKillsItsCopiesPaysTheLastBlowAndItsGameO
   EXPECT_FALSE(copies[1]);
 }
 
+// Calls are not replayed to a participant who enters later: the owner says its fighter's hit points again,
+// so the newcomer's copy, built at full hit points, shows what the others show.
+TEST(CombatHealthLateJoiner, ANewcomersCopyGetsTheOwnersHitPoints) {
+  Room room(3);
+  for (int i = 0; i < 3; ++i) room.mp(i).connect("1");
+  ASSERT_TRUE(room.stepUntil([&] { return room.mp(0).isConnected() && room.mp(2).isConnected(); }));
+  room.mp(0).createRoom({8, true, true, true});
+  ASSERT_TRUE(room.stepUntil([&] { return room.mp(0).inRoom(); }));
+  room.mp(1).joinRandomRoom();
+  ASSERT_TRUE(room.stepUntil([&] { return room.mp(1).inRoom(); }));
+  std::vector<Fighter> fighter;
+  room.everywhere([&](eng::World& w, int) {
+    w.create("Room").add<ff::RoomManager>();
+    fighter.push_back(participantFighter(w, "first", FIRST_VIEW, 1, 0.0f));
+  });
+  room.step(0.04f);
+  fighter[0].health->SetHealth(140);
+  room.step(0.1f);
+  ASSERT_EQ(fighter[1].health->health, 140);
+  ASSERT_EQ(fighter[2].health->health, 200) << "the newcomer heard the call before it entered";
+
+  room.mp(2).joinRandomRoom();
+  ASSERT_TRUE(room.stepUntil([&] { return room.mp(2).inRoom(); }));
+  room.step(0.1f);
+  EXPECT_EQ(fighter[2].health->health, 140);
+  EXPECT_EQ(fighter[2].health->ownersValue(), 140);
+  EXPECT_EQ(fighter[1].health->health, 140);
+  EXPECT_EQ(fighter[0].health->health, 140);
+}
+
 }  // namespace
 }  // namespace fftest
